@@ -1,0 +1,433 @@
+// The frame loop. One frame, in this order:
+//
+//   1. time      delta = last frame's duration, capped at 1/3 s, times the time scale
+//   2. input     System::BeginFrame
+//   3. physics   zero or more fixed steps of 0.02 s, from the accumulated delta:
+//                OnPhysicsStep of every started component, then System::PhysicsStep,
+//                which reports the step's contacts (OnTriggerEnter/Exit, OnCollisionEnter)
+//   4. OnFirstFrame of components that have not had it (once in a life)
+//   5. OnFrame
+//   6. routines whose wait for seconds has run out
+//   7. OnAfterFrame
+//   8. routines waiting for the end of the frame
+//   9. render    System::Render
+//  10. destruction of the objects and components destroyed during the frame
+//      (OnDisable, then OnDestroy), then System::EndFrame, then the store's commit
+//
+// Within a phase, components are called in creation order. Per-frame hooks
+// (4, 5, 7 and the physics-step hook) run only for enabled components on
+// objects active in the hierarchy; contact hooks also reach disabled ones.
+// Components created during a phase get their first frame in phase 4 of the
+// next frame, or of this one if they were created before phase 4 ended.
+#include "platform/scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/field_copy.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+
+namespace engine {
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+    // Tear down with the usual hooks so components can let go of engine services.
+    for (SceneObject* root : roots_) Destroy(root);
+    RunDestruction();
+    for (SceneObject* t : templates_) DeleteTree(t);
+    templates_.clear();
+}
+
+Random& Scene::Rng() {
+    if (random_) return *random_;
+    if (!ownRandom_) ownRandom_ = std::make_unique<Random>(1);
+    return *ownRandom_;
+}
+
+Prefs& Scene::Store() {
+    if (store_) return *store_;
+    if (!ownStore_) ownStore_ = Prefs::Open({});
+    return *ownStore_;
+}
+
+void Scene::RemoveSystem(System& system) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), &system), systems_.end());
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& Scene::NewObject(std::string name, SceneObject* parent, bool live) {
+    auto* o = new SceneObject(*this, std::move(name), live);
+    o->serial_ = nextSerial_++;
+    o->parent_ = parent;
+    (parent ? parent->children_ : (live ? roots_ : templates_)).push_back(o);
+    o->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    if (live) {
+        ++objectCount_;
+        IndexAdd(byName_, o->name_, o);
+        IndexAdd(byTag_, o->tag_, o);
+    }
+    return *o;
+}
+
+SceneObject& Scene::Create(std::string name, SceneObject* parent) {
+    if (parent && !parent->live_) return NewObject(std::move(name), parent, false);
+    return NewObject(std::move(name), parent, true);
+}
+
+SceneObject& Scene::CreateTemplate(std::string name) { return NewObject(std::move(name), nullptr, false); }
+
+SceneObject& Scene::CreateChild(SceneObject& parent, std::string name) { return Create(std::move(name), &parent); }
+
+SceneObject* Scene::Template(std::string_view name) const {
+    for (SceneObject* t : templates_)
+        if (t->name_ == name) return t;
+    return nullptr;
+}
+
+void Scene::Register(Component& c) {
+    c.serial_ = nextSerial_++;
+    c.live_ = true;
+    components_.push_back(&c);
+    if (constructing_ == 0 && c.object_->activeInHierarchy_) Activate(c);
+}
+
+// The object went active (or the component was added or enabled on an active object).
+void Scene::Activate(Component& c) {
+    if (!c.created_) {
+        c.created_ = true;
+        c.OnCreate();
+    }
+    if (c.enabled_ && !c.enableSent_ && c.object_->activeInHierarchy_) {
+        c.enableSent_ = true;
+        c.OnEnable();
+    }
+    if (c.enabled_ && !c.started_) QueueFirstFrame(c);
+}
+
+// The object went inactive: the per-frame hooks stop, and its routines stop for good.
+void Scene::Deactivate(Component& c) {
+    if (c.enableSent_) {
+        c.enableSent_ = false;
+        c.OnDisable();
+    }
+    c.StopAllRoutines();
+}
+
+void Scene::QueueFirstFrame(Component& c) {
+    if (c.startQueued_) return;
+    c.startQueued_ = true;
+    firstFrameQueue_.emplace_back(&c);
+}
+
+void Scene::Awaken(SceneObject& root) {
+    if (!root.activeInHierarchy_) return;
+    std::vector<Component*> list;
+    for (auto& c : root.components_) list.push_back(c.get());
+    for (Component* c : list) Activate(*c);
+    const std::vector<SceneObject*> kids = root.children_;
+    for (SceneObject* child : kids) Awaken(*child);
+}
+
+// ---------------------------------------------------------------- clones
+
+SceneObject& Scene::CopyTree(const SceneObject& from, SceneObject* parent,
+                             std::vector<std::pair<Component*, Component*>>& pairs,
+                             std::unordered_map<uint32_t, Handle>& remap) {
+    SceneObject& o = NewObject(from.name_, parent, true);
+    o.SetTag(from.tag_);
+    o.activeSelf_ = from.activeSelf_;
+    o.activeInHierarchy_ = o.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    o.localPosition_ = from.localPosition_;
+    o.localRotation_ = from.localRotation_;
+    o.localScale_ = from.localScale_;
+    remap[from.GetHandle().index] = o.GetHandle();
+    for (const auto& c : from.components_) {
+        std::unique_ptr<Component> copy = c->NewEmpty();
+        copy->enabled_ = c->enabled_;
+        Component& added = o.Attach(std::move(copy));
+        pairs.emplace_back(c.get(), &added);
+        remap[c->GetHandle().index] = added.GetHandle();
+    }
+    for (SceneObject* child : from.children_) CopyTree(*child, &o, pairs, remap);
+    return o;
+}
+
+SceneObject& Scene::Clone(const SceneObject& original, SceneObject* parent) {
+    return Clone(original, original.localPosition_, original.localRotation_, parent);
+}
+
+SceneObject& Scene::Clone(const SceneObject& original, Vec3 position, float rotation, SceneObject* parent) {
+    ++constructing_;
+    std::vector<std::pair<Component*, Component*>> pairs;
+    std::unordered_map<uint32_t, Handle> remap;
+    SceneObject& root = CopyTree(original, nullptr, pairs, remap);
+    root.SetName(original.name_ + "(Clone)");
+    root.localPosition_ = position;
+    root.localRotation_ = rotation;
+
+    // References into the copied tree follow the copy; the rest stay as they are.
+    const RemapFn follow = [&remap](Handle h) {
+        if (h.IsNull() || !Registry::Resolve(h)) return h;
+        auto it = remap.find(h.index);
+        return it != remap.end() ? it->second : h;
+    };
+    for (auto& [from, to] : pairs) CopyFields(*from, *to, follow);
+
+    if (parent) root.SetParent(parent, true);
+    --constructing_;
+    Awaken(root);
+    return root;
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Scene::Destroy(SceneObject* object) {
+    if (!object || object->destroying_) return;
+    std::vector<SceneObject*> stack{object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->destroying_ = true;
+        for (SceneObject* c : o->children_) stack.push_back(c);
+    }
+    destroyQueue_.emplace_back(object);
+}
+
+void Scene::Destroy(Component* component) {
+    if (component) destroyComponentQueue_.emplace_back(component);
+}
+
+void Scene::RunDestruction() {
+    while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
+        // Hooks below may destroy more; those are handled by the next round.
+        std::vector<Ref<Component>> comps;
+        std::swap(comps, destroyComponentQueue_);
+        for (const Ref<Component>& ref : comps) {
+            Component* c = ref.Get();
+            if (!c || c->object_->destroying_) continue;  // goes with its object
+            if (c->enableSent_) {
+                c->enableSent_ = false;
+                c->OnDisable();
+            }
+            if (c->created_) c->OnDestroy();
+            c->StopAllRoutines();
+            if (!(c = ref.Get())) continue;
+            auto& list = c->object_->components_;
+            auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+            if (it == list.end()) continue;
+            if (c->live_) {
+                components_.erase(std::find(components_.begin(), components_.end(), c));
+            }
+            list.erase(it);
+        }
+
+        std::vector<Ref<SceneObject>> objects;
+        std::swap(objects, destroyQueue_);
+        std::vector<SceneObject*> dying;
+        for (const Ref<SceneObject>& ref : objects) {
+            SceneObject* root = ref.Get();
+            if (!root) continue;
+            bool underDying = false;
+            for (SceneObject* p = root->parent_; p; p = p->parent_) underDying |= p->destroying_;
+            if (underDying) continue;  // its ancestor takes it along
+
+            std::vector<Ref<Component>> members;
+            CollectComponents(*root, members);
+            for (const Ref<Component>& m : members) {
+                Component* c = m.Get();
+                if (c && c->enableSent_) {
+                    c->enableSent_ = false;
+                    c->OnDisable();
+                }
+            }
+            for (const Ref<Component>& m : members) {
+                Component* c = m.Get();
+                if (!c) continue;
+                if (c->created_) c->OnDestroy();
+                if ((c = m.Get())) c->StopAllRoutines();
+            }
+            if (!(root = ref.Get())) continue;
+            root->RefreshActive(false);  // nothing further may call hooks on it
+            auto& siblings = root->parent_ ? root->parent_->children_ : (root->live_ ? roots_ : templates_);
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
+            root->parent_ = nullptr;
+            dying.push_back(root);
+        }
+        // One pass over the hook list for the whole round, then free the memory.
+        for (SceneObject* root : dying) MarkDead(*root);
+        std::erase_if(components_, [](const Component* c) { return !c->live_; });
+        for (SceneObject* root : dying) DeleteTree(root);
+    }
+}
+
+void Scene::CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out) {
+    for (auto& c : root.components_) out.emplace_back(c.get());
+    for (SceneObject* child : root.children_) CollectComponents(*child, out);
+}
+
+void Scene::MarkDead(SceneObject& root) {
+    for (auto& c : root.components_) {
+        c->StopAllRoutines();
+        c->live_ = false;
+    }
+    for (SceneObject* child : root.children_) MarkDead(*child);
+}
+
+void Scene::DeleteTree(SceneObject* o) {
+    for (SceneObject* c : o->children_) DeleteTree(c);
+    o->children_.clear();
+    if (o->live_) {
+        IndexRemove(byName_, o->name_, o);
+        IndexRemove(byTag_, o->tag_, o);
+        --objectCount_;
+    }
+    delete o;
+}
+
+// ---------------------------------------------------------------- lookups
+
+void Scene::IndexAdd(Index& index, const std::string& key, SceneObject* o) {
+    auto& list = index[key];
+    // Lists stay in creation order: new objects come last, renamed ones slot in.
+    auto at = std::lower_bound(list.begin(), list.end(), o,
+                               [](const SceneObject* a, const SceneObject* b) { return a->serial_ < b->serial_; });
+    list.insert(at, o);
+}
+
+void Scene::IndexRemove(Index& index, const std::string& key, SceneObject* o) {
+    auto found = index.find(key);
+    if (found == index.end()) return;
+    auto& list = found->second;
+    auto at = std::lower_bound(list.begin(), list.end(), o,
+                               [](const SceneObject* a, const SceneObject* b) { return a->serial_ < b->serial_; });
+    if (at != list.end() && *at == o) list.erase(at);
+    if (list.empty()) index.erase(found);
+}
+
+SceneObject* Scene::FirstActive(const Index& index, std::string_view key) {
+    auto found = index.find(key);
+    if (found == index.end()) return nullptr;
+    for (SceneObject* o : found->second)
+        if (o->activeInHierarchy_) return o;
+    return nullptr;
+}
+
+std::vector<SceneObject*> Scene::AllActive(const Index& index, std::string_view key) {
+    std::vector<SceneObject*> out;
+    auto found = index.find(key);
+    if (found == index.end()) return out;
+    for (SceneObject* o : found->second)
+        if (o->activeInHierarchy_) out.push_back(o);
+    return out;
+}
+
+SceneObject* Scene::Find(std::string_view name) const { return FirstActive(byName_, name); }
+std::vector<SceneObject*> Scene::FindAll(std::string_view name) const { return AllActive(byName_, name); }
+SceneObject* Scene::FindWithTag(std::string_view tag) const { return FirstActive(byTag_, tag); }
+std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const { return AllActive(byTag_, tag); }
+
+SceneObject* Scene::FindPath(std::string_view path) const {
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (SceneObject* root : roots_) {
+        if (root->name_ != head) continue;
+        if (slash == std::string_view::npos) return root;
+        if (SceneObject* found = root->FindChild(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- contacts
+
+namespace {
+template <class Hook>
+void SendToAll(SceneObject& to, Hook hook) {
+    if (!to.ActiveInHierarchy()) return;
+    std::vector<Ref<Component>> list;
+    for (const auto& c : to.Components()) list.emplace_back(c.get());
+    for (const Ref<Component>& r : list)
+        if (Component* c = r.Get()) hook(*c);
+}
+}  // namespace
+
+void Scene::SendTriggerEnter(SceneObject& to, const Contact& contact) {
+    SendToAll(to, [&](Component& c) { c.OnTriggerEnter(contact); });
+}
+void Scene::SendTriggerExit(SceneObject& to, const Contact& contact) {
+    SendToAll(to, [&](Component& c) { c.OnTriggerExit(contact); });
+}
+void Scene::SendCollisionEnter(SceneObject& to, const Contact& contact) {
+    SendToAll(to, [&](Component& c) { c.OnCollisionEnter(contact); });
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Scene::RunFirstFrames() {
+    // The queue may grow while we go: a first-frame hook may create objects.
+    for (size_t i = 0; i < firstFrameQueue_.size(); ++i) {
+        Component* c = firstFrameQueue_[i].Get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->IsActiveAndEnabled()) continue;  // queued again when enabled
+        c->started_ = true;
+        c->OnFirstFrame();
+    }
+    firstFrameQueue_.clear();
+}
+
+void Scene::RunFrame(double rawDelta) {
+    const double raw = std::isfinite(rawDelta) && rawDelta > 0.0 ? rawDelta : 0.0;
+    time_.unscaledDelta = static_cast<float>(std::min(raw, static_cast<double>(time_.maxDelta)));
+    time_.delta = time_.unscaledDelta * time_.timeScale;
+    ++time_.frame;
+    time_.time += time_.delta;
+    scheduler_.BeginFrame(time_.frame, time_.time);
+
+    for (System* s : systems_) s->BeginFrame(*this);
+
+    // Components are only appended during a frame; indexing by position with
+    // the count taken first keeps the loops safe and leaves newcomers out.
+    auto callEach = [this](auto hook) {
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) hook(*c);
+        }
+    };
+
+    physicsBacklog_ += time_.delta;
+    const double step = time_.fixedDelta;
+    int steps = 0;
+    const float frameDelta = time_.delta;
+    while (physicsBacklog_ + 1e-9 >= step) {
+        if (steps == time_.maxPhysicsSteps) {
+            physicsBacklog_ = 0.0;  // a backlog we cannot catch up with is dropped
+            break;
+        }
+        time_.inPhysicsStep = true;
+        time_.delta = time_.fixedDelta;
+        callEach([](Component& c) { c.OnPhysicsStep(); });
+        for (System* s : systems_) s->PhysicsStep(*this, time_.fixedDelta);
+        time_.inPhysicsStep = false;
+        time_.delta = frameDelta;
+        physicsBacklog_ -= step;
+        ++steps;
+    }
+    if (physicsBacklog_ < 0.0) physicsBacklog_ = 0.0;
+
+    RunFirstFrames();
+    callEach([](Component& c) { c.OnFrame(); });
+    scheduler_.ResumeDueSeconds();
+    callEach([](Component& c) { c.OnAfterFrame(); });
+    scheduler_.ResumeEndOfFrame();
+
+    for (System* s : systems_) s->Render(*this);
+    RunDestruction();
+    for (System* s : systems_) s->EndFrame(*this);
+    Store().Commit();
+}
+
+}  // namespace engine
