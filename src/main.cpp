@@ -1,1 +1,95 @@
-int main() { return 0; }
+// Hordefall: wires the game's components into the engine and starts it.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/command_line.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/runner.h"
+#include "platform/scene.h"
+
+namespace {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::optional<uint64_t> seed;
+    std::optional<std::string> store;
+    std::optional<int64_t> frames;
+    std::optional<double> dt;
+    std::optional<std::string> logLevel;
+};
+
+engine::CommandLine MakeCommandLine(Options& o) {
+    engine::CommandLine cl("hordefall");
+    cl.Switch("--help", &o.help, "Show this help and exit");
+    cl.Switch("--version", &o.version, "Show the version and exit");
+    cl.Unsigned("--seed", "N", &o.seed, "Seed of the random source (default: from the clock, written to the log)");
+    cl.Text("--store", "PATH", &o.store, "Where progress is saved (default: $HORDEFALL_STORE or the data directory)");
+    cl.Switch("--headless", &o.headless, "Run without a window or an audio device");
+    cl.Integer("--frames", "N", &o.frames, "Run N frames, then exit", 0);
+    cl.Number("--dt", "S", &o.dt, "Fixed frame time in seconds instead of the real clock", 1e-6, 1.0);
+    cl.Text("--log-level", "LEVEL", &o.logLevel, "debug, info, warning or error (default: info)");
+    return cl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    engine::CommandLine cl = MakeCommandLine(options);
+    if (auto error = cl.Parse(argc, argv)) {
+        std::fprintf(stderr, "hordefall: %s\n", error->c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(cl.Help().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("hordefall %s\n", HF_VERSION);
+        return 0;
+    }
+    if (options.logLevel) {
+        const auto level = engine::Log::ParseLevel(*options.logLevel);
+        if (!level) {
+            std::fprintf(stderr, "hordefall: flag --log-level expects debug, info, warning or error, got \"%s\"\n",
+                         options.logLevel->c_str());
+            return 2;
+        }
+        engine::Log::SetLevel(*level);
+    }
+
+    const std::filesystem::path storePath =
+        engine::Prefs::DefaultPath(options.store ? options.store->c_str() : nullptr);
+    std::error_code ec;
+    std::filesystem::create_directories(storePath.parent_path(), ec);
+    engine::Log::OpenFile(storePath.parent_path() / "hordefall.log");
+    std::unique_ptr<engine::Prefs> store = engine::Prefs::Open(storePath);
+
+    const uint64_t seed = options.seed ? *options.seed : engine::Random::TimeSeed();
+    engine::Log::Info("Hordefall " HF_VERSION " starting, seed " + std::to_string(seed) +
+                      (store->InMemory() ? ", store in memory" : ", store " + storePath.string()));
+    engine::Random random(seed);
+
+    engine::Scene scene;
+    scene.SetRandom(&random);
+    scene.SetStore(store.get());
+
+    engine::Runner::InstallSignalHandlers();
+    engine::Runner runner(scene);
+    const std::optional<uint64_t> frames =
+        options.frames ? std::optional<uint64_t>(static_cast<uint64_t>(*options.frames)) : std::nullopt;
+    if (!options.headless) {
+        engine::Log::Error("No window support in this build yet; run with --headless");
+        return 1;
+    }
+    const uint64_t ran = options.dt ? runner.RunFixed(frames, *options.dt) : runner.RunRealTime(frames);
+    engine::Log::Info("Stopped after " + std::to_string(ran) + " frames");
+    return 0;
+}

@@ -182,6 +182,16 @@ SceneObject& Scene::Clone(const SceneObject& original, Vec3 position, float rota
     return root;
 }
 
+void Scene::EndConstruction(const std::vector<SceneObject*>& newRoots) {
+    --constructing_;
+    if (constructing_ > 0) return;
+    for (SceneObject* root : newRoots) {
+        if (!root->live_) continue;
+        root->RefreshActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
+        Awaken(*root);
+    }
+}
+
 // ---------------------------------------------------------------- destruction
 
 void Scene::Destroy(SceneObject* object) {

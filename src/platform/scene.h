@@ -67,6 +67,13 @@ public:
     SceneObject& Clone(const SceneObject& original, SceneObject* parent = nullptr);
     SceneObject& Clone(const SceneObject& original, Vec3 position, float rotation, SceneObject* parent = nullptr);
 
+    // Building several objects before any of them runs (scene files): between
+    // the two calls no hook is called; the end wakes the given roots' trees.
+    void BeginConstruction() { ++constructing_; }
+    void EndConstruction(const std::vector<SceneObject*>& newRoots);
+    // Runs the pending destruction now (outside a frame: scene loading, teardown).
+    void FlushDestroyed() { RunDestruction(); }
+
     // The object (and its subtree) disappears at the end of the frame.
     void Destroy(SceneObject* object);
     void Destroy(Component* component);

@@ -1,0 +1,47 @@
+// Drives a scene frame after frame: with a fixed frame time (tests, headless
+// runs, benchmarks) or with the real clock. SIGINT and SIGTERM end the loop
+// cleanly, so the store's last frame is committed.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace engine {
+
+class Scene;
+
+// Measures real frame durations.
+class RealClock {
+public:
+    RealClock() : last_(std::chrono::steady_clock::now()) {}
+    // Seconds since the previous call (or since construction).
+    double Tick();
+
+private:
+    std::chrono::steady_clock::time_point last_;
+};
+
+class Runner {
+public:
+    explicit Runner(Scene& scene) : scene_(scene) {}
+
+    // Called before every frame; returning false ends the run.
+    std::function<bool()> beforeFrame;
+
+    // Runs `frames` frames (or until quit) of `dt` seconds each. Returns the frames run.
+    uint64_t RunFixed(std::optional<uint64_t> frames, double dt);
+    // Runs with real frame durations until quit, or `frames` frames, at most
+    // `maxFps` frames a second (sleeping in between, never spinning).
+    uint64_t RunRealTime(std::optional<uint64_t> frames, double maxFps = 60.0);
+
+    static void InstallSignalHandlers();
+    static void RequestQuit();
+    static bool QuitRequested();
+
+private:
+    Scene& scene_;
+};
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+// The game's command line, run as a player or a script would run it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/command_line.h"
+
+namespace {
+
+struct GameRun {
+    int code;
+    std::string output;  // stdout and stderr together
+};
+
+GameRun RunGame(const std::string& args) {
+    const std::string command = std::string(HF_GAME_BINARY) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    const int status = pipe ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string TempStore(const char* name) {
+    return (std::filesystem::temp_directory_path() / ("hf_cli_test_" + std::string(name)) / "prefs.db").string();
+}
+
+TEST(CommandLine, BadFlagsGetOneLineNamingTheFlagAndExitCode2) {
+    struct Case {
+        const char* args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"--bogus", "hordefall: unknown flag --bogus (see --help)\n"},
+        {"stray", "hordefall: unexpected argument stray (see --help)\n"},
+        {"--seed", "hordefall: flag --seed needs a value N\n"},
+        {"--seed -4", "hordefall: flag --seed expects a non-negative integer, got \"-4\"\n"},
+        {"--frames 1x", "hordefall: flag --frames expects an integer, got \"1x\"\n"},
+        {"--dt 0", "hordefall: flag --dt expects a value from"},
+        {"--dt nan", "hordefall: flag --dt expects a number, got \"nan\"\n"},
+        {"--headless=yes", "hordefall: flag --headless takes no value\n"},
+        {"--log-level loud", "hordefall: flag --log-level expects debug, info, warning or error, got \"loud\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const GameRun r = RunGame(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.output.rfind(c.expected, 0), 0u) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1);
+    }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    const GameRun help = RunGame("--help");
+    EXPECT_EQ(help.code, 0);
+    for (const char* flag : {"--seed N", "--store PATH", "--headless", "--frames N", "--dt S", "--log-level"})
+        EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+    const GameRun version = RunGame("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.output, "hordefall " HF_VERSION "\n");
+}
+
+TEST(CommandLine, HeadlessFramesRunAndLogTheSeed) {
+    const std::string store = TempStore("frames");
+    std::filesystem::remove_all(std::filesystem::path(store).parent_path());
+    const GameRun r = RunGame("--headless --frames 5 --dt 0.02 --seed 77 --store=" + store);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("seed 77"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Stopped after 5 frames"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(store));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(store).parent_path() / "hordefall.log"));
+    std::filesystem::remove_all(std::filesystem::path(store).parent_path());
+}
+
+TEST(CommandLineParser, InlineAndSeparateValuesAndRanges) {
+    std::optional<int64_t> frames;
+    std::optional<double> dt;
+    std::optional<std::string> name;
+    bool flag = false;
+    engine::CommandLine cl("t");
+    cl.Integer("--frames", "N", &frames, "", 0, 100);
+    cl.Number("--dt", "S", &dt, "", 0.001, 1.0);
+    cl.Text("--name", "X", &name, "");
+    cl.Switch("--flag", &flag, "");
+    const char* ok[] = {"t", "--frames=12", "--dt", "0.5", "--name", "a=b", "--flag"};
+    EXPECT_FALSE(cl.Parse(7, ok));
+    EXPECT_EQ(frames, 12);
+    EXPECT_EQ(dt, 0.5);
+    EXPECT_EQ(name, "a=b");
+    EXPECT_TRUE(flag);
+    const char* tooMany[] = {"t", "--frames", "101"};
+    EXPECT_EQ(cl.Parse(3, tooMany).value_or(""), "flag --frames expects a value from 0 to 100, got 101");
+    const char* empty[] = {"t", "--name="};
+    EXPECT_EQ(cl.Parse(2, empty).value_or(""), "flag --name needs a non-empty value");
+}
+
+}  // namespace
