@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "platform/runner.h"
 #include "platform/scene.h"
+#include "platform/script.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct Options {
     std::optional<int64_t> frames;
     std::optional<double> dt;
     std::optional<std::string> logLevel;
+    std::optional<std::string> script;
 };
 
 engine::CommandLine MakeCommandLine(Options& o) {
@@ -35,6 +37,7 @@ engine::CommandLine MakeCommandLine(Options& o) {
     cl.Integer("--frames", "N", &o.frames, "Run N frames, then exit", 0);
     cl.Number("--dt", "S", &o.dt, "Fixed frame time in seconds instead of the real clock", 1e-6, 1.0);
     cl.Text("--log-level", "LEVEL", &o.logLevel, "debug, info, warning or error (default: info)");
+    cl.Text("--script", "FILE", &o.script, "Run a script of commands headless, then exit (see docs/scripts.md)");
     return cl;
 }
 
@@ -85,6 +88,13 @@ int main(int argc, char** argv) {
     engine::Runner runner(scene);
     const std::optional<uint64_t> frames =
         options.frames ? std::optional<uint64_t>(static_cast<uint64_t>(*options.frames)) : std::nullopt;
+    if (options.script) {
+        if (!options.headless) {
+            std::fprintf(stderr, "hordefall: flag --script needs --headless\n");
+            return 2;
+        }
+        return engine::RunScriptFile(*options.script, scene, options.dt.value_or(1.0 / 60.0), {});
+    }
     if (!options.headless) {
         engine::Log::Error("No window support in this build yet; run with --headless");
         return 1;

@@ -4,6 +4,11 @@
 
 namespace engine {
 
+// Game time adds up frame times in floating point; a deadline reached "exactly"
+// (25 frames of 0.02 s for 0.5 s) must not slip a frame on rounding noise.
+// Far below any frame time the engine accepts.
+constexpr double kTimeSlack = 1e-7;
+
 void WaitSeconds::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->WaitFor(h.promise().slot, seconds);
 }
@@ -90,7 +95,7 @@ void Scheduler::ResumeDueSeconds() {
     for (const Waiting& w : secondsSwap_) {
         if (!Current(w)) continue;
         const Slot& s = slots_[w.slot];
-        if (s.sinceFrame < frame_ && time_ >= s.wakeTime) {
+        if (s.sinceFrame < frame_ && time_ + kTimeSlack >= s.wakeTime) {
             Resume(w.slot);
         } else {
             seconds_.push_back(w);

@@ -390,10 +390,11 @@ void Scene::RunFirstFrames() {
 
 void Scene::RunFrame(double rawDelta) {
     const double raw = std::isfinite(rawDelta) && rawDelta > 0.0 ? rawDelta : 0.0;
-    time_.unscaledDelta = static_cast<float>(std::min(raw, static_cast<double>(time_.maxDelta)));
-    time_.delta = time_.unscaledDelta * time_.timeScale;
+    const double capped = std::min(raw, static_cast<double>(time_.maxDelta));
+    time_.unscaledDelta = static_cast<float>(capped);
+    time_.delta = static_cast<float>(capped * time_.timeScale);
     ++time_.frame;
-    time_.time += time_.delta;
+    time_.time += capped * time_.timeScale;  // in double: a float sum would drift off whole seconds
     scheduler_.BeginFrame(time_.frame, time_.time);
 
     for (System* s : systems_) s->BeginFrame(*this);
@@ -408,7 +409,7 @@ void Scene::RunFrame(double rawDelta) {
         }
     };
 
-    physicsBacklog_ += time_.delta;
+    physicsBacklog_ += capped * time_.timeScale;
     const double step = time_.fixedDelta;
     int steps = 0;
     const float frameDelta = time_.delta;

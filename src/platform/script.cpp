@@ -1,0 +1,270 @@
+#include "platform/script.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/state_dump.h"
+
+namespace engine {
+namespace {
+
+struct Shape {
+    const char* name;
+    size_t args;
+};
+// Commands and how many arguments each takes.
+const Shape kShapes[] = {{"frames", 1}, {"wait", 1},         {"dt", 1},          {"click", 1},
+                         {"pointer down", 2}, {"pointer move", 2}, {"pointer up", 0}, {"key down", 1},
+                         {"key up", 1},  {"screenshot", 1},   {"dump", 1},        {"expect", 3}};
+
+// Splits a line at blanks; "double quotes" keep blanks inside a word.
+std::optional<std::string> Tokenize(std::string_view line, std::vector<std::string>& out) {
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        std::string word;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            if (line[i] == '"') quoted = !quoted;
+            else word += line[i];
+            ++i;
+        }
+        if (quoted) return "unterminated quote";
+        out.push_back(std::move(word));
+    }
+    return std::nullopt;
+}
+
+std::optional<double> ParseNumber(const std::string& s) {
+    char* end = nullptr;
+    const double d = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+std::optional<std::string> CheckArgs(const ScriptCommand& c) {
+    auto number = [&](size_t i, double min, const char* what) -> std::optional<std::string> {
+        const auto v = ParseNumber(c.args[i]);
+        if (!v) return "bad number \"" + c.args[i] + "\" for " + what;
+        if (*v < min) return std::string(what) + " must be at least " + std::to_string(min).substr(0, 4);
+        return std::nullopt;
+    };
+    if (c.name == "frames") {
+        const auto v = ParseNumber(c.args[0]);
+        if (!v || *v < 0 || std::floor(*v) != *v) return "bad frame count \"" + c.args[0] + "\"";
+    } else if (c.name == "wait") {
+        return number(0, 0.0, "seconds");
+    } else if (c.name == "dt") {
+        const auto v = ParseNumber(c.args[0]);
+        if (!v || *v <= 0.0 || *v > 1.0) return "bad frame time \"" + c.args[0] + "\" (0 < dt <= 1)";
+    } else if (c.name == "pointer down" || c.name == "pointer move") {
+        if (auto e = number(0, -1e9, "x")) return e;
+        if (auto e = number(1, -1e9, "y")) return e;
+    } else if (c.name == "expect") {
+        static const char* kOps[] = {"==", "!=", "<", "<=", ">", ">="};
+        bool known = false;
+        for (const char* op : kOps) known |= c.args[1] == op;
+        if (!known) return "unknown comparison \"" + c.args[1] + "\" (==, !=, <, <=, >, >=)";
+    }
+    return std::nullopt;
+}
+
+std::string Show(const OrderedJson& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+
+}  // namespace
+
+std::optional<ScriptFailure> ParseScript(std::string_view text, std::vector<ScriptCommand>& out) {
+    std::istringstream in{std::string(text)};
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> words;
+        if (auto e = Tokenize(line, words)) return ScriptFailure{number, *e};
+        if (words.empty() || words[0].rfind('#', 0) == 0) continue;
+
+        ScriptCommand c;
+        c.line = number;
+        size_t first = 1;
+        if ((words[0] == "pointer" || words[0] == "key") && words.size() > 1) {
+            c.name = words[0] + " " + words[1];
+            first = 2;
+        } else {
+            c.name = words[0];
+        }
+        const Shape* shape = nullptr;
+        for (const Shape& s : kShapes)
+            if (c.name == s.name) shape = &s;
+        if (!shape) return ScriptFailure{number, "unknown command \"" + c.name + "\""};
+        c.args.assign(words.begin() + static_cast<long>(first), words.end());
+        if (c.args.size() != shape->args)
+            return ScriptFailure{number, c.name + " takes " + std::to_string(shape->args) + " argument" +
+                                             (shape->args == 1 ? "" : "s") + ", got " + std::to_string(c.args.size())};
+        if (auto e = CheckArgs(c)) return ScriptFailure{number, *e};
+        out.push_back(std::move(c));
+    }
+    return std::nullopt;
+}
+
+void ScriptRunner::Frame() { scene_.RunFrame(dt_); }
+
+SceneObject* ScriptRunner::FindObject(const std::string& nameOrPath, std::string& error) const {
+    const std::vector<SceneObject*> named = scene_.FindAll(nameOrPath);
+    if (named.size() == 1) return named[0];
+    if (named.size() > 1) {
+        error = "ambiguous: " + std::to_string(named.size()) + " active objects named \"" + nameOrPath +
+                "\"; use its path";
+        return nullptr;
+    }
+    if (SceneObject* o = scene_.FindPath(nameOrPath)) return o;  // a path, or an inactive object
+    error = "no object \"" + nameOrPath + "\"";
+    return nullptr;
+}
+
+std::optional<ScriptFailure> ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
+    for (const ScriptCommand& c : commands)
+        if (auto e = Execute(c)) return ScriptFailure{c.line, *e};
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::Execute(const ScriptCommand& c) {
+    const auto& a = c.args;
+    if (c.name == "frames") {
+        const auto n = static_cast<long>(*ParseNumber(a[0]));
+        for (long i = 0; i < n; ++i) Frame();
+    } else if (c.name == "wait") {
+        const double until = scene_.Time().time + *ParseNumber(a[0]);
+        do Frame();
+        while (scene_.Time().time + 1e-7 < until);  // same slack as the routines' deadlines
+    } else if (c.name == "dt") {
+        dt_ = *ParseNumber(a[0]);
+    } else if (c.name == "click") {
+        std::string error;
+        SceneObject* o = FindObject(a[0], error);
+        if (!o) return error;
+        if (!o->ActiveInHierarchy()) return "cannot click \"" + a[0] + "\": it is not active";
+        if (!hooks_.pressAt || !hooks_.pointerUp) return "click needs the user interface";
+        if (auto e = hooks_.pressAt(*o)) return "cannot click \"" + a[0] + "\": " + *e;
+        Frame();
+        hooks_.pointerUp();
+        Frame();
+    } else if (c.name == "pointer down" || c.name == "pointer move") {
+        auto& hook = c.name == "pointer down" ? hooks_.pointerDown : hooks_.pointerMove;
+        if (!hook) return c.name + " needs the user interface";
+        hook({static_cast<float>(*ParseNumber(a[0])), static_cast<float>(*ParseNumber(a[1]))});
+    } else if (c.name == "pointer up") {
+        if (!hooks_.pointerUp) return "pointer up needs the user interface";
+        hooks_.pointerUp();
+    } else if (c.name == "key down" || c.name == "key up") {
+        if (!hooks_.key) return c.name + " needs the input system";
+        if (auto e = hooks_.key(a[0], c.name == "key down")) return e;
+    } else if (c.name == "screenshot") {
+        if (!hooks_.screenshot) return "screenshot needs the renderer";
+        if (auto e = hooks_.screenshot(a[0])) return e;
+    } else if (c.name == "dump") {
+        std::ofstream out(a[0], std::ios::binary | std::ios::trunc);
+        out << DumpState(scene_).dump(2) << "\n";
+        if (!out) return "cannot write \"" + a[0] + "\"";
+    } else if (c.name == "expect") {
+        return Expect(c);
+    }
+    return std::nullopt;
+}
+
+// TARGET: "store.KEY", or OBJECT.FIELD where OBJECT is a path or a unique name
+// and FIELD is a key of the object's dump ("active", "position.x") or
+// "<Component>.<field>[.<sub>...]" / "<Component>.enabled".
+std::optional<std::string> ScriptRunner::Expect(const ScriptCommand& c) {
+    const std::string& target = c.args[0];
+    const std::string& op = c.args[1];
+    const std::string& wanted = c.args[2];
+
+    OrderedJson actual;
+    if (target.rfind("store.", 0) == 0) {
+        const std::string key = target.substr(6);
+        const OrderedJson state = DumpState(scene_);
+        for (const auto& e : state["store"])
+            if (e["key"] == key) actual = e["value"];
+        if (actual.is_null()) return "no store key \"" + key + "\"";
+    } else {
+        const size_t slash = target.rfind('/');
+        const size_t dot = target.find('.', slash == std::string::npos ? 0 : slash);
+        if (dot == std::string::npos) return "expect needs OBJECT.FIELD, got \"" + target + "\"";
+        std::string error;
+        SceneObject* o = FindObject(target.substr(0, dot), error);
+        if (!o) return error;
+        OrderedJson node = DumpObject(*o);
+        std::vector<std::string> keys;
+        std::stringstream rest(target.substr(dot + 1));
+        for (std::string k; std::getline(rest, k, '.');) keys.push_back(k);
+        // A component type first, if the first key names one.
+        if (!keys.empty()) {
+            for (const auto& comp : node["components"]) {
+                if (comp["type"] != keys[0]) continue;
+                OrderedJson flat = comp["fields"];
+                flat["enabled"] = comp["enabled"];
+                node = flat;
+                keys.erase(keys.begin());
+                break;
+            }
+        }
+        for (const std::string& k : keys) {
+            if (node.is_array()) {
+                const int index = k == "x" || k == "r" ? 0 : k == "y" || k == "g" ? 1 : k == "z" || k == "b" ? 2 : k == "a" ? 3 : std::atoi(k.c_str());
+                if (index < 0 || static_cast<size_t>(index) >= node.size()) return "no \"" + k + "\" in " + target;
+                node = OrderedJson(node[static_cast<size_t>(index)]);
+            } else if (node.is_object() && node.contains(k)) {
+                node = OrderedJson(node[k]);
+            } else {
+                return "no field \"" + k + "\" in " + target;
+            }
+        }
+        actual = node;
+    }
+
+    bool holds = false;
+    if (actual.is_number()) {
+        const auto w = ParseNumber(wanted);
+        if (!w) return "expected a number to compare " + target + " with, got \"" + wanted + "\"";
+        const double x = actual.get<double>();
+        const bool eq = std::fabs(x - *w) <= 1e-6;
+        holds = op == "==" ? eq : op == "!=" ? !eq : op == "<" ? x < *w : op == "<=" ? x <= *w : op == ">" ? x > *w : x >= *w;
+    } else if (op == "==" || op == "!=") {
+        const bool eq = Show(actual) == wanted;
+        holds = op == "==" ? eq : !eq;
+    } else {
+        return "cannot order " + Show(actual) + " with " + op;
+    }
+    if (!holds) return "expect failed: " + target + " is " + Show(actual) + ", expected " + op + " " + wanted;
+    return std::nullopt;
+}
+
+int RunScriptFile(const std::filesystem::path& file, Scene& scene, double dt, ScriptHooks hooks) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s:0: cannot read the script\n", file.string().c_str());
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<ScriptCommand> commands;
+    std::optional<ScriptFailure> failure = ParseScript(text.str(), commands);
+    if (!failure) {
+        ScriptRunner runner(scene, dt, std::move(hooks));
+        failure = runner.Run(commands);
+    }
+    if (failure) {
+        std::fprintf(stderr, "%s:%d: %s\n", file.string().c_str(), failure->line, failure->message.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,175 @@
+// Scripted sessions: parsing with line numbers, running, expectations, dumps.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/script.h"
+#include "support/probe.h"
+
+using engine::ParseScript;
+using engine::Scene;
+using engine::ScriptCommand;
+using engine::ScriptRunner;
+
+namespace {
+
+// A component whose state moves every frame and draws from the random source.
+class Walker : public engine::Component {
+    HF_COMPONENT(Walker)
+public:
+    float speed = 2.0f;
+    int32_t draws = 0;
+    void Fields(engine::FieldVisitor& f) override {
+        f("speed", speed);
+        f("draws", draws);
+    }
+
+protected:
+    void OnFrame() override {
+        auto& o = Owner();
+        o.SetPosition(o.Position() + engine::Vec3{speed * GetScene().Time().delta, 0, 0});
+        draws += GetScene().Rng().Range(0, 10);
+        GetScene().Store().SetInt("steps", GetScene().Store().GetInt("steps") + 1);
+    }
+};
+
+TEST(ScriptParser, BadLinesAreReportedWithTheirLineNumber) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"frames 1\njump 3\n", 2, "unknown command \"jump\""},
+        {"frames x\n", 1, "bad frame count \"x\""},
+        {"frames 1.5\n", 1, "bad frame count \"1.5\""},
+        {"\n# only a comment\nwait -1\n", 3, "seconds must be at least"},
+        {"dt 0\n", 1, "bad frame time \"0\""},
+        {"pointer down 10\n", 1, "pointer down takes 2 arguments, got 1"},
+        {"pointer sideways 1 2\n", 1, "unknown command \"pointer sideways\""},
+        {"click \"Unclosed\n", 1, "unterminated quote"},
+        {"expect A.b ~ 3\n", 1, "unknown comparison \"~\""},
+        {"frames 1 2\n", 1, "frames takes 1 argument, got 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<ScriptCommand> commands;
+        const auto failure = ParseScript(c.text, commands);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->line, c.line);
+        EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;
+    }
+    std::vector<ScriptCommand> commands;
+    EXPECT_FALSE(ParseScript("frames 2\r\n  # note\nclick \"Target \"\nkey down Space\n", commands));
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[1].args[0], "Target ");  // quotes keep a trailing blank
+    EXPECT_EQ(commands[2].name, "key down");
+}
+
+class Scripts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene.SetRandom(&random);
+        walker = &scene.Create("Walker").Add<Walker>();
+        engine::SceneObject& menu = scene.Create("Menu");
+        scene.Create("Play", &menu);
+        scene.Create("Twin");
+        scene.Create("Twin");
+        scene.Create("Hidden").SetActive(false);
+    }
+    std::optional<engine::ScriptFailure> Run(const char* text, engine::ScriptHooks hooks = {}) {
+        std::vector<ScriptCommand> commands;
+        if (auto f = ParseScript(text, commands)) return f;
+        ScriptRunner runner(scene, 0.02, std::move(hooks));
+        return runner.Run(commands);
+    }
+    engine::Random random{5};
+    Scene scene;
+    Walker* walker = nullptr;
+};
+
+TEST_F(Scripts, FramesWaitAndDtMoveGameTime) {
+    const auto f = Run("frames 10\nexpect Walker.position.x == 0.4\nwait 0.5\ndt 0.1\nframes 2\n");
+    EXPECT_FALSE(f) << f->message;
+    // 10 frames, then 25 (0.5 s), then 2 longer ones
+    EXPECT_EQ(scene.Time().frame, 37u);
+    EXPECT_NEAR(scene.Time().time, 0.9, 1e-6);
+    EXPECT_FALSE(Run("expect Walker.Walker.speed == 2\nexpect Walker.Walker.enabled == true\nexpect store.steps >= 36\n"
+                     "expect Walker.tag == Untagged\nexpect Menu/Play.active == true\n"));
+}
+
+TEST_F(Scripts, RunTimeErrorsNameTheLine) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"frames 1\nexpect Walker.position.x > 5\n", 2, "expect failed: Walker.position.x is "},
+        {"click Twin\n", 1, "ambiguous: 2 active objects named \"Twin\"; use its path"},
+        {"click Nobody\n", 1, "no object \"Nobody\""},
+        {"click Hidden\n", 1, "cannot click \"Hidden\": it is not active"},
+        {"expect Walker.Walker.nothing == 1\n", 1, "no field \"nothing\" in Walker.Walker.nothing"},
+        {"expect Walker == 1\n", 1, "expect needs OBJECT.FIELD"},
+        {"expect Walker.tag < 3\n", 1, "cannot order Untagged with <"},
+        {"pointer up\n", 1, "pointer up needs the user interface"},
+        {"dump /nonexistent-dir/x.json\n", 1, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto failure = Run(c.text);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->line, c.line);
+        EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;
+    }
+}
+
+TEST_F(Scripts, ClickPressesTheElementAndReleasesInTheNextFrame) {
+    std::vector<std::string> events;
+    engine::ScriptHooks hooks;
+    hooks.pressAt = [&](engine::SceneObject& o) -> std::optional<std::string> {
+        events.push_back("down " + o.Path() + " @" + std::to_string(scene.Time().frame));
+        return std::nullopt;
+    };
+    hooks.pointerUp = [&] { events.push_back("up @" + std::to_string(scene.Time().frame)); };
+    EXPECT_FALSE(Run("click Menu/Play\nclick Play\n", hooks));
+    EXPECT_EQ(events, (std::vector<std::string>{"down Menu/Play @0", "up @1", "down Menu/Play @2", "up @3"}));
+}
+
+std::string DumpAfter(const char* script, const std::string& path) {
+    engine::Random random(9);
+    Scene scene;
+    scene.SetRandom(&random);
+    scene.Create("Walker").Add<Walker>();
+    std::vector<ScriptCommand> commands;
+    EXPECT_FALSE(ParseScript(script, commands));
+    ScriptRunner runner(scene, 1.0 / 60.0, {});
+    EXPECT_FALSE(runner.Run(commands));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ScriptDumps, TheSameRunGivesByteIdenticalDumps) {
+    const std::string path = (std::filesystem::temp_directory_path() / "hf_script_dump.json").string();
+    const std::string script = "frames 30\ndump " + path + "\n";
+    const std::string first = DumpAfter(script.c_str(), path);
+    const std::string second = DumpAfter(script.c_str(), path);
+    EXPECT_EQ(first, second);
+    const auto dump = nlohmann::json::parse(first);
+    EXPECT_EQ(dump["frame"], 30);
+    EXPECT_EQ(dump["store"][0]["key"], "steps");
+    EXPECT_EQ(dump["objects"][0]["path"], "Walker");
+    EXPECT_EQ(dump["objects"][0]["components"][0]["type"], "Walker");
+    EXPECT_TRUE(dump["objects"][0]["components"][0]["fields"].contains("draws"));
+    std::filesystem::remove(path);
+}
+
+}  // namespace
