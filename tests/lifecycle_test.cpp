@@ -246,9 +246,9 @@ TEST(FrameTime, PhysicsStepsFollowTheAccumulatedTime) {
         {1.0, 1, 17},         // a stall counts as 1/3 s; with the carried remainder: 17 steps
     };
     for (const Case& c : cases) {
+        Journal j;  // outlives the scene: its teardown still writes here
         Scene s;
         SceneObject& o = s.Create("O");
-        Journal j;
         test::g_journal = &j;
         test::AddProbe(o, "p").notePhysics = true;
         s.RunFrame(c.dt);  // start the component first

@@ -62,8 +62,8 @@ TEST_F(Routines, WaitForSecondsResumesInTheFirstFrameAfterTheTimeHasPassed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
+        Journal j;  // outlives the scene: its teardown still writes here
         Scene s;
-        Journal j;
         test::g_journal = &j;
         Probe& p = test::AddProbe(s.Create("O"), "p");
         s.RunFrame(c.dt);

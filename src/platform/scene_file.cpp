@@ -329,7 +329,9 @@ LoadedScene LoadSceneJson(Scene& scene, const json& document, const std::string&
     scene.BeginConstruction();
     for (const auto& [key, value] : (document.is_object() ? document : kNothing).items()) {
         if (key != "templates" && key != "objects") {
-            ctx.Fail("/" + Escape(key), "no such key (expected \"templates\" or \"objects\")");
+            std::string at = "/";
+            at += Escape(key);
+            ctx.Fail(at, "no such key (expected \"templates\" or \"objects\")");
             continue;
         }
         if (!value.is_array()) {

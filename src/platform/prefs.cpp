@@ -1,0 +1,599 @@
+#include "platform/prefs.h"
+
+#include <bit>
+#include <cstdlib>
+#include <ctime>
+#include <initializer_list>
+#include <limits>
+#include <system_error>
+
+#include <sqlite3.h>
+
+#include "platform/log.h"
+
+namespace engine {
+
+namespace {
+
+// Values of the `type` column.
+constexpr int kTypeInt = 0;
+constexpr int kTypeFloat = 1;
+constexpr int kTypeString = 2;
+
+// Opening may wait for another writer; a frame's Commit must not stall the
+// frame, so it gives up quickly and retries next frame.
+constexpr int kOpenBusyTimeoutMs = 250;
+constexpr int kCommitBusyTimeoutMs = 5;
+
+// WITHOUT ROWID: the key is the only lookup, so the table is the index.
+// A float is kept as its 32-bit pattern in ival: SQLite turns a REAL -0.0
+// into 0 and a NaN into NULL. fval holds the same float for people reading
+// the file with the sqlite3 shell; it is never read back unless ival is gone.
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs("
+    "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT"
+    ") WITHOUT ROWID";
+constexpr const char* kSelectAll = "SELECT key, type, ival, fval, sval FROM prefs";
+constexpr const char* kUpsert =
+    "INSERT OR REPLACE INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5)";
+constexpr const char* kRemove = "DELETE FROM prefs WHERE key = ?1";
+
+bool IsCorruptCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string ErrorText(sqlite3* db, int rc) {
+    if (db != nullptr && sqlite3_errcode(db) == rc) return sqlite3_errmsg(db);
+    return sqlite3_errstr(rc);
+}
+
+// Finalizes on scope exit.
+class Statement {
+public:
+    Statement() = default;
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int Prepare(sqlite3* db, const char* sql) { return sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    sqlite3_stmt* get() const { return stmt_; }
+    sqlite3_stmt* release() { return std::exchange(stmt_, nullptr); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Runs SQL that returns no rows we need.
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Runs SQL returning one integer (PRAGMA user_version, counts).
+int QueryInt(sqlite3* db, const char* sql, int64_t& out) {
+    Statement st;
+    int rc = st.Prepare(db, sql);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(st.get());
+    if (rc == SQLITE_ROW) {
+        out = sqlite3_column_int64(st.get(), 0);
+        return SQLITE_OK;
+    }
+    return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+}
+
+int QueryText(sqlite3* db, const char* sql, std::string& out) {
+    Statement st;
+    int rc = st.Prepare(db, sql);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(st.get());
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        out.assign(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(st.get(), 0)));
+        return SQLITE_OK;
+    }
+    return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+}
+
+bool SameValue(const Prefs::Value& a, const Prefs::Value& b) {
+    if (a.type != b.type) return false;
+    switch (a.type) {
+        case Prefs::Value::Type::Int: return a.i == b.i;
+        case Prefs::Value::Type::Float: return std::bit_cast<uint32_t>(a.f) == std::bit_cast<uint32_t>(b.f);
+        case Prefs::Value::Type::String: return a.s == b.s;
+    }
+    return false;
+}
+
+std::string LocalStamp(const char* format) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char out[32];
+    std::strftime(out, sizeof out, format, &local);
+    return out;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& p, std::string_view suffix) {
+    std::filesystem::path out = p;
+    out += std::string(suffix);
+    return out;
+}
+
+bool Exists(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found && !ec;
+}
+
+// Renames a damaged store and its WAL and shared-memory files to
+// "<name>.corrupt-<stamp>[.<n>]" (+ "-wal", "-shm", so SQLite finds them
+// together if someone wants to salvage it).
+bool MoveAside(const std::filesystem::path& file, std::filesystem::path& aside, std::string& error) {
+    const std::filesystem::path base = WithSuffix(file, ".corrupt-" + LocalStamp("%Y%m%d-%H%M%S"));
+    aside = base;
+    for (int n = 1; Exists(aside) || Exists(WithSuffix(aside, "-wal")) || Exists(WithSuffix(aside, "-shm"));
+         ++n) {
+        aside = WithSuffix(WithSuffix(base, "."), std::to_string(n));
+    }
+    std::error_code ec;
+    std::filesystem::rename(file, aside, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    for (const char* extra : {"-wal", "-shm"}) {
+        const auto from = WithSuffix(file, extra);
+        if (!Exists(from)) continue;
+        std::filesystem::rename(from, WithSuffix(aside, extra), ec);
+        // A WAL left behind would be replayed into the fresh store.
+        if (ec) {
+            error = "moved the store but not " + from.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Open's steps, kept out of the header. One attempt opens one SQLite file.
+class PrefsOpener {
+public:
+    enum class Status { Ok, Corrupt, Failed };
+
+    struct Attempt {
+        Status status = Status::Ok;
+        std::string why;
+        sqlite3* db = nullptr;
+        sqlite3_stmt* upsert = nullptr;
+        sqlite3_stmt* remove = nullptr;
+        std::map<std::string, Prefs::Value, std::less<>> values;
+
+        Attempt() = default;
+        Attempt(const Attempt&) = delete;
+        Attempt& operator=(const Attempt&) = delete;
+        ~Attempt() {
+            sqlite3_finalize(upsert);
+            sqlite3_finalize(remove);
+            if (db != nullptr) sqlite3_close_v2(db);
+        }
+    };
+
+    static std::unique_ptr<Prefs> Open(const std::filesystem::path& path);
+
+private:
+    static void Try(const std::filesystem::path& path, Attempt& a);
+    static bool Fail(Attempt& a, int rc, std::string_view doing);
+    static bool Load(Attempt& a);
+    static std::unique_ptr<Prefs> InMemory(const std::filesystem::path& path, std::string_view why,
+                                           std::map<std::string, Prefs::Value, std::less<>> values);
+};
+
+// Records why an attempt stopped; true so callers can `return Fail(...)`.
+bool PrefsOpener::Fail(Attempt& a, int rc, std::string_view doing) {
+    a.status = IsCorruptCode(rc) ? Status::Corrupt : Status::Failed;
+    a.why = std::string(doing) + ": " + ErrorText(a.db, rc);
+    return true;
+}
+
+bool PrefsOpener::Load(Attempt& a) {
+    Statement st;
+    int rc = st.Prepare(a.db, kSelectAll);
+    if (rc != SQLITE_OK) {
+        // A table by our name without our columns is someone else's.
+        a.status = IsCorruptCode(rc) ? Status::Corrupt : Status::Failed;
+        a.why = "not a Hordefall store (" + ErrorText(a.db, rc) + ")";
+        return false;
+    }
+    int skipped = 0;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        sqlite3_stmt* s = st.get();
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::string key(keyText != nullptr ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+        Prefs::Value v;
+        const int64_t ival = sqlite3_column_int64(s, 2);
+        const bool hasIval = sqlite3_column_type(s, 2) == SQLITE_INTEGER;
+        switch (sqlite3_column_int(s, 1)) {
+            case kTypeInt:
+                if (!hasIval || ival < std::numeric_limits<int32_t>::min() ||
+                    ival > std::numeric_limits<int32_t>::max()) {
+                    ++skipped;
+                    continue;
+                }
+                v.type = Prefs::Value::Type::Int;
+                v.i = static_cast<int32_t>(ival);
+                break;
+            case kTypeFloat:
+                v.type = Prefs::Value::Type::Float;
+                if (hasIval && ival >= 0 && ival <= std::numeric_limits<uint32_t>::max()) {
+                    v.f = std::bit_cast<float>(static_cast<uint32_t>(ival));
+                } else if (sqlite3_column_type(s, 3) == SQLITE_FLOAT) {
+                    v.f = static_cast<float>(sqlite3_column_double(s, 3));
+                } else {
+                    ++skipped;
+                    continue;
+                }
+                break;
+            case kTypeString: {
+                v.type = Prefs::Value::Type::String;
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 4));
+                if (text != nullptr) v.s.assign(text, static_cast<size_t>(sqlite3_column_bytes(s, 4)));
+                break;
+            }
+            default: ++skipped; continue;
+        }
+        a.values.insert_or_assign(std::move(key), std::move(v));
+    }
+    if (rc != SQLITE_DONE) {
+        Fail(a, rc, "reading the keys");
+        a.values.clear();
+        return false;
+    }
+    if (skipped > 0) {
+        Log::Warning("prefs: ignored " + std::to_string(skipped) + " unreadable row(s) in " +
+                     sqlite3_db_filename(a.db, "main"));
+    }
+    return true;
+}
+
+void PrefsOpener::Try(const std::filesystem::path& path, Attempt& a) {
+    int rc = sqlite3_open_v2(path.c_str(), &a.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        Fail(a, rc, "opening");
+        return;
+    }
+    sqlite3_extended_result_codes(a.db, 1);
+    sqlite3_busy_timeout(a.db, kOpenBusyTimeoutMs);
+    // Closing the last connection normally checkpoints the WAL into the file
+    // and deletes it. For a file we end up not using (damaged, foreign) that
+    // would alter or destroy what we mean to keep, so only a healthy store
+    // turns it back on when it closes.
+    sqlite3_db_config(a.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // Read everything first, so that a store we may not write is still shown.
+    int64_t version = 0;
+    rc = QueryInt(a.db, "PRAGMA user_version", version);
+    if (rc != SQLITE_OK) {
+        Fail(a, rc, "reading the schema version");
+        return;
+    }
+    std::string check;
+    rc = QueryText(a.db, "PRAGMA quick_check", check);
+    if (rc != SQLITE_OK) {
+        Fail(a, rc, "checking integrity");
+        return;
+    }
+    if (check != "ok") {
+        a.status = Status::Corrupt;
+        a.why = "integrity check failed: " + check;
+        return;
+    }
+    int64_t ourTable = 0;
+    int64_t objects = 0;
+    rc = QueryInt(a.db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", ourTable);
+    if (rc == SQLITE_OK) {
+        rc = QueryInt(a.db, "SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%'", objects);
+    }
+    if (rc != SQLITE_OK) {
+        Fail(a, rc, "reading the schema");
+        return;
+    }
+    const bool fresh = version == 0 && objects == 0;
+    if (!fresh) {
+        if (ourTable == 0 || version == 0) {
+            // Valid SQLite, but another program's file: leave it alone.
+            a.status = Status::Failed;
+            a.why = "it is an SQLite database but not a Hordefall store";
+            return;
+        }
+        if (version > Prefs::kSchemaVersion) {
+            // Show what we can read, but never write a layout we do not know.
+            Load(a);
+            a.status = Status::Failed;
+            a.why = "it was written by a newer version of the game (schema " + std::to_string(version) + ")";
+            return;
+        }
+        if (!Load(a)) return;
+    }
+
+    if (sqlite3_db_readonly(a.db, "main") == 1) {
+        a.status = Status::Failed;
+        a.why = "the file is read-only";
+        return;
+    }
+    std::string mode;
+    rc = QueryText(a.db, "PRAGMA journal_mode=WAL", mode);
+    if (rc != SQLITE_OK) {
+        Fail(a, rc, "switching to WAL");
+        return;
+    }
+    if (mode != "wal") {
+        a.status = Status::Failed;
+        a.why = "the file system does not support WAL journaling (journal mode " + mode + ")";
+        return;
+    }
+    rc = Exec(a.db, "PRAGMA synchronous=NORMAL");
+    if (rc != SQLITE_OK) {
+        Fail(a, rc, "setting synchronous mode");
+        return;
+    }
+    if (fresh) {
+        rc = Exec(a.db, "BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) rc = Exec(a.db, kCreateTable);
+        if (rc == SQLITE_OK) {
+            const std::string setVersion = "PRAGMA user_version = " + std::to_string(Prefs::kSchemaVersion);
+            rc = Exec(a.db, setVersion.c_str());
+        }
+        if (rc == SQLITE_OK) rc = Exec(a.db, "COMMIT");
+        if (rc != SQLITE_OK) {
+            const int failed = rc;
+            if (sqlite3_get_autocommit(a.db) == 0) Exec(a.db, "ROLLBACK");
+            Fail(a, failed, "creating the table");
+            return;
+        }
+    }
+    Statement upsert;
+    Statement remove;
+    rc = upsert.Prepare(a.db, kUpsert);
+    if (rc == SQLITE_OK) rc = remove.Prepare(a.db, kRemove);
+    if (rc != SQLITE_OK) {
+        Fail(a, rc, "preparing statements");
+        return;
+    }
+    a.upsert = upsert.release();
+    a.remove = remove.release();
+    sqlite3_busy_timeout(a.db, kCommitBusyTimeoutMs);
+    a.status = Status::Ok;
+}
+
+std::unique_ptr<Prefs> PrefsOpener::InMemory(const std::filesystem::path& path, std::string_view why,
+                                             std::map<std::string, Prefs::Value, std::less<>> values) {
+    if (!path.empty()) {
+        Log::Warning("prefs: cannot use store " + path.string() + " (" + std::string(why) +
+                     "); progress will not be saved this run");
+    }
+    std::unique_ptr<Prefs> prefs(new Prefs(path, true));
+    prefs->values_ = std::move(values);
+    return prefs;
+}
+
+std::unique_ptr<Prefs> PrefsOpener::Open(const std::filesystem::path& path) {
+    if (path.empty()) return InMemory(path, {}, {});
+
+    std::error_code ec;
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec) return InMemory(path, "cannot create " + path.parent_path().string() + ": " + ec.message(), {});
+    }
+    if (std::filesystem::is_directory(path, ec)) return InMemory(path, "the path is a directory", {});
+
+    for (int round = 0;; ++round) {
+        Attempt a;
+        Try(path, a);
+        if (a.status == Status::Ok) {
+            std::unique_ptr<Prefs> prefs(new Prefs(path, false));
+            prefs->db_ = std::exchange(a.db, nullptr);
+            prefs->upsert_ = std::exchange(a.upsert, nullptr);
+            prefs->remove_ = std::exchange(a.remove, nullptr);
+            prefs->values_ = std::move(a.values);
+            return prefs;
+        }
+        if (a.status == Status::Failed || round > 0) {
+            return InMemory(path, a.why, std::move(a.values));
+        }
+        // Damaged: close it, keep it for salvage under another name, start over.
+        sqlite3_close_v2(std::exchange(a.db, nullptr));
+        std::filesystem::path aside;
+        std::string moveError;
+        if (!MoveAside(path, aside, moveError)) {
+            Log::Error("prefs: store " + path.string() + " is damaged (" + a.why +
+                       ") and could not be moved aside (" + moveError + ")");
+            return InMemory(path, "it is damaged", {});
+        }
+        Log::Error("prefs: store " + path.string() + " is damaged (" + a.why + "); moved it to " +
+                   aside.string() + " and started a fresh store");
+    }
+}
+
+std::unique_ptr<Prefs> Prefs::Open(const std::filesystem::path& path) { return PrefsOpener::Open(path); }
+
+std::filesystem::path Prefs::DefaultPath(const char* cliOverride) {
+    if (cliOverride != nullptr && cliOverride[0] != '\0') return cliOverride;
+    if (const char* env = std::getenv("HORDEFALL_STORE"); env != nullptr && env[0] != '\0') return env;
+    const std::filesystem::path tail = std::filesystem::path("hordefall") / "prefs.db";
+    // The XDG base directory rules say to ignore a relative value.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+        return std::filesystem::path(xdg) / tail;
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        return std::filesystem::path(home) / ".local" / "share" / tail;
+    }
+    return "prefs.db";
+}
+
+Prefs::Prefs(std::filesystem::path path, bool inMemory) : path_(std::move(path)), inMemory_(inMemory) {}
+
+Prefs::~Prefs() {
+    if (HasPendingWrites()) Commit();
+    if (HasPendingWrites()) {
+        Log::Error("prefs: " + std::to_string(dirty_.size() + (deleteAll_ ? 1 : 0)) +
+                   " unsaved change(s) to " + path_.string() + " are lost");
+    }
+    CloseDb();
+}
+
+void Prefs::CloseDb() {
+    sqlite3_finalize(std::exchange(upsert_, nullptr));
+    sqlite3_finalize(std::exchange(remove_, nullptr));
+    if (db_ == nullptr) return;
+    // Fold the WAL back into the file and remove it on a clean exit.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_close_v2(std::exchange(db_, nullptr));
+}
+
+const Prefs::Value* Prefs::Find(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+int32_t Prefs::GetInt(std::string_view key) const {
+    const Value* v = Find(key);
+    return v != nullptr && v->type == Value::Type::Int ? v->i : 0;
+}
+
+float Prefs::GetFloat(std::string_view key) const {
+    const Value* v = Find(key);
+    return v != nullptr && v->type == Value::Type::Float ? v->f : 0.0f;
+}
+
+std::string Prefs::GetString(std::string_view key) const {
+    const Value* v = Find(key);
+    return v != nullptr && v->type == Value::Type::String ? v->s : std::string();
+}
+
+bool Prefs::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+
+void Prefs::Put(std::string_view key, Value value) {
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        if (SameValue(it->second, value)) return;
+        it->second = std::move(value);
+    } else {
+        values_.emplace(std::string(key), std::move(value));
+    }
+    if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
+}
+
+void Prefs::SetInt(std::string_view key, int32_t value) {
+    Value v;
+    v.type = Value::Type::Int;
+    v.i = value;
+    Put(key, std::move(v));
+}
+
+void Prefs::SetFloat(std::string_view key, float value) {
+    Value v;
+    v.type = Value::Type::Float;
+    v.f = value;
+    Put(key, std::move(v));
+}
+
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    Value v;
+    v.type = Value::Type::String;
+    v.s = std::string(value);
+    Put(key, std::move(v));
+}
+
+void Prefs::DeleteKey(std::string_view key) {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
+}
+
+void Prefs::DeleteAll() {
+    // Also clears rows that were unreadable at open and so are not in memory.
+    values_.clear();
+    dirty_.clear();
+    deleteAll_ = true;
+}
+
+bool Prefs::TryCommit(std::string& error) {
+    uint64_t rows = 0;
+    auto fail = [&](int rc, std::string_view doing) {
+        error = std::string(doing) + ": " + ErrorText(db_, rc);
+        if (sqlite3_get_autocommit(db_) == 0) Exec(db_, "ROLLBACK");
+        return false;
+    };
+    int rc = Exec(db_, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return fail(rc, "starting the transaction");
+    if (deleteAll_) {
+        rc = Exec(db_, "DELETE FROM prefs");
+        if (rc != SQLITE_OK) return fail(rc, "deleting all keys");
+        rows += static_cast<uint64_t>(sqlite3_changes(db_));
+    }
+    for (const std::string& key : dirty_) {
+        const auto it = values_.find(key);
+        sqlite3_stmt* st = it != values_.end() ? upsert_ : remove_;
+        // SQLITE_STATIC: the key and string outlive the step; reset follows.
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (it != values_.end()) {
+            const Value& v = it->second;
+            switch (v.type) {
+                case Value::Type::Int:
+                    sqlite3_bind_int(st, 2, kTypeInt);
+                    sqlite3_bind_int64(st, 3, v.i);
+                    sqlite3_bind_null(st, 4);
+                    sqlite3_bind_null(st, 5);
+                    break;
+                case Value::Type::Float:
+                    sqlite3_bind_int(st, 2, kTypeFloat);
+                    sqlite3_bind_int64(st, 3, std::bit_cast<uint32_t>(v.f));
+                    sqlite3_bind_double(st, 4, static_cast<double>(v.f));
+                    sqlite3_bind_null(st, 5);
+                    break;
+                case Value::Type::String:
+                    sqlite3_bind_int(st, 2, kTypeString);
+                    sqlite3_bind_null(st, 3);
+                    sqlite3_bind_null(st, 4);
+                    sqlite3_bind_text(st, 5, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
+                    break;
+            }
+        }
+        rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE) return fail(rc, "writing key " + key);
+        rows += static_cast<uint64_t>(sqlite3_changes(db_));
+    }
+    rc = Exec(db_, "COMMIT");
+    if (rc != SQLITE_OK) return fail(rc, "committing");
+    rowsWritten_ += rows;
+    return true;
+}
+
+void Prefs::Commit() {
+    if (!HasPendingWrites()) return;
+    if (db_ != nullptr) {
+        std::string error;
+        if (!TryCommit(error)) {
+            if (!commitFailing_) {
+                Log::Error("prefs: could not save to " + path_.string() + " (" + error +
+                           "); keeping the values in memory and retrying every frame");
+                commitFailing_ = true;
+            }
+            return;
+        }
+        if (commitFailing_) {
+            Log::Info("prefs: saving to " + path_.string() + " works again");
+            commitFailing_ = false;
+        }
+    }
+    dirty_.clear();
+    deleteAll_ = false;
+}
+
+std::vector<std::pair<std::string, Prefs::Value>> Prefs::All() const {
+    return {values_.begin(), values_.end()};
+}
+
+}  // namespace engine
