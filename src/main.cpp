@@ -6,12 +6,15 @@
 #include <string>
 
 #include "platform/command_line.h"
+#include "platform/demo.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/presentation.h"
 #include "platform/random.h"
 #include "platform/runner.h"
 #include "platform/scene.h"
 #include "platform/script.h"
+#include "platform/ui_services.h"
 
 namespace {
 
@@ -25,6 +28,9 @@ struct Options {
     std::optional<double> dt;
     std::optional<std::string> logLevel;
     std::optional<std::string> script;
+    bool demo = false;
+    std::optional<std::string> screenshot;
+    std::optional<std::string> size;
 };
 
 engine::CommandLine MakeCommandLine(Options& o) {
@@ -38,6 +44,9 @@ engine::CommandLine MakeCommandLine(Options& o) {
     cl.Number("--dt", "S", &o.dt, "Fixed frame time in seconds instead of the real clock", 1e-6, 1.0);
     cl.Text("--log-level", "LEVEL", &o.logLevel, "debug, info, warning or error (default: info)");
     cl.Text("--script", "FILE", &o.script, "Run a script of commands headless, then exit (see docs/scripts.md)");
+    cl.Switch("--demo", &o.demo, "Show the engine showcase instead of the game");
+    cl.Text("--screenshot", "FILE", &o.screenshot, "Write frame N of --frames N (else the last frame) as PNG");
+    cl.Text("--size", "WxH", &o.size, "Window size (default 540x960), or the headless image size (default 1080x1920)");
     return cl;
 }
 
@@ -95,11 +104,25 @@ int main(int argc, char** argv) {
         }
         return engine::RunScriptFile(*options.script, scene, options.dt.value_or(1.0 / 60.0), {});
     }
-    if (!options.headless) {
-        engine::Log::Error("No window support in this build yet; run with --headless");
-        return 1;
+    engine::Presentation::Options view;
+    view.headless = options.headless;
+    if (options.size && (std::sscanf(options.size->c_str(), "%dx%d", &view.width, &view.height) != 2 ||
+                         view.width <= 0 || view.height <= 0)) {
+        std::fprintf(stderr, "hordefall: flag --size expects WIDTHxHEIGHT, got \"%s\"\n", options.size->c_str());
+        return 2;
     }
+    std::unique_ptr<engine::Presentation> presentation = engine::Presentation::Start(view);
+    if (!presentation) return 1;
+    presentation->Attach(scene);
+    // Input and UI after the window, so its events are in before the input's snapshot.
+    engine::UiServices ui(scene, presentation->GetRenderer(), presentation->GetWindow());
+    if (options.demo) engine::BuildDemoScene(scene, presentation->GetAssets(), presentation->GetRenderer());
+    if (options.screenshot && frames && *frames > 0) presentation->GetRenderer().ScreenshotAtFrame(*frames, *options.screenshot);
     const uint64_t ran = options.dt ? runner.RunFixed(frames, *options.dt) : runner.RunRealTime(frames);
+    if (options.screenshot && !(frames && *frames > 0)) {
+        presentation->GetRenderer().Screenshot(*options.screenshot);
+        if (!options.headless) scene.RunFrame(0.0);  // a window's frame is captured as it is drawn
+    }
     engine::Log::Info("Stopped after " + std::to_string(ran) + " frames");
     return 0;
 }

@@ -1,0 +1,86 @@
+#include "platform/animator.h"
+
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/sprite.h"
+
+namespace engine {
+
+AnimationState& Animator::AddState(std::string name, std::vector<Ref<Sprite>> frames, float fps, bool loop) {
+    states.push_back({std::move(name), std::move(frames), fps, loop});
+    const size_t added = states.size() - 1;
+    if (enableSeen_) EnsureStarted();
+    return states[added];
+}
+
+// Nothing playing yet: the initial state starts as soon as there is one.
+void Animator::EnsureStarted() {
+    if (!current_.empty() || states.empty()) return;
+    if (!initialState.empty() && !FindState(initialState)) {
+        if (!initialWarned_)
+            Log::Warning("Animator on " + Owner().Path() + " has no initial state \"" + initialState +
+                         "\"; it starts with \"" + states.front().name + "\"");
+        initialWarned_ = true;
+        Play(states.front().name);
+        return;
+    }
+    Play(initialState.empty() ? states.front().name : initialState);
+}
+
+AnimationState& Animator::AddState(std::string name, Assets& assets, const std::vector<std::string>& frameNames,
+                                   float fps, bool loop) {
+    std::vector<Ref<Sprite>> frames;
+    frames.reserve(frameNames.size());
+    for (const std::string& n : frameNames) frames.emplace_back(assets.GetSprite(n));
+    return AddState(std::move(name), std::move(frames), fps, loop);
+}
+
+const AnimationState* Animator::FindState(std::string_view name) const {
+    for (const AnimationState& s : states)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+void Animator::Play(std::string_view state) {
+    if (state == current_ && FindState(state)) return;  // already playing: carry on
+    if (!FindState(state)) {
+        Log::Warning("Animator on " + Owner().Path() + " has no state \"" + std::string(state) + "\"");
+        return;
+    }
+    current_ = std::string(state);
+    time_ = 0.0;
+    Apply();
+}
+
+bool Animator::IsFinished() const {
+    const AnimationState* s = FindState(current_);
+    return s && !s->loop && !s->frames.empty() && frame_ == static_cast<int>(s->frames.size()) - 1;
+}
+
+void Animator::OnEnable() {
+    enableSeen_ = true;
+    EnsureStarted();
+}
+
+void Animator::OnFrame() {
+    EnsureStarted();
+    if (current_.empty()) return;
+    time_ += static_cast<double>(GetScene().Time().delta) * speed;
+    Apply();
+}
+
+// Shows the frame for the time played so far.
+void Animator::Apply() {
+    const AnimationState* s = FindState(current_);
+    if (!s || s->frames.empty()) return;
+    const int n = static_cast<int>(s->frames.size());
+    // A hair of slack so 5 x 0.02 s at 10 fps is frame 1, not 0.9999 of it.
+    const long long step = static_cast<long long>(std::floor(time_ * s->fps + 1e-6));
+    frame_ = s->loop ? static_cast<int>(((step % n) + n) % n) : static_cast<int>(std::clamp<long long>(step, 0, n - 1));
+    if (auto* sr = Get<SpriteRenderer>()) sr->sprite = s->frames[static_cast<size_t>(frame_)];
+}
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+// Flip-book animation: named states, each a list of sprites shown at a
+// number of frames per second, looping or holding the last frame. Sets the
+// SpriteRenderer's sprite on the same object every frame.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/component.h"
+#include "platform/ref.h"
+
+namespace engine {
+
+struct AnimationState {
+    std::string name;
+    std::vector<Ref<Sprite>> frames;
+    float fps = 10.0f;
+    bool loop = true;
+
+    void Fields(FieldVisitor& f) {
+        f("name", name);
+        f("frames", frames);
+        f("fps", fps);
+        f("loop", loop);
+    }
+};
+
+class Animator : public Component {
+    HF_COMPONENT(Animator)
+public:
+    std::vector<AnimationState> states;
+    std::string initialState;  // empty: the first state
+    float speed = 1.0f;        // multiplies every state's fps
+
+    void Fields(FieldVisitor& f) override {
+        f("states", states);
+        f("initialState", initialState);
+        f("speed", speed);
+    }
+
+    AnimationState& AddState(std::string name, std::vector<Ref<Sprite>> frames, float fps = 10.0f,
+                             bool loop = true);
+    // Frames by sprite name, looked up in `assets`.
+    AnimationState& AddState(std::string name, Assets& assets, const std::vector<std::string>& frameNames,
+                             float fps = 10.0f, bool loop = true);
+    const AnimationState* FindState(std::string_view name) const;
+
+    // Switches to `state` from its first frame. Asked for the state it
+    // already plays, it carries on where it is. Unknown states are logged
+    // and ignored.
+    void Play(std::string_view state);
+    // Empty before any state has played.
+    const std::string& CurrentState() const { return current_; }
+    int CurrentFrame() const { return frame_; }
+    float StateTime() const { return static_cast<float>(time_); }
+    // A non-looping state has reached its last frame.
+    bool IsFinished() const;
+
+protected:
+    void OnEnable() override;
+    void OnFrame() override;
+
+private:
+    void Apply();
+    void EnsureStarted();
+
+    std::string current_;
+    double time_ = 0.0;
+    int frame_ = 0;
+    bool enableSeen_ = false;
+    bool initialWarned_ = false;
+};
+
+}  // namespace engine

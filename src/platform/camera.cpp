@@ -1,0 +1,39 @@
+#include "platform/camera.h"
+
+#include <algorithm>
+
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+
+namespace engine {
+
+Camera* Camera::Main(const Scene& scene) {
+    for (Component* c : scene.Components())
+        if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->IsActiveAndEnabled()) return cam;
+    return nullptr;
+}
+
+float Camera::PixelsPerUnit(Vec2 canvas) const {
+    return canvas.y / (2.0f * std::max(orthographicSize, 1e-4f));
+}
+
+Vec2 Camera::WorldToCanvas(Vec2 world, Vec2 canvas) const {
+    const Vec2 eye = Owner().Position().xy();
+    const float ppu = PixelsPerUnit(canvas);
+    return {canvas.x * 0.5f + (world.x - eye.x) * ppu, canvas.y * 0.5f - (world.y - eye.y) * ppu};
+}
+
+Vec2 Camera::CanvasToWorld(Vec2 canvasPoint, Vec2 canvas) const {
+    const Vec2 eye = Owner().Position().xy();
+    const float ppu = PixelsPerUnit(canvas);
+    return {eye.x + (canvasPoint.x - canvas.x * 0.5f) / ppu, eye.y - (canvasPoint.y - canvas.y * 0.5f) / ppu};
+}
+
+Rect Camera::WorldView(Vec2 canvas) const {
+    const Vec2 eye = Owner().Position().xy();
+    const float halfH = std::max(orthographicSize, 1e-4f);
+    const float halfW = halfH * canvas.x / canvas.y;
+    return {eye.x - halfW, eye.y - halfH, 2.0f * halfW, 2.0f * halfH};
+}
+
+}  // namespace engine

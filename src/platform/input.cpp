@@ -1,0 +1,195 @@
+#include "platform/input.h"
+
+#include <SDL.h>
+
+#include <cctype>
+
+namespace engine {
+
+Input::Input() = default;
+
+std::string Input::KeyName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool Input::KeyHeld(std::string_view name) const { return keys_.contains(KeyName(name)); }
+bool Input::KeyDown(std::string_view name) const { return keysDown_.contains(KeyName(name)); }
+bool Input::KeyUp(std::string_view name) const { return keysUp_.contains(KeyName(name)); }
+
+void Input::InjectPointerDown(Vec2 canvas) { Push({Event::Kind::PointerDown, canvas, {}}); }
+void Input::InjectPointerMove(Vec2 canvas) { Push({Event::Kind::PointerMove, canvas, {}}); }
+void Input::InjectPointerUp(Vec2 canvas) { Push({Event::Kind::PointerUp, canvas, {}}); }
+
+void Input::InjectPointerUp() {
+    // Where the pointer will be once the queue is taken in.
+    Vec2 at = pendingPosition_;
+    for (const Event& e : queue_)
+        if (e.kind == Event::Kind::PointerDown || e.kind == Event::Kind::PointerMove ||
+            e.kind == Event::Kind::PointerUp)
+            at = e.position;
+    InjectPointerUp(at);
+}
+
+void Input::InjectKey(std::string_view name, bool down) {
+    Push({down ? Event::Kind::KeyDown : Event::Kind::KeyUp, {}, KeyName(name)});
+}
+
+void Input::InjectQuit() { Push({Event::Kind::Quit, {}, {}}); }
+
+void Input::InjectResize(int width, int height) {
+    Push({Event::Kind::Resize, {static_cast<float>(width), static_cast<float>(height)}, {}});
+}
+
+void Input::BeginFrame(Scene& scene) {
+    const uint64_t frame = scene.Time().frame;
+    if (lastFrame_ == frame) return;
+    lastFrame_ = frame;
+    Snapshot();
+}
+
+void Input::Snapshot() {
+    const Vec2 before = position_;
+    pressed_ = released_ = resized_ = false;
+    samples_.clear();
+    keysDown_.clear();
+    keysUp_.clear();
+
+    auto sample = [this](PointerSample::Kind kind, Vec2 at) {
+        // Runs of moves collapse into one: only where the pointer ends up matters.
+        if (kind == PointerSample::Kind::Move && !samples_.empty() &&
+            samples_.back().kind == PointerSample::Kind::Move) {
+            samples_.back().position = at;
+            return;
+        }
+        samples_.push_back({kind, at});
+    };
+    auto up = [&](Vec2 at) {
+        pendingHeld_ = false;
+        pendingPosition_ = at;
+        released_ = true;
+        sample(PointerSample::Kind::Up, at);
+    };
+
+    for (Event& e : queue_) {
+        switch (e.kind) {
+            case Event::Kind::PointerDown:
+                if (pendingHeld_) up(pendingPosition_);  // a lost release: end the old press first
+                pendingHeld_ = true;
+                pendingPosition_ = pressPosition_ = e.position;
+                pressed_ = true;
+                sample(PointerSample::Kind::Down, e.position);
+                break;
+            case Event::Kind::PointerMove:
+                if (e.position == pendingPosition_) break;
+                pendingPosition_ = e.position;
+                sample(PointerSample::Kind::Move, e.position);
+                break;
+            case Event::Kind::PointerUp:
+                if (!pendingHeld_) break;
+                if (e.position != pendingPosition_) sample(PointerSample::Kind::Move, e.position);
+                up(e.position);
+                break;
+            case Event::Kind::KeyDown:
+                if (pendingKeys_.insert(e.key).second) keysDown_.insert(e.key);
+                break;
+            case Event::Kind::KeyUp:
+                if (pendingKeys_.erase(e.key)) keysUp_.insert(e.key);
+                break;
+            case Event::Kind::Quit:
+                quit_ = true;
+                break;
+            case Event::Kind::Resize:
+                pendingWindowSize_ = e.position;
+                resized_ = true;
+                break;
+            case Event::Kind::LostFocus:
+                // Releases that happen outside the window never reach us.
+                if (pendingHeld_) up(pendingPosition_);
+                for (const std::string& k : pendingKeys_) keysUp_.insert(k);
+                pendingKeys_.clear();
+                break;
+        }
+    }
+    queue_.clear();
+
+    held_ = pendingHeld_;
+    position_ = pendingPosition_;
+    delta_ = position_ - before;
+    keys_ = pendingKeys_;
+    windowSize_ = pendingWindowSize_;
+}
+
+// ---------------------------------------------------------------- SDL
+
+void Input::FingerEvent(uint32_t type, int64_t finger, float nx, float ny) {
+    const Vec2 at = WindowToCanvas({nx * pendingWindowSize_.x, ny * pendingWindowSize_.y});
+    // The first finger down is the pointer; others are ignored until it lifts.
+    if (type == SDL_FINGERDOWN) {
+        if (finger_ || mouseHolds_) return;
+        finger_ = finger;
+        Push({Event::Kind::PointerDown, at, {}});
+    } else if (finger_ == finger) {
+        if (type == SDL_FINGERMOTION) {
+            Push({Event::Kind::PointerMove, at, {}});
+        } else {
+            finger_.reset();
+            Push({Event::Kind::PointerUp, at, {}});
+        }
+    }
+}
+
+void Input::HandleSdlEvent(const SDL_Event& event) {
+    auto mouseAt = [this](int x, int y) { return WindowToCanvas({static_cast<float>(x), static_cast<float>(y)}); };
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches also arrive as synthesized mouse events; the finger events carry them.
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
+            if (finger_ || mouseHolds_) return;
+            mouseHolds_ = true;
+            Push({Event::Kind::PointerDown, mouseAt(event.button.x, event.button.y), {}});
+            return;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
+            if (!mouseHolds_) return;
+            mouseHolds_ = false;
+            Push({Event::Kind::PointerUp, mouseAt(event.button.x, event.button.y), {}});
+            return;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || finger_) return;
+            Push({Event::Kind::PointerMove, mouseAt(event.motion.x, event.motion.y), {}});
+            return;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            FingerEvent(event.type, static_cast<int64_t>(event.tfinger.fingerId), event.tfinger.x, event.tfinger.y);
+            return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (event.key.repeat) return;
+            const char* name = SDL_GetKeyName(event.key.keysym.sym);
+            if (!name || !*name) return;
+            Push({event.type == SDL_KEYDOWN ? Event::Kind::KeyDown : Event::Kind::KeyUp, {}, KeyName(name)});
+            return;
+        }
+        case SDL_QUIT:
+            Push({Event::Kind::Quit, {}, {}});
+            return;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // Finger positions come normalized to the window: keep its size at hand.
+                pendingWindowSize_ = {static_cast<float>(event.window.data1), static_cast<float>(event.window.data2)};
+                Push({Event::Kind::Resize, pendingWindowSize_, {}});
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                finger_.reset();
+                mouseHolds_ = false;
+                Push({Event::Kind::LostFocus, {}, {}});
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,137 @@
+// The player's input as the game sees it during one frame: the primary
+// pointer (the first finger down, or the left mouse button) in canvas pixels,
+// keys by name, and the window's quit and resize events.
+//
+// Events arrive at any time (from SDL in windowed play, injected by tests and
+// scripted runs) and are queued; BeginFrame takes them in, so the state stays
+// the same for the whole frame. "Pressed" and "released" mean: since the
+// previous frame's snapshot. A tap shorter than a frame reads as pressed and
+// released in the same frame, with the pointer no longer held.
+//
+// Canvas pixels: the 1080x1920 reference canvas, origin top-left, y down.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/math.h"
+#include "platform/scene.h"
+
+union SDL_Event;
+
+namespace engine {
+
+// One change of the primary pointer, as taken in by the last snapshot.
+struct PointerSample {
+    enum class Kind { Down, Move, Up };
+    Kind kind = Kind::Move;
+    Vec2 position;  // canvas pixels
+};
+
+class Input : public System {
+public:
+    // Window pixels to canvas pixels (the renderer's letterboxing).
+    using Mapping = std::function<Vec2(Vec2 windowPixels)>;
+
+    Input();
+
+    // ---- the state of this frame
+    bool PointerHeld() const { return held_; }
+    bool PointerPressed() const { return pressed_; }    // went down since the last frame
+    bool PointerReleased() const { return released_; }  // went up since the last frame
+    Vec2 PointerPosition() const { return position_; }
+    Vec2 PointerDelta() const { return delta_; }          // movement since the last frame
+    Vec2 PointerPressPosition() const { return pressPosition_; }
+    // The pointer's changes since the last frame, in order (the UI replays them).
+    const std::vector<PointerSample>& PointerSamples() const { return samples_; }
+
+    // Whether the pointer belongs to the UI: while a press lasts (and in the
+    // frame it ends), whether it began on a UI element; otherwise whether it
+    // hovers over one. World input should skip the pointer when this is true.
+    // Set by the UiSystem.
+    bool PointerOverUi() const { return overUi_; }
+    void SetPointerOverUi(bool over) { overUi_ = over; }
+
+    // Keys by SDL key name ("Escape", "Space", "A", "Left"), any letter case.
+    bool KeyHeld(std::string_view name) const;
+    bool KeyDown(std::string_view name) const;  // went down since the last frame
+    bool KeyUp(std::string_view name) const;    // went up since the last frame
+
+    bool QuitRequested() const { return quit_; }          // stays set once asked
+    bool Resized() const { return resized_; }             // since the last frame
+    Vec2 WindowSize() const { return windowSize_; }       // in window pixels
+
+    // ---- feeding
+    // Code-driven input in canvas pixels (tests, scripted runs).
+    void InjectPointerDown(Vec2 canvas);
+    void InjectPointerMove(Vec2 canvas);
+    void InjectPointerUp(Vec2 canvas);
+    void InjectPointerUp();  // where the pointer is
+    void InjectKey(std::string_view name, bool down);
+    void InjectQuit();
+    void InjectResize(int width, int height);
+
+    // Windowed play: the window loop passes every SDL event here.
+    void HandleSdlEvent(const SDL_Event& event);
+    void SetMapping(Mapping mapping) { mapping_ = std::move(mapping); }
+    void SetMapping(const CanvasMapping& m) {
+        mapping_ = [m](Vec2 p) { return m.ToCanvas(p); };
+    }
+    void SetWindowSize(Vec2 size) { windowSize_ = pendingWindowSize_ = size; }
+    Vec2 WindowToCanvas(Vec2 windowPixels) const { return mapping_ ? mapping_(windowPixels) : windowPixels; }
+
+    // Takes in the queued events. Once per scene frame: a second call in the
+    // same frame does nothing, so the UI can make sure it sees a fresh snapshot.
+    void BeginFrame(Scene& scene) override;
+    // The same for code that runs without a scene frame.
+    void Snapshot();
+
+private:
+    struct Event {
+        enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Quit, Resize, LostFocus };
+        Kind kind;
+        Vec2 position;
+        std::string key;
+    };
+    static std::string KeyName(std::string_view name);
+    void Push(Event e) { queue_.push_back(std::move(e)); }
+    void FingerEvent(uint32_t type, int64_t finger, float nx, float ny);
+
+    Mapping mapping_;
+    std::vector<Event> queue_;
+    std::optional<uint64_t> lastFrame_;
+
+    // what the next snapshot starts from
+    bool pendingHeld_ = false;
+    Vec2 pendingPosition_;
+    Vec2 pendingWindowSize_{1080.0f, 1920.0f};
+    std::unordered_set<std::string> pendingKeys_;
+
+    // the snapshot
+    bool held_ = false;
+    bool pressed_ = false;
+    bool released_ = false;
+    Vec2 position_;
+    Vec2 delta_;
+    Vec2 pressPosition_;
+    std::vector<PointerSample> samples_;
+    bool overUi_ = false;
+    std::unordered_set<std::string> keys_;
+    std::unordered_set<std::string> keysDown_;
+    std::unordered_set<std::string> keysUp_;
+    bool quit_ = false;
+    bool resized_ = false;
+    Vec2 windowSize_{1080.0f, 1920.0f};
+
+    // SDL: which finger is the primary pointer, and whether the mouse holds it
+    std::optional<int64_t> finger_;
+    bool mouseHolds_ = false;
+};
+
+}  // namespace engine

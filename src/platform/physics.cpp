@@ -1,0 +1,703 @@
+#include "platform/physics.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/scene_object.h"
+
+namespace engine {
+
+// A Box2D body and what it stands for: a user RigidBody, or the body made for
+// the bare colliders of one object (one for its triggers, one for its solid ones).
+struct BodyAnchor {
+    PhysicsWorld* world = nullptr;
+    b2Body* body = nullptr;
+    SceneObject* object = nullptr;
+    RigidBody* rb = nullptr;  // null: a bare collider's body
+    bool trigger = false;     // bare bodies: holds the triggers
+    int fixtures = 0;
+    size_t index = 0;  // in Impl::anchors
+    // The transform as last synced, to spot moves made by game code.
+    Vec2 pose;
+    float rotation = 0.0f;
+    // The body as we last left it, to spot moves made by the simulation.
+    b2Vec2 bodyPos{0.0f, 0.0f};
+    float bodyAngle = 0.0f;
+};
+
+namespace {
+
+constexpr float kMinMass = 1e-4f;
+constexpr float kMinExtent = 1e-3f;
+
+b2BodyType ToB2(BodyKind kind) {
+    switch (kind) {
+        case BodyKind::Kinematic:
+            return b2_kinematicBody;
+        case BodyKind::Static:
+            return b2_staticBody;
+        case BodyKind::Dynamic:
+            break;
+    }
+    return b2_dynamicBody;  // also for values a scene file got wrong
+}
+
+Collider* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider*>(f->GetUserData().pointer);
+}
+BodyAnchor* AnchorOf(b2Body* b) {
+    return reinterpret_cast<BodyAnchor*>(b->GetUserData().pointer);
+}
+
+b2AABB FixturesBox(b2Body& b) {
+    b2AABB box;
+    box.lowerBound = box.upperBound = b.GetPosition();
+    for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext())
+        for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) box.Combine(f->GetAABB(i));
+    return box;
+}
+
+void WakeInside(b2World& world, const b2AABB& box) {
+    struct Waker final : b2QueryCallback {
+        bool ReportFixture(b2Fixture* f) override {
+            if (f->GetBody()->GetType() != b2_staticBody) f->GetBody()->SetAwake(true);
+            return true;
+        }
+    } waker;
+    world.QueryAABB(&waker, box);
+}
+
+enum class ContactKind : uint8_t { TriggerEnter, TriggerExit, CollisionEnter };
+
+// A contact seen during the step, delivered after it: Box2D must not be
+// changed from inside its callbacks, and game code changes everything.
+struct PendingContact {
+    ContactKind kind;
+    Ref<Collider> a;
+    Ref<Collider> b;
+    uint32_t generationA;
+    uint32_t generationB;
+    Vec2 normal;  // from a to b, as Box2D has it
+    Vec2 point;
+};
+
+// One side of a contact, taken before any hook runs: hooks may move colliders.
+struct Side {
+    Ref<Component> collider;
+    Ref<SceneObject> object;
+    Ref<SceneObject> bodyObject;  // the RigidBody's object when it is another one
+    std::string tag;
+};
+
+void Send(Scene& scene, ContactKind kind, SceneObject& to, const Contact& c) {
+    switch (kind) {
+        case ContactKind::TriggerEnter:
+            scene.SendTriggerEnter(to, c);
+            break;
+        case ContactKind::TriggerExit:
+            scene.SendTriggerExit(to, c);
+            break;
+        case ContactKind::CollisionEnter:
+            scene.SendCollisionEnter(to, c);
+            break;
+    }
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
+    explicit Impl(Vec2 gravity) : world({gravity.x, gravity.y}) {
+        world.SetContactListener(this);
+        world.SetContactFilter(this);
+    }
+
+    b2World world;
+    std::vector<std::unique_ptr<BodyAnchor>> anchors;
+    std::unordered_map<const SceneObject*, std::array<BodyAnchor*, 2>> bare;  // [solid, trigger]
+    std::vector<PendingContact> pending;
+    std::vector<PendingContact> dispatching;
+    bool stepping = false;  // contacts ending outside the step are fixtures leaving: not reported
+
+    void Push(ContactKind kind, b2Contact* contact, Vec2 normal = {}, Vec2 point = {}) {
+        Collider* a = ColliderOf(contact->GetFixtureA());
+        Collider* b = ColliderOf(contact->GetFixtureB());
+        pending.push_back({kind, a, b, a->generation_, b->generation_, normal, point});
+    }
+
+    void BeginContact(b2Contact* contact) override {
+        if (!stepping) return;
+        if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) {
+            Push(ContactKind::TriggerEnter, contact);
+            return;
+        }
+        b2WorldManifold m;
+        contact->GetWorldManifold(&m);
+        const Vec2 point =
+            contact->GetManifold()->pointCount > 0 ? Vec2{m.points[0].x, m.points[0].y} : Vec2{};
+        Push(ContactKind::CollisionEnter, contact, {m.normal.x, m.normal.y}, point);
+    }
+
+    void EndContact(b2Contact* contact) override {
+        if (!stepping) return;
+        if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor())
+            Push(ContactKind::TriggerExit, contact);
+    }
+
+    // Bare colliders of one object, or of an object and its descendants, are
+    // one thing moved by game code: they never touch each other.
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        if (!b2ContactFilter::ShouldCollide(fa, fb)) return false;
+        const BodyAnchor* a = AnchorOf(fa->GetBody());
+        const BodyAnchor* b = AnchorOf(fb->GetBody());
+        if (a->rb || b->rb) return true;
+        return a->object != b->object && !a->object->IsChildOf(*b->object) &&
+               !b->object->IsChildOf(*a->object);
+    }
+};
+
+// ---------------------------------------------------------------- the world
+
+PhysicsWorld::PhysicsWorld(Vec2 gravity) : impl_(std::make_unique<Impl>(gravity)) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& a : impl_->anchors) {
+        if (a->rb) a->rb->anchor_ = nullptr;
+        for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) ColliderOf(f)->Forget();
+    }
+}
+
+Vec2 PhysicsWorld::Gravity() const {
+    const b2Vec2 g = impl_->world.GetGravity();
+    return {g.x, g.y};
+}
+
+void PhysicsWorld::SetGravity(Vec2 gravity) {
+    impl_->world.SetGravity({gravity.x, gravity.y});
+}
+
+int PhysicsWorld::BodyCount() const {
+    return impl_->world.GetBodyCount();
+}
+
+b2World& PhysicsWorld::Box2D() {
+    return impl_->world;
+}
+
+BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool trigger) {
+    auto anchor = std::make_unique<BodyAnchor>();
+    BodyAnchor& a = *anchor;
+    a.world = this;
+    a.object = &object;
+    a.rb = rb;
+    a.trigger = trigger;
+
+    const Vec3 p = object.Position();
+    const float r = object.Rotation();
+    b2BodyDef d;
+    d.position = {p.x, p.y};
+    d.angle = r * kDegToRad;
+    d.userData.pointer = reinterpret_cast<uintptr_t>(&a);
+    if (rb) {
+        d.type = ToB2(rb->kind_);
+        d.linearVelocity = {rb->velocity_.x, rb->velocity_.y};
+        d.angularVelocity = rb->freezeRotation_ ? 0.0f : rb->angularVelocity_ * kDegToRad;
+        d.linearDamping = rb->linearDrag_;
+        d.angularDamping = rb->angularDrag_;
+        d.fixedRotation = rb->freezeRotation_;
+        d.gravityScale = rb->gravityScale_;
+        d.enabled = rb->simulated_;
+    } else {
+        // Triggers need a dynamic body to be seen by other code-moved ones;
+        // it has no gravity and only sensors, so nothing ever moves it.
+        d.type = trigger ? b2_dynamicBody : b2_staticBody;
+        d.gravityScale = 0.0f;
+        d.fixedRotation = true;
+    }
+    a.body = impl_->world.CreateBody(&d);
+    a.pose = {p.x, p.y};
+    a.rotation = r;
+    a.bodyPos = a.body->GetPosition();
+    a.bodyAngle = a.body->GetAngle();
+    a.index = impl_->anchors.size();
+    impl_->anchors.push_back(std::move(anchor));
+    if (!rb) impl_->bare[&object][trigger ? 1 : 0] = &a;
+    return a;
+}
+
+void PhysicsWorld::RemoveAnchor(BodyAnchor& a) {
+    if (!a.rb) {
+        auto it = impl_->bare.find(a.object);
+        if (it != impl_->bare.end()) {
+            it->second[a.trigger ? 1 : 0] = nullptr;
+            if (!it->second[0] && !it->second[1]) impl_->bare.erase(it);
+        }
+    }
+    impl_->world.DestroyBody(a.body);  // contacts end here, outside the step: no exits
+    auto& list = impl_->anchors;
+    const size_t i = a.index;
+    if (i + 1 != list.size()) {
+        std::swap(list[i], list.back());
+        list[i]->index = i;
+    }
+    list.pop_back();  // frees a
+}
+
+BodyAnchor& PhysicsWorld::BareAnchor(SceneObject& object, bool trigger) {
+    auto it = impl_->bare.find(&object);
+    if (it != impl_->bare.end())
+        if (BodyAnchor* a = it->second[trigger ? 1 : 0]) return *a;
+    return AddAnchor(object, nullptr, trigger);
+}
+
+void PhysicsWorld::Attach(Collider& c) {
+    if (c.fixture_) return;
+    SceneObject& owner = c.Owner();
+    RigidBody* rb = nullptr;
+    for (SceneObject* o = &owner; o && !rb; o = o->Parent()) {
+        for (const auto& comp : o->Components()) {
+            auto* r = dynamic_cast<RigidBody*>(comp.get());
+            if (r && r->anchor_ && r->anchor_->world == this) {
+                rb = r;
+                break;
+            }
+        }
+    }
+    BodyAnchor& a = rb ? *rb->anchor_ : BareAnchor(owner, c.isTrigger_);
+
+    // The shape in the body's frame, from the transforms (the body may not
+    // have caught up with a move made this frame).
+    const Vec3 scale = owner.LossyScale();
+    Vec2 center{c.offset_.x * scale.x, c.offset_.y * scale.y};
+    float angle = 0.0f;
+    if (a.object != &owner) {
+        const Vec3 world = owner.TransformPoint(Vec3(c.offset_));
+        const Vec3 origin = a.object->Position();
+        center = Rotate((world - origin).xy(), -a.object->Rotation());
+        angle = (owner.Rotation() - a.object->Rotation()) * kDegToRad;
+    }
+    const ColliderShape shape = c.Shape();
+    b2CircleShape circle;
+    b2PolygonShape box;
+    b2FixtureDef def;
+    if (shape.circle) {
+        circle.m_p = {center.x, center.y};
+        circle.m_radius = std::max(shape.radius * std::max(std::abs(scale.x), std::abs(scale.y)), kMinExtent);
+        def.shape = &circle;
+    } else {
+        box.SetAsBox(std::max(0.5f * shape.size.x * std::abs(scale.x), kMinExtent),
+                     std::max(0.5f * shape.size.y * std::abs(scale.y), kMinExtent), {center.x, center.y},
+                     angle);
+        def.shape = &box;
+    }
+    def.isSensor = c.isTrigger_;
+    // Mass is set on the body; density only spreads it (for the inertia and
+    // the centre of mass) over the solid shapes.
+    def.density = (rb && !c.isTrigger_) ? 1.0f : 0.0f;
+    def.friction = c.friction_;
+    def.restitution = c.bounciness_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+
+    c.fixture_ = a.body->CreateFixture(&def);
+    c.anchor_ = &a;
+    c.world_ = this;
+    ++c.generation_;
+    ++a.fixtures;
+    if (rb) rb->ApplyMass();
+}
+
+void PhysicsWorld::Detach(Collider& c) {
+    if (!c.fixture_) return;
+    BodyAnchor& a = *c.anchor_;
+    a.body->DestroyFixture(c.fixture_);  // no exits: see Impl::stepping
+    c.Forget();
+    --a.fixtures;
+    if (a.rb)
+        a.rb->ApplyMass();
+    else if (a.fixtures == 0)
+        RemoveAnchor(a);
+}
+
+// Colliders below a body that just came into the world move onto it, unless
+// a nearer body holds them.
+void PhysicsWorld::Adopt(BodyAnchor& a, SceneObject& o, bool top) {
+    if (!top) {
+        for (const auto& comp : o.Components()) {
+            auto* r = dynamic_cast<RigidBody*>(comp.get());
+            if (r && r->anchor_) return;
+        }
+    }
+    for (const auto& comp : o.Components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (c && c->fixture_ && c->anchor_ != &a) {
+            Detach(*c);
+            Attach(*c);
+        }
+    }
+    for (size_t i = 0; i < o.ChildCount(); ++i) Adopt(a, *o.Child(i), false);
+}
+
+void PhysicsWorld::PushTransforms() {
+    for (const auto& ptr : impl_->anchors) {
+        BodyAnchor& a = *ptr;
+        b2Body* b = a.body;
+        if (!b->IsEnabled()) continue;
+        const SceneObject& o = *a.object;
+        const Vec3 p = o.Position();
+        const float r = o.Rotation();
+        if (p.x == a.pose.x && p.y == a.pose.y && r == a.rotation) continue;
+        a.pose = {p.x, p.y};
+        a.rotation = r;
+        if (b->GetType() == b2_staticBody) {
+            // Box2D only updates a contact with an awake, non-static side: wake
+            // whatever sleeps where the body was and where it goes.
+            b2AABB around = FixturesBox(*b);
+            b->SetTransform({p.x, p.y}, r * kDegToRad);
+            around.Combine(FixturesBox(*b));
+            WakeInside(impl_->world, around);
+        } else {
+            b->SetTransform({p.x, p.y}, r * kDegToRad);
+            b->SetAwake(true);  // a sleeping body would miss its new contacts
+        }
+        a.bodyPos = b->GetPosition();
+        a.bodyAngle = b->GetAngle();
+    }
+}
+
+void PhysicsWorld::PullTransforms() {
+    for (const auto& ptr : impl_->anchors) {
+        BodyAnchor& a = *ptr;
+        if (!a.rb) continue;
+        b2Body* b = a.body;
+        if (b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
+        SceneObject& o = *a.object;
+        const b2Vec2 p = b->GetPosition();
+        if (p.x != a.bodyPos.x || p.y != a.bodyPos.y) {
+            o.SetPosition({p.x, p.y, o.Position().z});
+            // Under a parent the transform round trip may round differently:
+            // remember what the transform says, or the next push would see a move.
+            a.pose = o.Parent() ? o.Position().xy() : Vec2{p.x, p.y};
+            a.bodyPos = p;
+        }
+        const float angle = b->GetAngle();
+        if (angle != a.bodyAngle) {
+            o.SetRotation(angle * kRadToDeg);
+            a.rotation = o.Rotation();
+            a.bodyAngle = angle;
+        }
+    }
+}
+
+void PhysicsWorld::PhysicsStep(Scene& scene, float dt) {
+    PushTransforms();
+    impl_->stepping = true;
+    impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
+    impl_->stepping = false;
+    PullTransforms();
+    Dispatch(scene);
+}
+
+// Still the collider that touched, still in the world, and its object still in play.
+bool PhysicsWorld::Live(const Collider* c, uint32_t generation) {
+    if (!c || !c->fixture_ || c->generation_ != generation || !c->anchor_->body->IsEnabled()) return false;
+    const SceneObject& o = c->Owner();
+    return !o.IsDestroying() && o.ActiveInHierarchy();
+}
+
+void PhysicsWorld::Dispatch(Scene& scene) {
+    std::vector<PendingContact>& list = impl_->dispatching;
+    list.clear();  // left over if a hook threw last time
+    std::swap(list, impl_->pending);
+
+    auto sideOf = [](Collider& c) {
+        Side s{&c, &c.Owner(), nullptr, c.Tag()};
+        if (c.anchor_->rb && &c.anchor_->rb->Owner() != &c.Owner()) s.bodyObject = &c.anchor_->rb->Owner();
+        return s;
+    };
+    auto deliver = [&scene](ContactKind kind, const Side& to, const Side& other, Vec2 normal, Vec2 point) {
+        const Contact contact{other.collider, other.object, other.tag, normal, point};
+        if (SceneObject* o = to.object.Get()) Send(scene, kind, *o, contact);
+        if (SceneObject* o = to.bodyObject.Get()) Send(scene, kind, *o, contact);
+    };
+
+    for (const PendingContact& e : list) {
+        Collider* a = e.a.Get();
+        Collider* b = e.b.Get();
+        if (!Live(a, e.generationA) || !Live(b, e.generationB)) continue;
+        const Side sa = sideOf(*a);
+        const Side sb = sideOf(*b);
+        // Box2D's normal points from a to b; each side gets it pointing away from the other.
+        deliver(e.kind, sa, sb, -e.normal, e.point);
+        deliver(e.kind, sb, sa, e.normal, e.point);
+    }
+    list.clear();
+}
+
+// ---------------------------------------------------------------- bodies
+
+RigidBody::~RigidBody() {
+    if (anchor_) Leave(false);
+}
+
+void RigidBody::Fields(FieldVisitor& f) {
+    PullState();
+    const auto before = std::make_tuple(kind_, simulated_, velocity_, angularVelocity_, gravityScale_, mass_,
+                                        linearDrag_, angularDrag_, freezeRotation_);
+    f("kind", kind_);
+    f("simulated", simulated_);
+    f("velocity", velocity_);
+    f("angularVelocity", angularVelocity_);
+    f("gravityScale", gravityScale_);
+    f("mass", mass_);
+    f("linearDrag", linearDrag_);
+    f("angularDrag", angularDrag_);
+    f("freezeRotation", freezeRotation_);
+    const auto after = std::make_tuple(kind_, simulated_, velocity_, angularVelocity_, gravityScale_, mass_,
+                                       linearDrag_, angularDrag_, freezeRotation_);
+    if (anchor_ && before != after) ApplyAll();
+}
+
+void RigidBody::OnEnable() {
+    if (anchor_) return;
+    PhysicsWorld* world = GetScene().GetSystem<PhysicsWorld>();
+    if (!world) return;
+    anchor_ = &world->AddAnchor(Owner(), this, false);
+    world->Adopt(*anchor_, Owner(), true);
+    ApplyMass();
+}
+
+void RigidBody::OnDisable() {
+    Leave(true);
+}
+
+// Out of the world; the colliders that stay go to the next body up, or to
+// bodies of their own.
+void RigidBody::Leave(bool rehome) {
+    if (!anchor_) return;
+    PullState();
+    PhysicsWorld* world = anchor_->world;
+    std::vector<Collider*> riders;
+    for (b2Fixture* f = anchor_->body->GetFixtureList(); f; f = f->GetNext()) riders.push_back(ColliderOf(f));
+    for (Collider* c : riders) c->Forget();
+    BodyAnchor* a = anchor_;
+    anchor_ = nullptr;
+    world->RemoveAnchor(*a);
+    if (!rehome) return;
+    for (Collider* c : riders)
+        if (c->WantsFixture()) world->Attach(*c);
+}
+
+void RigidBody::PullState() {
+    if (!anchor_) return;
+    const b2Body* b = anchor_->body;
+    velocity_ = {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
+    angularVelocity_ = b->GetAngularVelocity() * kRadToDeg;
+}
+
+void RigidBody::ApplyAll() {
+    if (!anchor_) return;
+    b2Body* b = anchor_->body;
+    if (b->GetType() != ToB2(kind_)) b->SetType(ToB2(kind_));
+    b->SetFixedRotation(freezeRotation_);
+    b->SetLinearVelocity({velocity_.x, velocity_.y});
+    b->SetAngularVelocity(freezeRotation_ ? 0.0f : angularVelocity_ * kDegToRad);
+    b->SetGravityScale(gravityScale_);
+    b->SetLinearDamping(linearDrag_);
+    b->SetAngularDamping(angularDrag_);
+    if (b->IsEnabled() != simulated_) b->SetEnabled(simulated_);
+    ApplyMass();
+}
+
+// Box2D derives mass from density; ours is set directly, and the shapes only
+// decide how it is spread.
+void RigidBody::ApplyMass() {
+    if (!anchor_) return;
+    b2Body* b = anchor_->body;
+    if (b->GetType() != b2_dynamicBody) return;
+    b->ResetMassData();
+    b2MassData m;
+    b->GetMassData(&m);
+    const float mass = std::max(mass_, kMinMass);
+    if (m.mass > 0.0f) m.I *= mass / m.mass;
+    m.mass = mass;
+    b->SetMassData(&m);
+}
+
+b2Body* RigidBody::Body() const {
+    return anchor_ ? anchor_->body : nullptr;
+}
+
+void RigidBody::SetKind(BodyKind kind) {
+    kind_ = kind;
+    if (!anchor_) return;
+    anchor_->body->SetType(ToB2(kind_));
+    ApplyMass();
+}
+
+void RigidBody::SetSimulated(bool simulated) {
+    simulated_ = simulated;
+    if (anchor_) anchor_->body->SetEnabled(simulated);
+}
+
+Vec2 RigidBody::Velocity() const {
+    if (!anchor_) return velocity_;
+    const b2Vec2 v = anchor_->body->GetLinearVelocity();
+    return {v.x, v.y};
+}
+
+void RigidBody::SetVelocity(Vec2 velocity) {
+    velocity_ = velocity;
+    if (anchor_) anchor_->body->SetLinearVelocity({velocity.x, velocity.y});
+}
+
+float RigidBody::AngularVelocity() const {
+    return anchor_ ? anchor_->body->GetAngularVelocity() * kRadToDeg : angularVelocity_;
+}
+
+void RigidBody::SetAngularVelocity(float degreesPerSecond) {
+    angularVelocity_ = freezeRotation_ ? 0.0f : degreesPerSecond;
+    if (anchor_) anchor_->body->SetAngularVelocity(angularVelocity_ * kDegToRad);
+}
+
+void RigidBody::SetGravityScale(float scale) {
+    gravityScale_ = scale;
+    if (anchor_) anchor_->body->SetGravityScale(scale);
+}
+
+void RigidBody::SetMass(float mass) {
+    mass_ = mass;
+    ApplyMass();
+}
+
+void RigidBody::SetLinearDrag(float drag) {
+    linearDrag_ = drag;
+    if (anchor_) anchor_->body->SetLinearDamping(drag);
+}
+
+void RigidBody::SetAngularDrag(float drag) {
+    angularDrag_ = drag;
+    if (anchor_) anchor_->body->SetAngularDamping(drag);
+}
+
+void RigidBody::SetFreezeRotation(bool freeze) {
+    freezeRotation_ = freeze;
+    if (freeze) angularVelocity_ = 0.0f;
+    if (!anchor_) return;
+    anchor_->body->SetFixedRotation(freeze);  // resets the mass data
+    ApplyMass();
+}
+
+Vec2 RigidBody::Position() const {
+    if (!anchor_) return Owner().Position().xy();
+    const b2Vec2 p = anchor_->body->GetPosition();
+    return {p.x, p.y};
+}
+
+float RigidBody::Rotation() const {
+    return anchor_ ? anchor_->body->GetAngle() * kRadToDeg : Owner().Rotation();
+}
+
+void RigidBody::AddForce(Vec2 force) {
+    if (anchor_ && simulated_) anchor_->body->ApplyForceToCenter({force.x, force.y}, true);
+}
+
+void RigidBody::AddImpulse(Vec2 impulse) {
+    if (anchor_ && simulated_) anchor_->body->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
+}
+
+// ---------------------------------------------------------------- colliders
+
+Collider::~Collider() {
+    if (world_) world_->Detach(*this);
+}
+
+void Collider::Fields(FieldVisitor& f) {
+    const auto before = std::make_tuple(isTrigger_, offset_, friction_, bounciness_, Shape());
+    f("isTrigger", isTrigger_);
+    f("offset", offset_);
+    ShapeFields(f);
+    f("friction", friction_);
+    f("bounciness", bounciness_);
+    if (fixture_ && before != std::make_tuple(isTrigger_, offset_, friction_, bounciness_, Shape()))
+        Refresh();
+}
+
+const std::string& Collider::Tag() const {
+    return Owner().Tag();
+}
+
+RigidBody* Collider::AttachedBody() const {
+    return anchor_ ? anchor_->rb : nullptr;
+}
+
+void Collider::OnEnable() {
+    if (PhysicsWorld* world = GetScene().GetSystem<PhysicsWorld>()) world->Attach(*this);
+}
+
+void Collider::OnDisable() {
+    if (world_) world_->Detach(*this);
+}
+
+void Collider::Refresh() {
+    if (!world_) return;
+    PhysicsWorld* world = world_;
+    world->Detach(*this);
+    if (WantsFixture()) world->Attach(*this);
+}
+
+// Enabled and really active: during a parent's hooks the children's
+// in-hierarchy flags have not been updated yet, so look at each level.
+bool Collider::WantsFixture() const {
+    if (!Enabled() || Owner().IsTemplate() || Owner().IsDestroying()) return false;
+    for (const SceneObject* o = &Owner(); o; o = o->Parent())
+        if (!o->ActiveSelf()) return false;
+    return true;
+}
+
+void Collider::Forget() {
+    fixture_ = nullptr;
+    anchor_ = nullptr;
+    world_ = nullptr;
+    ++generation_;
+}
+
+void Collider::SetTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    Refresh();
+}
+
+void Collider::SetOffset(Vec2 offset) {
+    if (offset == offset_) return;
+    offset_ = offset;
+    Refresh();
+}
+
+void Collider::SetFriction(float friction) {
+    friction_ = friction;
+    if (fixture_) fixture_->SetFriction(friction);
+}
+
+void Collider::SetBounciness(float bounciness) {
+    bounciness_ = bounciness;
+    if (fixture_) fixture_->SetRestitution(bounciness);
+}
+
+void CircleCollider::SetRadius(float radius) {
+    if (radius == radius_) return;
+    radius_ = radius;
+    Refresh();
+}
+
+void BoxCollider::SetSize(Vec2 size) {
+    if (size == size_) return;
+    size_ = size;
+    Refresh();
+}
+
+}  // namespace engine

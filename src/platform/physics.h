@@ -1,0 +1,262 @@
+// 2D physics on Box2D: the world (a System stepped by the scene's fixed step),
+// rigid bodies and colliders (components). World units are metres, one unit
+// per metre; angles on the engine side are degrees.
+//
+// Each fixed step the world
+//   1. pushes transforms that game code changed into Box2D (a teleport),
+//   2. steps Box2D (8 velocity and 3 position iterations),
+//   3. writes the pose of moving (dynamic, kinematic) bodies back to their
+//      transforms, keeping z,
+//   4. reports the step's contacts to the objects on both sides.
+//
+// Bodies. A collider joins the nearest RigidBody on its object or an ancestor,
+// at its offset relative to that body. A collider with no RigidBody above it is
+// moved by game code: it gets a body of its own that follows its transform.
+// Triggers get a dynamic body that never moves by itself (Box2D only reports
+// contacts when one side is dynamic, and that is what lets two code-moved
+// triggers see each other); solid ones get a static body, so two code-moved
+// solid colliders do not report contacts, like two static colliders.
+// Box2D's rule also holds for user bodies: kinematic and static bodies report
+// nothing to each other, triggers included.
+//
+// Contacts. Trigger enter and exit when either side is a trigger, collision
+// enter when neither is. Both sides hear of every contact: the collider's
+// object, and the RigidBody's object too when the collider sits on a child.
+// Contact::normal (collisions only) points away from the other collider,
+// towards the receiving side; Contact::point is the first contact point.
+// A contact whose delivery has begun reaches both sides (unless a receiver
+// has gone inactive); an object destroyed or deactivated during the dispatch
+// hears of no later contact, and objects being destroyed get none at all.
+// A collider that leaves the world (disabled, deactivated, destroyed, body no
+// longer simulated, shape edited) reports no exit, on either side; when it
+// comes back while overlapping, both sides get a fresh enter.
+//
+// Triggers moved by code are tested where they are at each step: a trigger
+// that moves further in one step than the two sizes together can pass through
+// without a contact. At 0.02 s steps a bolt of radius 0.2 at 20 units/s moves
+// 0.4 a step, well inside that.
+//
+// Transform scale is read when a collider joins the world; after changing the
+// scale, or the local transform of a child collider relative to its body, call
+// Collider::Refresh().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/scene.h"
+
+class b2Body;
+class b2Fixture;
+class b2World;
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+struct BodyAnchor;
+
+enum class BodyKind : int32_t { Dynamic = 0, Kinematic = 1, Static = 2 };
+
+class PhysicsWorld final : public System {
+  public:
+    static constexpr int kVelocityIterations = 8;
+    static constexpr int kPositionIterations = 3;
+
+    explicit PhysicsWorld(Vec2 gravity = {0.0f, -9.81f});
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    // Components still in the world let go of it; remove the world from the
+    // scene before destroying it.
+    ~PhysicsWorld() override;
+
+    Vec2 Gravity() const;
+    void SetGravity(Vec2 gravity);
+
+    void PhysicsStep(Scene& scene, float dt) override;
+
+    // Bodies in the Box2D world, the ones made for bare colliders included.
+    int BodyCount() const;
+    // For debug drawing and measurements; do not add or remove bodies through it.
+    b2World& Box2D();
+
+  private:
+    friend class RigidBody;
+    friend class Collider;
+    struct Impl;
+
+    BodyAnchor& AddAnchor(SceneObject& object, RigidBody* rb, bool trigger);
+    void RemoveAnchor(BodyAnchor& anchor);
+    BodyAnchor& BareAnchor(SceneObject& object, bool trigger);
+    void Attach(Collider& collider);
+    void Detach(Collider& collider);
+    void Adopt(BodyAnchor& anchor, SceneObject& object, bool top);
+    static bool Live(const Collider* collider, uint32_t generation);
+    void PushTransforms();
+    void PullTransforms();
+    void Dispatch(Scene& scene);
+
+    std::unique_ptr<Impl> impl_;
+};
+
+// The body exists while the component is enabled on an active object. A
+// disabled RigidBody is as if absent: its colliders go to the next body up, or
+// to bodies of their own. Velocity and the other fields are kept meanwhile.
+class RigidBody final : public Component {
+    HF_COMPONENT(RigidBody)
+  public:
+    RigidBody() = default;
+    ~RigidBody() override;
+
+    void Fields(FieldVisitor& f) override;
+
+    BodyKind Kind() const { return kind_; }
+    void SetKind(BodyKind kind);
+    // Cleared: the body neither moves nor touches anything.
+    bool Simulated() const { return simulated_; }
+    void SetSimulated(bool simulated);
+    Vec2 Velocity() const;
+    void SetVelocity(Vec2 velocity);
+    float AngularVelocity() const;  // degrees per second
+    void SetAngularVelocity(float degreesPerSecond);
+    float GravityScale() const { return gravityScale_; }
+    void SetGravityScale(float scale);
+    float Mass() const { return mass_; }
+    void SetMass(float mass);
+    float LinearDrag() const { return linearDrag_; }
+    void SetLinearDrag(float drag);
+    float AngularDrag() const { return angularDrag_; }
+    void SetAngularDrag(float drag);
+    bool FreezeRotation() const { return freezeRotation_; }
+    void SetFreezeRotation(bool freeze);
+
+    // The body's pose; the transform's when not in a world.
+    Vec2 Position() const;
+    float Rotation() const;  // degrees
+
+    // A force on the centre of mass during the next physics step only.
+    void AddForce(Vec2 force);
+    // An instant change of momentum.
+    void AddImpulse(Vec2 impulse);
+
+    bool InWorld() const { return anchor_ != nullptr; }
+    b2Body* Body() const;
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    friend class PhysicsWorld;
+    friend class Collider;
+
+    void ApplyAll();
+    void ApplyMass();
+    void PullState();
+    void Leave(bool rehome);
+
+    BodyKind kind_ = BodyKind::Dynamic;
+    bool simulated_ = true;
+    Vec2 velocity_;
+    float angularVelocity_ = 0.0f;
+    float gravityScale_ = 1.0f;
+    float mass_ = 1.0f;
+    float linearDrag_ = 0.0f;
+    float angularDrag_ = 0.05f;
+    bool freezeRotation_ = false;
+
+    BodyAnchor* anchor_ = nullptr;
+};
+
+// What a collider's shape is made of, in the collider's own units.
+struct ColliderShape {
+    bool circle = true;
+    float radius = 0.5f;
+    Vec2 size{1.0f, 1.0f};
+    bool operator==(const ColliderShape&) const = default;
+};
+
+class Collider : public Component {
+  public:
+    ~Collider() override;
+
+    void Fields(FieldVisitor& f) final;
+
+    bool IsTrigger() const { return isTrigger_; }
+    void SetTrigger(bool trigger);
+    Vec2 Offset() const { return offset_; }
+    void SetOffset(Vec2 offset);
+    float Friction() const { return friction_; }
+    void SetFriction(float friction);
+    float Bounciness() const { return bounciness_; }
+    void SetBounciness(float bounciness);
+
+    const std::string& Tag() const;
+    // The user body this collider moves with; null for a bare collider.
+    RigidBody* AttachedBody() const;
+    // Has a fixture in a world: enabled, active, and a world to be in.
+    bool InWorld() const { return fixture_ != nullptr; }
+    b2Fixture* Fixture() const { return fixture_; }
+    // Rebuilds the fixture of a collider in the world from the current fields
+    // and transforms; also what makes it join the right body after re-parenting.
+    void Refresh();
+
+  protected:
+    Collider() = default;
+    virtual void ShapeFields(FieldVisitor& f) = 0;
+    virtual ColliderShape Shape() const = 0;
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    friend class PhysicsWorld;
+    friend class RigidBody;
+
+    bool WantsFixture() const;
+    void Forget();
+
+    bool isTrigger_ = false;
+    Vec2 offset_;
+    float friction_ = 0.4f;
+    float bounciness_ = 0.0f;
+
+    b2Fixture* fixture_ = nullptr;
+    BodyAnchor* anchor_ = nullptr;
+    PhysicsWorld* world_ = nullptr;
+    uint32_t generation_ = 0;  // changes whenever the fixture comes or goes
+};
+
+class CircleCollider final : public Collider {
+    HF_COMPONENT(CircleCollider)
+  public:
+    CircleCollider() = default;
+    float Radius() const { return radius_; }
+    void SetRadius(float radius);
+
+  protected:
+    void ShapeFields(FieldVisitor& f) override { f("radius", radius_); }
+    ColliderShape Shape() const override { return {true, radius_, {}}; }
+
+  private:
+    float radius_ = 0.5f;
+};
+
+class BoxCollider final : public Collider {
+    HF_COMPONENT(BoxCollider)
+  public:
+    BoxCollider() = default;
+    Vec2 Size() const { return size_; }
+    void SetSize(Vec2 size);
+
+  protected:
+    void ShapeFields(FieldVisitor& f) override { f("size", size_); }
+    ColliderShape Shape() const override { return {false, 0.0f, size_}; }
+
+  private:
+    Vec2 size_{1.0f, 1.0f};
+};
+
+}  // namespace engine

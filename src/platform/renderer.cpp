@@ -1,0 +1,938 @@
+// Each frame is first recorded as a list of drawing commands (world sprites,
+// then UI), then played to SDL. The list also gives a cheap fingerprint of
+// the frame: a window whose frame did not change is neither redrawn nor
+// presented, which keeps an idle game close to zero CPU.
+#include "platform/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/scene_object.h"
+#include "platform/sprite.h"
+#include "platform/window.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint64_t kTextKeepFrames = 300;  // unused label textures go after this many frames
+constexpr int kMaxTiles = 4096;            // repeat limit for one uv-tiled draw
+constexpr uint64_t kScaledKeepFrames = 120;  // software: unused pre-scaled copies go after this
+constexpr int kMaxSizesPerSource = 12;     // more sizes than this (a pulsing sprite): scale on the fly
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    template <class T>
+    void Add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    }
+};
+
+SDL_Surface* Flipped(SDL_Surface* src, bool flipX, bool flipY) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    for (int y = 0; y < src->h; ++y) {
+        const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
+                                                           (flipY ? src->h - 1 - y : y) * src->pitch);
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < src->w; ++x) to[x] = from[flipX ? src->w - 1 - x : x];
+    }
+    return out;
+}
+
+bool IsOpaque(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+// The point on the edge of a rectangle (centre c, half size h) in the
+// direction `angle` (radians, y down), measured as if the rectangle were square.
+SDL_FPoint EdgePoint(SDL_FPoint c, SDL_FPoint h, double angle) {
+    const double dx = std::cos(angle), dy = std::sin(angle);
+    const double m = std::max(std::abs(dx), std::abs(dy));
+    return {static_cast<float>(c.x + dx / m * h.x), static_cast<float>(c.y + dy / m * h.y)};
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    struct Command {
+        enum class Kind : uint8_t { Copy, CopyEx, Fill, Geometry, Clip };
+        Kind kind = Kind::Copy;
+        SDL_Texture* texture = nullptr;
+        SDL_Rect src{};
+        SDL_FRect dst{};
+        float angle = 0.0f;       // clockwise, SDL's way
+        SDL_FPoint center{};      // relative to dst
+        SDL_Color color{255, 255, 255, 255};
+        bool blend = true;        // false for opaque pixels at full alpha: a plain copy
+        uint32_t first = 0;       // geometry: vertices
+        uint32_t count = 0;
+        SDL_Rect clip{};          // clip: the rectangle, in output pixels
+    };
+    struct CachedTexture {
+        Handle owner;
+        uint32_t version = 0;
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        bool opaque = false;
+    };
+    struct CachedText {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        uint64_t lastUsed = 0;
+    };
+    struct Layer {
+        int id = 0;
+        int order = 0;
+        UiLayer* layer = nullptr;
+        std::function<void(Painter&)> draw;
+    };
+
+    // Software renderers blend unscaled copies with SIMD but scaled ones
+    // pixel by pixel, several times slower: sprites drawn at a steady size
+    // get a copy pre-scaled (with filtering) to that size.
+    struct ScaledKey {
+        SDL_Texture* source;
+        SDL_Rect src;
+        int w, h;
+        bool operator==(const ScaledKey& o) const {
+            return source == o.source && src.x == o.src.x && src.y == o.src.y && src.w == o.src.w &&
+                   src.h == o.src.h && w == o.w && h == o.h;
+        }
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const {
+            Hasher h;
+            h.Add(k.source), h.Add(k.src.x), h.Add(k.src.y), h.Add(k.src.w), h.Add(k.src.h), h.Add(k.w), h.Add(k.h);
+            return static_cast<size_t>(h.h);
+        }
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr;  // null: fully transparent
+        SDL_Rect part{};                 // where the copy's pixels sit in the w x h box
+        uint64_t lastUsed = 0;
+    };
+
+    SDL_Renderer* sdl = nullptr;
+    SDL_Surface* target = nullptr;  // headless: what the software renderer draws into
+    bool vsync = false;
+    bool software = false;
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
+    std::unordered_map<SDL_Texture*, int> scaledSizes;  // per source: how many sizes are cached
+    std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
+    // Headless: RLE-encoded twins of the pre-scaled copies, blitted straight
+    // onto the target (opaque runs are copied, transparent ones skipped).
+    std::unordered_map<SDL_Texture*, SDL_Surface*> rle;
+
+    std::vector<Command> commands;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<Rect> clips;  // canvas pixels, already intersected
+    std::unordered_map<uint64_t, CachedTexture> textures;  // key: handle index * 4 + flips
+    std::unordered_map<std::string, CachedText> text;
+    std::string textKey;
+    uint64_t textureGeneration = 0;  // bumped whenever an uploaded texture changes
+    uint64_t frames = 0;
+    uint64_t lastFingerprint = 0;
+    bool haveFingerprint = false;
+
+    std::vector<Layer> layers;
+    int nextLayerId = 1;
+
+    std::vector<const SpriteRenderer*> sprites;
+
+    std::optional<std::filesystem::path> screenshotNext;
+    std::vector<std::pair<uint64_t, std::filesystem::path>> screenshotAt;
+
+    ~Impl() {
+        for (auto& [k, t] : scaled)
+            if (t.texture) SDL_DestroyTexture(t.texture);
+        for (auto& [k, t] : sourcePixels) SDL_FreeSurface(t);
+        for (auto& [k, t] : rle) SDL_FreeSurface(t);
+        for (auto& [k, t] : textures) SDL_DestroyTexture(t.texture);
+        for (auto& [k, t] : text) SDL_DestroyTexture(t.texture);
+        if (sdl) SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(target);
+    }
+
+    const CachedTexture* Upload(const Texture& t, bool flipX, bool flipY) {
+        if (!t.Pixels()) return nullptr;
+        const uint64_t key = static_cast<uint64_t>(t.GetHandle().index) * 4 + (flipX ? 1 : 0) + (flipY ? 2 : 0);
+        CachedTexture& c = textures[key];
+        if (c.texture && c.owner == t.GetHandle() && c.version == t.Version()) return &c;
+        if (c.texture) Forget(c.texture);
+        c = {};
+        SDL_Surface* pixels = t.Pixels();
+        SDL_Surface* flipped = flipX || flipY ? Flipped(pixels, flipX, flipY) : nullptr;
+        c.texture = SDL_CreateTextureFromSurface(sdl, flipped ? flipped : pixels);
+        if (c.texture && software) {
+            sourcePixels[c.texture] = flipped ? flipped : SDL_DuplicateSurface(pixels);
+            flipped = nullptr;
+        }
+        SDL_FreeSurface(flipped);
+        if (!c.texture) {
+            Log::Warning("Texture " + t.Name() + " cannot be uploaded: " + SDL_GetError());
+            textures.erase(key);
+            return nullptr;
+        }
+        c.owner = t.GetHandle();
+        c.opaque = IsOpaque(pixels);
+        c.version = t.Version();
+        c.width = pixels->w;
+        c.height = pixels->h;
+        ++textureGeneration;
+        return &c;
+    }
+
+    void DestroyScaled(SDL_Texture* t) {
+        if (!t) return;
+        if (auto it = rle.find(t); it != rle.end()) {
+            SDL_FreeSurface(it->second);
+            rle.erase(it);
+        }
+        SDL_DestroyTexture(t);
+    }
+
+    void Forget(SDL_Texture* texture) {
+        for (auto it = scaled.begin(); it != scaled.end();) {
+            if (it->first.source == texture) {
+                DestroyScaled(it->second.texture);
+                it = scaled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        scaledSizes.erase(texture);
+        if (auto it = sourcePixels.find(texture); it != sourcePixels.end()) {
+            SDL_FreeSurface(it->second);
+            sourcePixels.erase(it);
+        }
+        SDL_DestroyTexture(texture);
+    }
+
+    // A copy of `src` of `texture` at w x h pixels, made once, trimmed of
+    // its transparent margins (fewer pixels to blend); null when not worth it.
+    const Scaled* PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h) {
+        if (w <= 0 || h <= 0 || w * h > 1024 * 1024) return nullptr;
+        const ScaledKey key{texture, src, w, h};
+        if (auto it = scaled.find(key); it != scaled.end()) {
+            it->second.lastUsed = frames;
+            return &it->second;
+        }
+        auto pixels = sourcePixels.find(texture);
+        if (pixels == sourcePixels.end() || scaledSizes[texture] >= kMaxSizesPerSource) return nullptr;
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!out) return nullptr;
+        SDL_Rect from = src, to{0, 0, w, h};
+        if (SDL_SoftStretchLinear(pixels->second, &from, out, &to) != 0) SDL_SoftStretch(pixels->second, &from, out, &to);
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
+            for (int x = 0; x < w; ++x)
+                if (row[x] >> 24) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        }
+        Scaled made;
+        made.lastUsed = frames;
+        if (x1 >= 0) {
+            made.part = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+            SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, made.part.w, made.part.h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (part) {
+                SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
+                SDL_BlitSurface(out, &made.part, part, nullptr);
+                made.texture = SDL_CreateTextureFromSurface(sdl, part);
+                if (made.texture && target) {
+                    SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_BLEND);
+                    SDL_SetSurfaceRLE(part, 1);
+                    rle[made.texture] = part;
+                } else {
+                    SDL_FreeSurface(part);
+                }
+            }
+            if (!made.texture) {
+                SDL_FreeSurface(out);
+                return nullptr;
+            }
+        }
+        SDL_FreeSurface(out);
+        ++scaledSizes[texture];
+        ++textureGeneration;
+        return &scaled.emplace(key, made).first->second;
+    }
+
+    void EvictScaled() {
+        for (auto it = scaled.begin(); it != scaled.end();) {
+            if (frames - it->second.lastUsed > kScaledKeepFrames) {
+                DestroyScaled(it->second.texture);
+                if (--scaledSizes[it->first.source] <= 0) scaledSizes.erase(it->first.source);
+                it = scaled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // `src` in art pixels of `t`, unflipped; `dst` in output pixels.
+    void Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint, bool flipX, bool flipY, float angleCw,
+              SDL_FPoint center) {
+        if (tint.a <= 0.0f || dst.w == 0.0f || dst.h == 0.0f) return;
+        const CachedTexture* c = Upload(t, flipX, flipY);
+        if (!c) return;
+        const float k = t.RasterScale();
+        SDL_Rect s{static_cast<int>(std::lround(src.x * k)), static_cast<int>(std::lround(src.y * k)),
+                   static_cast<int>(std::lround(src.width * k)), static_cast<int>(std::lround(src.height * k))};
+        s.w = std::max(1, std::min(s.w, c->width - s.x));
+        s.h = std::max(1, std::min(s.h, c->height - s.y));
+        if (flipX) s.x = c->width - s.x - s.w;
+        if (flipY) s.y = c->height - s.y - s.h;
+        Command cmd;
+        cmd.kind = angleCw == 0.0f ? Command::Kind::Copy : Command::Kind::CopyEx;
+        cmd.texture = c->texture;
+        cmd.src = s;
+        cmd.dst = dst;
+        cmd.angle = angleCw;
+        cmd.center = center;
+        cmd.color = {ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
+        cmd.blend = !c->opaque || cmd.color.a != 255;
+        if (software && cmd.kind == Command::Kind::Copy) {
+            // Whole pixels, so the pre-scaled copy lands 1:1.
+            const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+            const int w = static_cast<int>(std::round(dst.x + dst.w) - x0);
+            const int h = static_cast<int>(std::round(dst.y + dst.h) - y0);
+            if (w != s.w || h != s.h) {
+                if (const Scaled* pre = PreScaled(c->texture, s, w, h)) {
+                    if (!pre->texture) return;  // nothing to see
+                    cmd.texture = pre->texture;
+                    cmd.src = {0, 0, pre->part.w, pre->part.h};
+                    cmd.dst = {x0 + static_cast<float>(pre->part.x), y0 + static_cast<float>(pre->part.y),
+                               static_cast<float>(pre->part.w), static_cast<float>(pre->part.h)};
+                }
+            }
+        }
+        commands.push_back(cmd);
+    }
+
+    void Fill(SDL_FRect r, Color color) {
+        if (color.a <= 0.0f || r.w <= 0.0f || r.h <= 0.0f) return;
+        Command cmd;
+        cmd.kind = Command::Kind::Fill;
+        cmd.dst = r;
+        cmd.color = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+        commands.push_back(cmd);
+    }
+
+    void Clip(SDL_Rect r) {
+        Command cmd;
+        cmd.kind = Command::Kind::Clip;
+        cmd.clip = r;
+        commands.push_back(cmd);
+    }
+
+    uint64_t Fingerprint(const CanvasMapping& m) const {
+        Hasher h;
+        h.Add(m.scale);
+        h.Add(m.target.x);
+        h.Add(m.target.y);
+        h.Add(textureGeneration);
+        for (const Command& c : commands) {
+            h.Add(c.kind);
+            h.Add(c.texture);
+            h.Add(c.src.x), h.Add(c.src.y), h.Add(c.src.w), h.Add(c.src.h);
+            h.Add(c.dst.x), h.Add(c.dst.y), h.Add(c.dst.w), h.Add(c.dst.h);
+            h.Add(c.angle), h.Add(c.center.x), h.Add(c.center.y);
+            h.Add(c.color.r), h.Add(c.color.g), h.Add(c.color.b), h.Add(c.color.a);
+            h.Add(c.blend);
+            h.Add(c.first), h.Add(c.count);
+            h.Add(c.clip.x), h.Add(c.clip.y), h.Add(c.clip.w), h.Add(c.clip.h);
+        }
+        for (const SDL_Vertex& v : vertices) {
+            h.Add(v.position.x), h.Add(v.position.y), h.Add(v.tex_coord.x), h.Add(v.tex_coord.y);
+            h.Add(v.color.r), h.Add(v.color.g), h.Add(v.color.b), h.Add(v.color.a);
+        }
+        return h.h;
+    }
+
+    void Play() {
+        SDL_Rect clip{0, 0, target ? target->w : 0, target ? target->h : 0};
+        for (const Command& c : commands) {
+            if (c.kind == Command::Kind::Copy && target && c.color.r == 255 && c.color.g == 255 && c.color.b == 255 &&
+                c.color.a == 255) {
+                if (auto it = rle.find(c.texture); it != rle.end()) {
+                    SDL_RenderFlush(sdl);  // what was queued goes first
+                    SDL_SetClipRect(target, &clip);
+                    SDL_Rect d{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), c.src.w, c.src.h};
+                    SDL_BlitSurface(it->second, &c.src, target, &d);
+                    continue;
+                }
+            }
+            if (c.kind == Command::Kind::Clip) clip = c.clip;
+            switch (c.kind) {
+                case Command::Kind::Copy:
+                case Command::Kind::CopyEx:
+                    SDL_SetTextureBlendMode(c.texture, c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                    SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+                    SDL_SetTextureAlphaMod(c.texture, c.color.a);
+                    if (c.kind == Command::Kind::Copy)
+                        SDL_RenderCopyF(sdl, c.texture, &c.src, &c.dst);
+                    else
+                        SDL_RenderCopyExF(sdl, c.texture, &c.src, &c.dst, c.angle, &c.center, SDL_FLIP_NONE);
+                    break;
+                case Command::Kind::Fill:
+                    SDL_SetRenderDrawBlendMode(sdl, c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    SDL_SetRenderDrawColor(sdl, c.color.r, c.color.g, c.color.b, c.color.a);
+                    SDL_RenderFillRectF(sdl, &c.dst);
+                    break;
+                case Command::Kind::Geometry:
+                    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+                    SDL_RenderGeometry(sdl, c.texture, vertices.data() + c.first, static_cast<int>(c.count), nullptr, 0);
+                    break;
+                case Command::Kind::Clip:
+                    SDL_RenderSetClipRect(sdl, c.clip.w > 0 && c.clip.h > 0 ? &c.clip : nullptr);
+                    if (c.clip.w <= 0 || c.clip.h <= 0) {
+                        // An empty clip would mean "no clip" to SDL: draw nothing instead.
+                        const SDL_Rect none{-2, -2, 1, 1};
+                        SDL_RenderSetClipRect(sdl, &none);
+                    }
+                    break;
+            }
+        }
+    }
+
+    void EvictText() {
+        for (auto it = text.begin(); it != text.end();) {
+            if (frames - it->second.lastUsed > kTextKeepFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = text.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+
+// ---------------------------------------------------------------- construction
+
+Renderer::Renderer(Assets& assets, Window* window, SDL_Renderer* sdl, SDL_Surface* target)
+    : impl_(std::make_unique<Impl>()), assets_(assets), window_(window) {
+    impl_->sdl = sdl;
+    impl_->target = target;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl, &info);
+    impl_->software = target != nullptr || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl, &w, &h);
+    mapping_ = CanvasMapping::Fit({static_cast<float>(w), static_cast<float>(h)});
+    assets_.SetRasterScale(mapping_.scale);
+}
+
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::ForWindow(Window& window, Assets& assets) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_Renderer* sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl) {
+        Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
+        sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!sdl) {
+        Log::Error(std::string("The window cannot be drawn into: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl, &info);
+    auto r = std::unique_ptr<Renderer>(new Renderer(assets, &window, sdl, nullptr));
+    r->impl_->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    Log::Info(std::string("Renderer: ") + info.name + (r->impl_->vsync ? ", vsync" : ", no vsync (frames capped by the runner)"));
+    return r;
+}
+
+std::unique_ptr<Renderer> Renderer::Headless(Assets& assets, int width, int height) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    if (!sdl) {
+        Log::Error(std::string("The headless renderer cannot start: ") + SDL_GetError());
+        SDL_FreeSurface(target);
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new Renderer(assets, nullptr, sdl, target));
+}
+
+// ---------------------------------------------------------------- layers
+
+void Renderer::AddLayer(UiLayer& layer, int order) {
+    impl_->layers.push_back({impl_->nextLayerId++, order, &layer, {}});
+}
+
+void Renderer::RemoveLayer(UiLayer& layer) {
+    std::erase_if(impl_->layers, [&](const Impl::Layer& l) { return l.layer == &layer; });
+}
+
+int Renderer::AddOverlay(std::function<void(Painter&)> draw, int order) {
+    const int id = impl_->nextLayerId++;
+    impl_->layers.push_back({id, order, nullptr, std::move(draw)});
+    return id;
+}
+
+void Renderer::RemoveOverlay(int id) {
+    std::erase_if(impl_->layers, [&](const Impl::Layer& l) { return l.id == id; });
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Renderer::Render(Scene& scene) {
+    Impl& im = *impl_;
+    ++im.frames;
+    stats_ = {};
+
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(im.sdl, &w, &h);
+    const CanvasMapping fit = CanvasMapping::Fit({static_cast<float>(w), static_cast<float>(h)});
+    if (fit.scale != mapping_.scale) assets_.SetRasterScale(fit.scale);
+    mapping_ = fit;
+
+    im.commands.clear();
+    im.vertices.clear();
+    im.clips.clear();
+
+    const Rect view = mapping_.Viewport();
+    const SDL_Rect viewPx{static_cast<int>(std::lround(view.x)), static_cast<int>(std::lround(view.y)),
+                          static_cast<int>(std::lround(view.width)), static_cast<int>(std::lround(view.height))};
+    im.Clip(viewPx);
+
+    // ---- world
+    const Camera* camera = Camera::Main(scene);
+    im.Fill({view.x, view.y, view.width, view.height}, camera ? camera->background : Color::Black());
+    if (camera) {
+        im.sprites.clear();
+        for (const Component* c : scene.Components())
+            if (auto* sr = dynamic_cast<const SpriteRenderer*>(c); sr && sr->sprite && sr->IsActiveAndEnabled())
+                im.sprites.push_back(sr);
+        SortForDrawing(im.sprites);
+
+        const float unit = camera->PixelsPerUnit() * mapping_.scale;  // output pixels per world unit
+        for (const SpriteRenderer* sr : im.sprites) {
+            const Sprite& s = *sr->sprite;
+            const SceneObject& o = sr->Owner();
+            const Vec3 scale = o.LossyScale();
+            const Vec2 size = s.WorldSize();
+            const float sx = size.x * scale.x * (sr->flipX ? -1.0f : 1.0f);
+            const float sy = size.y * scale.y * (sr->flipY ? -1.0f : 1.0f);
+            const float rotation = o.Rotation();
+            const Vec2 centre = o.Position().xy() +
+                                Rotate({(0.5f - s.Pivot().x) * sx, (0.5f - s.Pivot().y) * sy}, rotation);
+            const Vec2 out = mapping_.ToWindow(camera->WorldToCanvas(centre));
+            const float ow = std::abs(sx) * unit, oh = std::abs(sy) * unit;
+            const float reach = rotation == 0.0f ? 0.0f : 0.5f * std::sqrt(ow * ow + oh * oh);
+            const float rx = rotation == 0.0f ? ow * 0.5f : reach, ry = rotation == 0.0f ? oh * 0.5f : reach;
+            if (out.x + rx < view.x || out.x - rx > view.Right() || out.y + ry < view.y || out.y - ry > view.Bottom() ||
+                ow <= 0.0f || oh <= 0.0f) {
+                ++stats_.spritesCulled;
+                continue;
+            }
+            ++stats_.spritesDrawn;
+            im.Copy(s.GetTexture(), s.SourceRect(), {out.x - ow * 0.5f, out.y - oh * 0.5f, ow, oh}, sr->color, sx < 0.0f,
+                    sy < 0.0f, -rotation, {ow * 0.5f, oh * 0.5f});
+        }
+    }
+
+    // ---- UI
+    std::stable_sort(im.layers.begin(), im.layers.end(),
+                     [](const Impl::Layer& a, const Impl::Layer& b) { return a.order < b.order; });
+    const std::vector<Impl::Layer> layers = im.layers;  // a layer may remove itself while drawing
+    Painter painter(*this);
+    for (const Impl::Layer& l : layers) {
+        im.clips.clear();
+        im.Clip(viewPx);
+        if (l.layer)
+            l.layer->Draw(painter);
+        else if (l.draw)
+            l.draw(painter);
+    }
+
+    im.EvictText();
+    im.EvictScaled();
+
+    // ---- output
+    bool capture = im.screenshotNext.has_value();
+    for (const auto& [frame, path] : im.screenshotAt) capture |= frame == scene.Time().frame;
+    if (window_) {
+        const uint64_t fingerprint = im.Fingerprint(mapping_);
+        const bool dirty = window_->TakeDirty();
+        if (skipUnchanged_ && !dirty && !capture && im.haveFingerprint && fingerprint == im.lastFingerprint) {
+            stats_.skipped = true;
+            return;
+        }
+        im.lastFingerprint = fingerprint;
+        im.haveFingerprint = true;
+    }
+    SDL_RenderSetClipRect(im.sdl, nullptr);
+    SDL_SetRenderDrawColor(im.sdl, 0, 0, 0, 255);
+    SDL_RenderClear(im.sdl);
+    im.Play();
+    SDL_RenderSetClipRect(im.sdl, nullptr);
+    SDL_RenderFlush(im.sdl);
+
+    auto save = [this](const std::filesystem::path& path) {
+        SDL_Surface* shot = nullptr;
+        if (impl_->target) {
+            shot = impl_->target;
+        } else {
+            const int ow = static_cast<int>(mapping_.target.x), oh = static_cast<int>(mapping_.target.y);
+            shot = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (shot && SDL_RenderReadPixels(impl_->sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+                SDL_FreeSurface(shot);
+                shot = nullptr;
+            }
+        }
+        const bool ok = shot && IMG_SavePNG(shot, path.string().c_str()) == 0;
+        if (ok)
+            Log::Info("Screenshot written to " + path.string());
+        else
+            Log::Warning("Screenshot " + path.string() + " cannot be written: " + IMG_GetError());
+        if (shot && shot != impl_->target) SDL_FreeSurface(shot);
+        return ok;
+    };
+    if (im.screenshotNext) {
+        save(*im.screenshotNext);
+        im.screenshotNext.reset();
+    }
+    for (auto it = im.screenshotAt.begin(); it != im.screenshotAt.end();) {
+        if (it->first == scene.Time().frame) {
+            save(it->second);
+            it = im.screenshotAt.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (window_) SDL_RenderPresent(im.sdl);
+}
+
+PixelImage Renderer::ReadPixels() const {
+    PixelImage img;
+    SDL_Surface* target = impl_->target;
+    if (!target) return img;
+    img.width = target->w;
+    img.height = target->h;
+    img.pixels.resize(static_cast<size_t>(img.width) * static_cast<size_t>(img.height));
+    for (int y = 0; y < img.height; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(target->pixels) + y * target->pitch);
+        for (int x = 0; x < img.width; ++x) {
+            const Uint32 p = row[x];
+            img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] = {
+                static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
+                static_cast<uint8_t>(p >> 24)};
+        }
+    }
+    return img;
+}
+
+bool Renderer::Screenshot(const std::filesystem::path& png) {
+    if (!impl_->target) {
+        impl_->screenshotNext = png;
+        impl_->haveFingerprint = false;
+        return true;
+    }
+    if (IMG_SavePNG(impl_->target, png.string().c_str()) != 0) {
+        Log::Warning("Screenshot " + png.string() + " cannot be written: " + IMG_GetError());
+        return false;
+    }
+    Log::Info("Screenshot written to " + png.string());
+    return true;
+}
+
+void Renderer::ScreenshotAtFrame(uint64_t frame, std::filesystem::path png) {
+    impl_->screenshotAt.emplace_back(frame, std::move(png));
+}
+
+// ---------------------------------------------------------------- painter
+
+const CanvasMapping& Painter::Mapping() const { return renderer_.mapping_; }
+Assets& Painter::GetAssets() const { return renderer_.assets_; }
+
+namespace {
+SDL_FRect ToOut(const CanvasMapping& m, const Rect& r) {
+    const Rect o = m.ToWindow(r);
+    return {o.x, o.y, o.width, o.height};
+}
+}  // namespace
+
+void Painter::FillRect(const Rect& r, Color color) { renderer_.impl_->Fill(ToOut(Mapping(), r), color); }
+
+void Painter::DrawRectOutline(const Rect& r, Color color, float t) {
+    t = std::min({t, r.width * 0.5f, r.height * 0.5f});
+    if (t <= 0.0f) return;
+    FillRect({r.x, r.y, r.width, t}, color);
+    FillRect({r.x, r.Bottom() - t, r.width, t}, color);
+    FillRect({r.x, r.y + t, t, r.height - 2 * t}, color);
+    FillRect({r.Right() - t, r.y + t, t, r.height - 2 * t}, color);
+}
+
+void Painter::DrawSprite(const Sprite& sprite, const Rect& dst, Color tint, const SpriteDrawOptions& o) {
+    const SDL_FRect out = ToOut(Mapping(), dst);
+    renderer_.impl_->Copy(sprite.GetTexture(), sprite.SourceRect(), out, tint, o.flipX, o.flipY, -o.rotation,
+                          {o.pivot.x * out.w, o.pivot.y * out.h});
+}
+
+void Painter::DrawSliced(const Sprite& sprite, const Rect& dst, Color tint, float borderScale) {
+    const SpriteBorder& b = sprite.Border();
+    if (b.IsZero()) return DrawSprite(sprite, dst, tint);
+    const Rect src = sprite.SourceRect();
+    float l = b.left * borderScale, r = b.right * borderScale, t = b.top * borderScale, bo = b.bottom * borderScale;
+    // Borders shrink together when the rectangle is smaller than they are.
+    if (l + r > dst.width && l + r > 0) {
+        const float k = dst.width / (l + r);
+        l *= k, r *= k;
+    }
+    if (t + bo > dst.height && t + bo > 0) {
+        const float k = dst.height / (t + bo);
+        t *= k, bo *= k;
+    }
+    const float sx[4] = {src.x, src.x + b.left, src.Right() - b.right, src.Right()};
+    const float sy[4] = {src.y, src.y + b.top, src.Bottom() - b.bottom, src.Bottom()};
+    const float dx[4] = {dst.x, dst.x + l, dst.Right() - r, dst.Right()};
+    const float dy[4] = {dst.y, dst.y + t, dst.Bottom() - bo, dst.Bottom()};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const Rect s = Rect::FromEdges(sx[i], sy[j], sx[i + 1], sy[j + 1]);
+            const Rect d = Rect::FromEdges(dx[i], dy[j], dx[i + 1], dy[j + 1]);
+            if (s.Empty() || d.Empty()) continue;
+            renderer_.impl_->Copy(sprite.GetTexture(), s, ToOut(Mapping(), d), tint, false, false, 0.0f, {});
+        }
+}
+
+namespace {
+// Draws `area` (art pixels of the texture) over `dst`, with uv repeating.
+template <class Im>  // Renderer::Impl, which only the painter may name
+void TiledCopy(Im& im, const CanvasMapping& m, const Texture& tex, const Rect& area, const Rect& dst,
+               const Rect& uv, Color tint) {
+    if (uv.width == 0.0f || uv.height == 0.0f || dst.Empty()) return;
+    const float u0 = std::min(uv.x, uv.x + uv.width), u1 = std::max(uv.x, uv.x + uv.width);
+    const float v0 = std::min(uv.y, uv.y + uv.height), v1 = std::max(uv.y, uv.y + uv.height);
+    const int i0 = static_cast<int>(std::floor(u0)), i1 = static_cast<int>(std::ceil(u1));
+    const int j0 = static_cast<int>(std::floor(v0)), j1 = static_cast<int>(std::ceil(v1));
+    if (static_cast<long long>(i1 - i0) * (j1 - j0) > kMaxTiles) return;
+    for (int j = j0; j < j1; ++j)
+        for (int i = i0; i < i1; ++i) {
+            const float a = std::max(u0, static_cast<float>(i)), b = std::min(u1, static_cast<float>(i + 1));
+            const float c = std::max(v0, static_cast<float>(j)), d = std::min(v1, static_cast<float>(j + 1));
+            if (b <= a || d <= c) continue;
+            // uv has y up; texture rows go down.
+            const Rect s = Rect::FromEdges(area.x + (a - static_cast<float>(i)) * area.width,
+                                           area.y + (1.0f - (d - static_cast<float>(j))) * area.height,
+                                           area.x + (b - static_cast<float>(i)) * area.width,
+                                           area.y + (1.0f - (c - static_cast<float>(j))) * area.height);
+            const Rect o = Rect::FromEdges(dst.x + (a - u0) / (u1 - u0) * dst.width,
+                                           dst.y + (v1 - d) / (v1 - v0) * dst.height,
+                                           dst.x + (b - u0) / (u1 - u0) * dst.width,
+                                           dst.y + (v1 - c) / (v1 - v0) * dst.height);
+            im.Copy(tex, s, ToOut(m, o), tint, false, false, 0.0f, {});
+        }
+}
+}  // namespace
+
+void Painter::DrawSpriteUv(const Sprite& sprite, const Rect& dst, const Rect& uv, Color tint) {
+    TiledCopy(*renderer_.impl_, Mapping(), sprite.GetTexture(), sprite.SourceRect(), dst, uv, tint);
+}
+
+void Painter::DrawTexture(const Texture& texture, const Rect& dst, const Rect& uv, Color tint) {
+    TiledCopy(*renderer_.impl_, Mapping(), texture, {0, 0, texture.Size().x, texture.Size().y}, dst, uv, tint);
+}
+
+void Painter::DrawFilled(const Sprite& sprite, const Rect& dst, Color tint, FillMethod method, FillOrigin origin,
+                         float amount, bool clockwise) {
+    amount = Clamp01(amount);
+    if (amount <= 0.0f) return;
+    if (amount >= 1.0f) return DrawSprite(sprite, dst, tint);
+    const Rect src = sprite.SourceRect();
+    Renderer::Impl& im = *renderer_.impl_;
+    if (method == FillMethod::Horizontal) {
+        const bool fromRight = origin == FillOrigin::Right;
+        const Rect s{fromRight ? src.Right() - src.width * amount : src.x, src.y, src.width * amount, src.height};
+        const Rect d{fromRight ? dst.Right() - dst.width * amount : dst.x, dst.y, dst.width * amount, dst.height};
+        im.Copy(sprite.GetTexture(), s, ToOut(Mapping(), d), tint, false, false, 0.0f, {});
+        return;
+    }
+    if (method == FillMethod::Vertical) {
+        const bool fromTop = origin == FillOrigin::Top;
+        const Rect s{src.x, fromTop ? src.y : src.Bottom() - src.height * amount, src.width, src.height * amount};
+        const Rect d{dst.x, fromTop ? dst.y : dst.Bottom() - dst.height * amount, dst.width, dst.height * amount};
+        im.Copy(sprite.GetTexture(), s, ToOut(Mapping(), d), tint, false, false, 0.0f, {});
+        return;
+    }
+    // Radial: a fan from the centre, through the corners the sweep passes.
+    const Texture& tex = sprite.GetTexture();
+    const Renderer::Impl::CachedTexture* c = im.Upload(tex, false, false);
+    if (!c || tint.a <= 0.0f) return;
+    const SDL_FRect out = ToOut(Mapping(), dst);
+    const SDL_FPoint centre{out.x + out.w * 0.5f, out.y + out.h * 0.5f}, half{out.w * 0.5f, out.h * 0.5f};
+    constexpr double kPi = 3.14159265358979323846;
+    double start = origin == FillOrigin::Bottom ? kPi / 2 : origin == FillOrigin::Right ? 0.0
+                   : origin == FillOrigin::Top  ? -kPi / 2
+                                                : kPi;
+    const double dir = clockwise ? 1.0 : -1.0;  // y down: growing angles turn clockwise on screen
+    const double sweep = amount * 2.0 * kPi;
+    std::vector<double> angles{start};
+    // Corners sit at odd multiples of 45 degrees.
+    const double firstCorner = std::floor((start * dir - kPi / 4) / (kPi / 2)) * (kPi / 2) + kPi / 4;
+    for (double a = firstCorner; a < start * dir + sweep; a += kPi / 2)
+        if (a > start * dir) angles.push_back(a * dir);
+    angles.push_back(start + dir * sweep);
+    const SDL_Color colour{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
+    const float k = tex.RasterScale();
+    auto vertex = [&](SDL_FPoint p) {
+        const float fx = (p.x - out.x) / out.w, fy = (p.y - out.y) / out.h;
+        return SDL_Vertex{p, colour,
+                          {(src.x + fx * src.width) * k / static_cast<float>(c->width),
+                           (src.y + fy * src.height) * k / static_cast<float>(c->height)}};
+    };
+    Renderer::Impl::Command cmd;
+    cmd.kind = Renderer::Impl::Command::Kind::Geometry;
+    cmd.texture = c->texture;
+    cmd.first = static_cast<uint32_t>(im.vertices.size());
+    for (size_t i = 0; i + 1 < angles.size(); ++i) {
+        im.vertices.push_back(vertex(centre));
+        im.vertices.push_back(vertex(EdgePoint(centre, half, angles[i])));
+        im.vertices.push_back(vertex(EdgePoint(centre, half, angles[i + 1])));
+    }
+    cmd.count = static_cast<uint32_t>(im.vertices.size()) - cmd.first;
+    im.commands.push_back(cmd);
+}
+
+TextMetrics Painter::MeasureText(std::string_view text, const TextStyle& style, float wrapWidth) {
+    const Font& font = style.font ? *style.font : *GetAssets().GetFont();
+    return font.Measure(text, style.size, style.bold, style.wrap ? wrapWidth : 0.0f, style.lineSpacing);
+}
+
+void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle& style) {
+    if (text.empty() || style.color.a <= 0.0f || style.size <= 0.0f) return;
+    Renderer::Impl& im = *renderer_.impl_;
+    const Font& font = style.font ? *style.font : *GetAssets().GetFont();
+    const CanvasMapping& m = Mapping();
+    // Lines break at canvas size, so layout never depends on the window;
+    // the pixels are drawn at output size, so text stays sharp.
+    const std::vector<std::string> lines =
+        font.BreakLines(text, style.size, style.bold, style.wrap ? rect.width : 0.0f);
+    const int px = std::max(1, static_cast<int>(std::lround(style.size * m.scale)));
+    TTF_Font* face = font.Face(px, style.bold);
+    if (!face) return;
+    const int align = static_cast<int>(style.alignment) % 3;  // 0 left, 1 centre, 2 right
+    const int skip = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(face) * style.lineSpacing)));
+
+    std::string& key = im.textKey;
+    key.clear();
+    key += font.Name();
+    key += '\x1f';
+    key += std::to_string(px) + (style.bold ? "b" : "r") + std::to_string(align) + ":" + std::to_string(skip);
+    for (const std::string& l : lines) {
+        key += '\x1e';
+        key += l;
+    }
+    auto [it, fresh] = im.text.try_emplace(key);
+    Renderer::Impl::CachedText& entry = it->second;
+    entry.lastUsed = im.frames;
+    if (fresh) {
+        ++renderer_.stats_.textRendered;
+        std::vector<SDL_Surface*> rendered;
+        int width = 0;
+        for (const std::string& l : lines) {
+            SDL_Surface* s = l.empty() ? nullptr : TTF_RenderUTF8_Blended(face, l.c_str(), SDL_Color{255, 255, 255, 255});
+            if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(s);
+                s = conv;
+            }
+            rendered.push_back(s);
+            if (s) width = std::max(width, s->w);
+        }
+        const int height = (static_cast<int>(lines.size()) - 1) * skip + TTF_FontHeight(face);
+        SDL_Surface* block = width > 0 && height > 0
+                                 ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)
+                                 : nullptr;
+        if (block) {
+            SDL_FillRect(block, nullptr, 0x00FFFFFFu);
+            // White glyphs, so lines merge by taking the larger coverage (lines may overlap).
+            for (size_t i = 0; i < rendered.size(); ++i) {
+                SDL_Surface* s = rendered[i];
+                if (!s) continue;
+                const int x0 = align == 0 ? 0 : align == 1 ? (width - s->w) / 2 : width - s->w;
+                const int y0 = static_cast<int>(i) * skip;
+                for (int y = 0; y < s->h && y0 + y < height; ++y) {
+                    const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+                    auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(block->pixels) + (y0 + y) * block->pitch);
+                    for (int x = 0; x < s->w; ++x) {
+                        const Uint32 a = std::max(from[x] >> 24, to[x0 + x] >> 24);
+                        to[x0 + x] = (a << 24) | 0x00FFFFFFu;
+                    }
+                }
+            }
+            entry.texture = SDL_CreateTextureFromSurface(im.sdl, block);
+            if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+            entry.width = width;
+            entry.height = height;
+            SDL_FreeSurface(block);
+        }
+        for (SDL_Surface* s : rendered) SDL_FreeSurface(s);
+    } else {
+        ++renderer_.stats_.textCached;
+    }
+    if (!entry.texture) return;
+
+    const Rect out = m.ToWindow(rect);
+    const float w = static_cast<float>(entry.width), h = static_cast<float>(entry.height);
+    const int vertical = static_cast<int>(style.alignment) / 3;  // 0 upper, 1 middle, 2 lower
+    float x = align == 0 ? out.x : align == 1 ? out.x + (out.width - w) * 0.5f : out.Right() - w;
+    float y = vertical == 0 ? out.y : vertical == 1 ? out.y + (out.height - h) * 0.5f : out.Bottom() - h;
+    Renderer::Impl::Command cmd;
+    cmd.texture = entry.texture;
+    cmd.src = {0, 0, entry.width, entry.height};
+    cmd.dst = {std::round(x), std::round(y), w, h};  // whole pixels: no resampling blur
+    cmd.color = {ToByte(style.color.r), ToByte(style.color.g), ToByte(style.color.b), ToByte(style.color.a)};
+    im.commands.push_back(cmd);
+}
+
+void Painter::PushClip(const Rect& r) {
+    Renderer::Impl& im = *renderer_.impl_;
+    const Rect clipped = im.clips.empty() ? r : im.clips.back().Intersect(r);
+    im.clips.push_back(clipped);
+    const Rect o = Mapping().ToWindow(clipped).Intersect(Mapping().Viewport());
+    const int x0 = static_cast<int>(std::floor(o.x)), y0 = static_cast<int>(std::floor(o.y));
+    const int x1 = static_cast<int>(std::ceil(o.Right())), y1 = static_cast<int>(std::ceil(o.Bottom()));
+    im.Clip({x0, y0, o.Empty() ? 0 : x1 - x0, o.Empty() ? 0 : y1 - y0});
+}
+
+void Painter::PopClip() {
+    Renderer::Impl& im = *renderer_.impl_;
+    if (im.clips.empty()) return;
+    im.clips.pop_back();
+    if (im.clips.empty()) {
+        const Rect v = Mapping().Viewport();
+        im.Clip({static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)),
+                 static_cast<int>(std::lround(v.width)), static_cast<int>(std::lround(v.height))});
+        return;
+    }
+    const Rect top = im.clips.back();
+    im.clips.pop_back();
+    PushClip(top);
+}
+
+}  // namespace engine

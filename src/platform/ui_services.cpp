@@ -1,0 +1,30 @@
+#include "platform/ui_services.h"
+
+#include "platform/renderer.h"
+#include "platform/ui_types.h"
+#include "platform/window.h"
+
+namespace engine {
+
+UiServices::UiServices(Scene& scene, Renderer& renderer, Window* window)
+    : scene_(scene), renderer_(renderer), window_(window), ui_(scene, input_) {
+    RegisterUiComponents();
+    if (window_) {
+        input_.SetWindowSize(window_->Size());
+        Window* w = window_;
+        input_.SetMapping([w](Vec2 p) { return w->PointerMapping().ToCanvas(p); });
+        listener_ = window_->AddEventListener([this](const SDL_Event& e) { input_.HandleSdlEvent(e); });
+    }
+    scene_.AddSystem(input_);
+    scene_.AddSystem(ui_);
+    renderer_.AddLayer(ui_, kLayerOrder);
+}
+
+UiServices::~UiServices() {
+    renderer_.RemoveLayer(ui_);
+    scene_.RemoveSystem(ui_);
+    scene_.RemoveSystem(input_);
+    if (window_) window_->RemoveEventListener(listener_);
+}
+
+}  // namespace engine

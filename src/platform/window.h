@@ -1,0 +1,74 @@
+// The game window (SDL2): resizable, hi-DPI aware, F11 for desktop
+// fullscreen. As a System it pumps the window's events at the start of each
+// frame and hands them to listeners (the UI's input); closing the window
+// asks the runner to quit.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/math.h"
+#include "platform/scene.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+
+class Window : public System {
+public:
+    struct Options {
+        std::string title = "Hordefall";
+        int width = 540;   // window coordinates
+        int height = 960;
+        bool fullscreen = false;
+    };
+
+    // Null (with the reason logged) when there is no display.
+    static std::unique_ptr<Window> Open(const Options& options);
+    static std::unique_ptr<Window> Open() { return Open(Options{}); }
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void BeginFrame(Scene& scene) override;
+    // Handles the events waiting now; returns false once the window was closed.
+    bool PumpEvents();
+
+    SDL_Window* Native() const { return window_; }
+    // In window coordinates, which is what mouse events use.
+    Vec2 Size() const;
+    // In pixels, which is what is drawn (larger than Size on hi-DPI screens).
+    Vec2 DrawableSize() const;
+    // Canvas <-> window coordinates: for mouse positions in events.
+    // Touch events are 0..1 of Size(); multiply first.
+    CanvasMapping PointerMapping() const { return CanvasMapping::Fit(Size()); }
+
+    void ToggleFullscreen();
+    bool IsFullscreen() const;
+    bool CloseRequested() const { return closed_; }
+    bool IsMinimized() const { return minimized_; }
+    // Something outside the game changed the picture (expose, resize): the
+    // next frame must be drawn even when the scene looks the same.
+    bool TakeDirty();
+
+    // Every event pumped goes to each listener, in the order added.
+    int AddEventListener(std::function<void(const SDL_Event&)> listener);
+    void RemoveEventListener(int id);
+
+private:
+    explicit Window(SDL_Window* w) : window_(w) {}
+    void Handle(const SDL_Event& e);
+
+    SDL_Window* window_ = nullptr;
+    bool closed_ = false;
+    bool minimized_ = false;
+    bool dirty_ = true;
+    int nextListener_ = 1;
+    std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> listeners_;
+};
+
+}  // namespace engine

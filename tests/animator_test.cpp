@@ -1,0 +1,151 @@
+// Flip-book animation: frame timing, the same-state rule, what it does to
+// the sprite renderer, and states bound from scene files and clones.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/animator.h"
+#include "platform/assets.h"
+#include "platform/log.h"
+#include "platform/presentation.h"
+#include "platform/scene.h"
+#include "platform/scene_file.h"
+#include "platform/scene_object.h"
+#include "platform/sprite.h"
+#include "support/probe.h"
+#include "support/scratch.h"
+
+using namespace engine;
+
+namespace {
+
+class Animation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        assets = std::make_unique<Assets>(content.Root());
+        const uint8_t px[4] = {255, 255, 255, 255};
+        for (const char* n : {"walk0", "walk1", "walk2", "walk3", "hit0", "hit1", "hit2"}) {
+            assets->AddTexture(n, 1, 1, px);
+            assets->GetSprite(n);
+        }
+        SceneObject& o = scene.Create("Hero");
+        renderer = &o.Add<SpriteRenderer>();
+        anim = &o.Add<Animator>();
+        anim->AddState("walk", *assets, {"walk0", "walk1", "walk2", "walk3"}, 10.0f, true);
+        anim->AddState("hit", *assets, {"hit0", "hit1", "hit2"}, 25.0f, false);
+    }
+    std::string Shown() const { return renderer->sprite ? renderer->sprite->Name() : "(none)"; }
+
+    test::ScratchContent content;
+    std::unique_ptr<Assets> assets;
+    Scene scene;
+    SpriteRenderer* renderer = nullptr;
+    Animator* anim = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Animation, StartsInTheFirstStateAndAdvancesAtItsRate) {
+    EXPECT_EQ(anim->CurrentState(), "walk");  // no initial state given: the first one
+    EXPECT_EQ(Shown(), "walk0");
+    // 10 fps at 0.02 s a frame: a new sprite every 5 frames, looping after 4 of them.
+    const struct {
+        int frames;
+        const char* sprite;
+    } expected[] = {{4, "walk0"}, {1, "walk1"}, {5, "walk2"}, {5, "walk3"}, {5, "walk0"}, {12, "walk2"}};
+    for (const auto& e : expected) {
+        test::RunFrames(scene, e.frames);
+        EXPECT_EQ(Shown(), e.sprite) << "after " << e.frames << " more frames";
+    }
+}
+
+TEST_F(Animation, PlayingTheCurrentStateCarriesOnAnotherRestarts) {
+    test::RunFrames(scene, 12);  // 0.24 s into "walk": frame 2
+    ASSERT_EQ(anim->CurrentFrame(), 2);
+    anim->Play("walk");
+    EXPECT_EQ(anim->CurrentFrame(), 2);
+    EXPECT_NEAR(anim->StateTime(), 0.24f, 1e-4);
+    test::RunFrames(scene, 3);
+    EXPECT_EQ(Shown(), "walk3");
+
+    anim->Play("hit");  // another state: from its first frame, at once
+    EXPECT_EQ(anim->CurrentState(), "hit");
+    EXPECT_EQ(anim->CurrentFrame(), 0);
+    EXPECT_EQ(Shown(), "hit0");
+    EXPECT_FALSE(anim->IsFinished());
+
+    // Calling Play every frame, as game code does, must not freeze it on frame 0.
+    test::Probe& driver = scene.Find("Hero")->Add<test::Probe>("driver");
+    driver.onFrame = [this](test::Probe&) { anim->Play("hit"); };
+    test::RunFrames(scene, 2);  // 25 fps: 0.04 s is frame 1
+    EXPECT_EQ(Shown(), "hit1");
+    test::RunFrames(scene, 20);  // not looping: holds the last frame
+    EXPECT_EQ(Shown(), "hit2");
+    EXPECT_TRUE(anim->IsFinished());
+
+    driver.onFrame = nullptr;
+    anim->Play("walk");
+    EXPECT_EQ(Shown(), "walk0");
+    EXPECT_EQ(anim->StateTime(), 0.0f);
+}
+
+TEST_F(Animation, SpeedAndTimeScaleChangeThePace) {
+    anim->speed = 2.0f;
+    test::RunFrames(scene, 5);  // 0.1 s at double speed: frame 2
+    EXPECT_EQ(Shown(), "walk2");
+    scene.SetTimeScale(0.0f);  // paused game, paused animation
+    test::RunFrames(scene, 50);
+    EXPECT_EQ(Shown(), "walk2");
+}
+
+TEST_F(Animation, UnknownStatesAreLoggedAndIgnored) {
+    std::vector<std::string> warnings;
+    const int sink = Log::AddSink([&](LogLevel l, std::string_view m) {
+        if (l == LogLevel::Warning) warnings.emplace_back(m);
+    });
+    test::RunFrames(scene, 7);
+    anim->Play("fly");
+    Log::RemoveSink(sink);
+    EXPECT_EQ(anim->CurrentState(), "walk");
+    EXPECT_EQ(anim->CurrentFrame(), 1);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("fly"), std::string::npos);
+    EXPECT_NE(warnings[0].find("Hero"), std::string::npos);
+}
+
+TEST_F(Animation, StatesSurviveCloningAndComeFromSceneFiles) {
+    anim->initialState = "hit";
+    SceneObject& copy = scene.Clone(*scene.Find("Hero"));
+    auto* cloned = copy.Get<Animator>();
+    ASSERT_NE(cloned, nullptr);
+    ASSERT_EQ(cloned->states.size(), 2u);
+    EXPECT_EQ(cloned->states[1].name, "hit");
+    EXPECT_FALSE(cloned->states[1].loop);
+    EXPECT_EQ(cloned->states[1].frames[2].Get(), assets->GetSprite("hit2"));
+    EXPECT_EQ(cloned->CurrentState(), "hit");
+    EXPECT_EQ(copy.Get<SpriteRenderer>()->sprite->Name(), "hit0");
+
+    RegisterPresentationComponents();
+    const nlohmann::json doc = nlohmann::json::parse(R"({
+      "objects": [ { "name": "Zombie", "components": [
+        { "component": "SpriteRenderer", "sortingLayer": 3 },
+        { "component": "Animator", "initialState": "shamble", "speed": 0.5, "states": [
+          { "name": "shamble", "frames": ["sprite:walk1", "sprite:walk3"], "fps": 5, "loop": true } ] } ] } ]
+    })");
+    const AssetResolver resolve = [this](std::string_view kind, std::string_view name) {
+        return assets->Resolve(kind, name);
+    };
+    LoadSceneJson(scene, doc, "zombie.json", resolve);
+    SceneObject* zombie = scene.Find("Zombie");
+    ASSERT_NE(zombie, nullptr);
+    auto* za = zombie->Get<Animator>();
+    ASSERT_EQ(za->states.size(), 1u);
+    EXPECT_EQ(za->states[0].fps, 5.0f);
+    EXPECT_EQ(za->CurrentState(), "shamble");
+    EXPECT_EQ(zombie->Get<SpriteRenderer>()->sprite->Name(), "walk1");
+    test::RunFrames(scene, 20);  // 0.4 s at half speed: 0.2 s of a 5 fps state, frame 1
+    EXPECT_EQ(zombie->Get<SpriteRenderer>()->sprite->Name(), "walk3");
+}

@@ -1,0 +1,659 @@
+// Drawing: canvas letterboxing, the camera's mapping, sprite order, the
+// painter's primitives and text, headless output, and how assets behave when
+// they are missing or broken. Pixel checks probe a few known points of small
+// headless frames; nothing compares against a stored image.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/renderer.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/sprite.h"
+#include "support/scratch.h"
+
+using namespace engine;
+using Rgba = PixelImage::Rgba;
+
+namespace {
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    int id;
+    LogCapture() {
+        id = Log::AddSink([this](LogLevel level, std::string_view m) {
+            if (level >= LogLevel::Warning) lines.emplace_back(m);
+        });
+    }
+    ~LogCapture() { Log::RemoveSink(id); }
+    size_t Mentioning(const std::string& what) const {
+        size_t n = 0;
+        for (const auto& l : lines) n += l.find(what) != std::string::npos;
+        return n;
+    }
+};
+
+bool Near(Rgba p, Rgba want, int tolerance = 3) {
+    return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
+           std::abs(p.b - want.b) <= tolerance;
+}
+
+::testing::AssertionResult PixelIs(const PixelImage& img, int x, int y, Rgba want) {
+    const Rgba p = img.At(x, y);
+    if (Near(p, want)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(p.r) << "," << int(p.g)
+                                         << "," << int(p.b) << ", expected " << int(want.r) << "," << int(want.g)
+                                         << "," << int(want.b);
+}
+
+constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255},
+    kWhite{255, 255, 255, 255}, kGrey{51, 51, 51, 255};
+
+// A small headless frame (a tenth of the canvas: 108 x 192) over scratch
+// content, with solid-colour textures made in code.
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override {
+        assets = std::make_unique<Assets>(content.Root());
+        renderer = Renderer::Headless(*assets, 108, 192);
+        ASSERT_NE(renderer, nullptr);
+        scene.AddSystem(*assets);
+        scene.AddSystem(*renderer);
+        Solid("red", kRed);
+        Solid("green", kGreen);
+        Solid("blue", kBlue);
+        // Left half red, right half blue: shows flips and repeats.
+        const uint8_t halves[] = {255, 0, 0, 255, 0, 0, 255, 255};
+        assets->AddTexture("halves", 2, 1, halves);
+        assets->AddSprite("halves", "halves", {0, 0, 2, 1}, {0.5f, 0.5f}, 2.0f);
+    }
+    void TearDown() override {
+        scene.RemoveSystem(*renderer);
+        scene.RemoveSystem(*assets);
+    }
+
+    // A 4x4 texture of one colour, as a sprite of 1 x 1 world units.
+    Sprite& Solid(const std::string& name, Rgba c) {
+        std::vector<uint8_t> px;
+        for (int i = 0; i < 16; ++i) px.insert(px.end(), {c.r, c.g, c.b, 255});
+        assets->AddTexture(name, 4, 4, px.data());
+        return assets->AddSprite(name, name, {0, 0, 4, 4}, {0.5f, 0.5f}, 4.0f);
+    }
+    Camera& AddCamera(float size = 5.0f, Vec2 at = {}) {
+        SceneObject& o = scene.Create("Camera");
+        o.SetPosition(at);
+        auto& c = o.Add<Camera>();
+        c.orthographicSize = size;
+        c.background = {0.2f, 0.2f, 0.2f, 1.0f};
+        return c;
+    }
+    SpriteRenderer& AddSprite(const std::string& sprite, Vec2 at, Vec2 scale = {1, 1}, int layer = 0, int order = 0) {
+        SceneObject& o = scene.Create(sprite);
+        o.SetPosition(at);
+        o.SetLocalScale({scale.x, scale.y, 1.0f});
+        auto& sr = o.Add<SpriteRenderer>();
+        sr.sprite = assets->GetSprite(sprite);
+        sr.sortingLayer = layer;
+        sr.orderInLayer = order;
+        return sr;
+    }
+    PixelImage Frame() {
+        scene.RunFrame(0.02);
+        return renderer->ReadPixels();
+    }
+
+    test::ScratchContent content;
+    std::unique_ptr<Assets> assets;
+    std::unique_ptr<Renderer> renderer;
+    Scene scene;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- mappings
+
+TEST(CanvasMapping, FitsThePortraitCanvasAndLetterboxes) {
+    struct Case {
+        Vec2 window;
+        float scale;
+        Vec2 offset;
+    };
+    const Case cases[] = {
+        {{540, 960}, 0.5f, {0, 0}},           // the same shape: no bars
+        {{1920, 1080}, 0.5625f, {656.25f, 0}},  // landscape: bars left and right
+        {{1080, 2400}, 1.0f, {0, 240}},        // a tall phone: bars top and bottom
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.window.x << "x" << c.window.y);
+        const CanvasMapping m = CanvasMapping::Fit(c.window);
+        EXPECT_FLOAT_EQ(m.scale, c.scale);
+        EXPECT_FLOAT_EQ(m.offset.x, c.offset.x);
+        EXPECT_FLOAT_EQ(m.offset.y, c.offset.y);
+        // Canvas corners land on the viewport's corners, and come back.
+        EXPECT_EQ(m.ToWindow(Vec2{0, 0}), c.offset);
+        const Vec2 far = m.ToWindow(kCanvasSize);
+        EXPECT_FLOAT_EQ(far.x, c.window.x - c.offset.x);
+        EXPECT_FLOAT_EQ(far.y, c.window.y - c.offset.y);
+        const Vec2 back = m.ToCanvas(m.ToWindow(Vec2{321, 1234}));
+        EXPECT_NEAR(back.x, 321, 1e-3);
+        EXPECT_NEAR(back.y, 1234, 1e-3);
+        EXPECT_FALSE(m.InCanvas({c.offset.x - 1, c.offset.y - 1}) && (c.offset.x > 0 || c.offset.y > 0));
+    }
+}
+
+TEST_F(Render, LetterboxBarsStayBlackAroundTheCameraBackground) {
+    scene.RemoveSystem(*renderer);
+    renderer = Renderer::Headless(*assets, 192, 108);  // landscape: the canvas is 60.75 wide, centred
+    scene.AddSystem(*renderer);
+    AddCamera();
+    const PixelImage img = Frame();
+    EXPECT_TRUE(PixelIs(img, 5, 54, kBlack));
+    EXPECT_TRUE(PixelIs(img, 186, 54, kBlack));
+    EXPECT_TRUE(PixelIs(img, 96, 54, kGrey));
+}
+
+TEST_F(Render, CameraMapsWorldToCanvas) {
+    struct Case {
+        Vec2 camera;
+        float size;
+        Vec2 world;
+        Vec2 canvas;
+    };
+    const Case cases[] = {
+        {{0, 0}, 5, {0, 0}, {540, 960}},        // the camera's centre is the canvas centre
+        {{0, 0}, 5, {1, 1}, {732, 768}},        // 1920 / 10 = 192 px per unit, y up
+        {{2, -3}, 5, {2, 2}, {540, 0}},         // the top edge, 5 units above the camera
+        {{0, 0}, 10, {-5.625f, -10}, {0, 1920}},   // the bottom-left corner
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "camera " << c.camera.x << "," << c.camera.y << " world " << c.world.x
+                                          << "," << c.world.y);
+        SceneObject& o = scene.Create("Cam");
+        o.SetPosition(c.camera);
+        auto& cam = o.Add<Camera>();
+        cam.orthographicSize = c.size;
+        const Vec2 p = cam.WorldToCanvas(c.world);
+        EXPECT_NEAR(p.x, c.canvas.x, 1e-3);
+        EXPECT_NEAR(p.y, c.canvas.y, 1e-3);
+        const Vec2 w = cam.CanvasToWorld(p);
+        EXPECT_NEAR(w.x, c.world.x, 1e-4);
+        EXPECT_NEAR(w.y, c.world.y, 1e-4);
+        scene.Destroy(&o);
+        scene.RunFrame(0.02);
+    }
+}
+
+TEST_F(Render, TheMainCameraIsTheFirstActiveOne) {
+    Camera& first = AddCamera();
+    Camera& second = AddCamera();
+    EXPECT_EQ(Camera::Main(scene), &first);
+    first.Owner().SetActive(false);
+    EXPECT_EQ(Camera::Main(scene), &second);
+    second.SetEnabled(false);
+    EXPECT_EQ(Camera::Main(scene), nullptr);
+}
+
+// ---------------------------------------------------------------- world sprites
+
+TEST_F(Render, SpritesSortByLayerThenOrderThenCreation) {
+    struct Entry {
+        const char* name;
+        int layer, order;
+    };
+    const Entry created[] = {{"a", 1, 0}, {"b", 0, 5}, {"c", 0, -2}, {"d", 1, 0}, {"e", -1, 9}, {"f", 0, 5}};
+    std::vector<const SpriteRenderer*> list;
+    for (const Entry& e : created) list.push_back(&AddSprite("red", {}, {1, 1}, e.layer, e.order));
+    std::vector<const SpriteRenderer*> sorted = list;
+    SortForDrawing(sorted);
+    std::string order;
+    for (const SpriteRenderer* s : sorted)
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == s) order += created[i].name;
+    EXPECT_EQ(order, "ecbfad");
+}
+
+TEST_F(Render, LaterInTheDrawOrderCoversEarlier) {
+    AddCamera();
+    // Created top-first, yet the layers decide; then the order in layer; then creation.
+    AddSprite("red", {0, 0}, {2, 2}, 2, 0);
+    AddSprite("green", {0, 0}, {2, 2}, 1, 0);
+    AddSprite("blue", {4, 0}, {1, 1}, 0, 1);   // x = 4 is off the canvas: culled
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kRed));
+    EXPECT_EQ(renderer->LastFrameStats().spritesDrawn, 2);
+    EXPECT_EQ(renderer->LastFrameStats().spritesCulled, 1);
+
+    SpriteRenderer& blue = AddSprite("blue", {0, 0}, {2, 2}, 2, 0);  // same layer and order, created last
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kBlue));
+    blue.orderInLayer = -1;
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kRed));
+    blue.SetEnabled(false);
+    blue.orderInLayer = 10;
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kRed));
+}
+
+TEST_F(Render, SpriteSizeFollowsPixelsPerUnitScaleAndPivot) {
+    AddCamera();  // 19.2 output pixels per world unit in this small frame
+    // 1 x 1 units scaled to 2 x 1, centred on (0, 0): 38.4 x 19.2 px around (54, 96).
+    AddSprite("red", {0, 0}, {2, 1});
+    PixelImage img = Frame();
+    EXPECT_TRUE(PixelIs(img, 54 - 17, 96, kRed));
+    EXPECT_TRUE(PixelIs(img, 54 + 17, 96, kRed));
+    EXPECT_TRUE(PixelIs(img, 54, 96 - 12, kGrey));
+    EXPECT_TRUE(PixelIs(img, 54 - 22, 96, kGrey));
+
+    // A pivot at the bottom-left corner puts the sprite up and to the right of its position.
+    assets->AddSprite("corner", "green", {0, 0, 4, 4}, {0, 0}, 4.0f);
+    AddSprite("corner", {-2, -2}, {1, 1}, 5);
+    img = Frame();
+    const int x = 54 - 2 * 19 + 10, y = 96 + 2 * 19 - 10;  // the middle of the unit square above-right of (-2, -2)
+    EXPECT_TRUE(PixelIs(img, x, y, kGreen));
+    EXPECT_TRUE(PixelIs(img, x - 19, y, kGrey));
+}
+
+TEST_F(Render, FlipsAndRotationTurnTheSprite) {
+    AddCamera();
+    struct Case {
+        bool flipX;
+        float rotation;
+        float xScale;
+        Rgba left, right;  // probes 7 px either side of the centre, on the centre row
+        Rgba above;        // 7 px above the centre
+    };
+    const Case cases[] = {
+        {false, 0, 1, kRed, kBlue, kGrey},
+        {true, 0, 1, kBlue, kRed, kGrey},
+        {false, 0, -1, kBlue, kRed, kGrey},  // a negative scale mirrors like a flip
+        {false, 180, 1, kBlue, kRed, kGrey},
+        {false, 90, 1, kGrey, kGrey, kBlue},  // counter-clockwise: the right half points up
+    };
+    // "halves" is 1 x 0.5 units: 19.2 x 9.6 px at this size.
+    SpriteRenderer& sr = AddSprite("halves", {0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "flipX " << c.flipX << " rotation " << c.rotation << " scale " << c.xScale);
+        sr.flipX = c.flipX;
+        sr.Owner().SetRotation(c.rotation);
+        sr.Owner().SetLocalScale({c.xScale, 1, 1});
+        const PixelImage img = Frame();
+        EXPECT_TRUE(PixelIs(img, 47, 96, c.left));
+        EXPECT_TRUE(PixelIs(img, 61, 96, c.right));
+        EXPECT_TRUE(PixelIs(img, 54, 89, c.above));
+    }
+}
+
+TEST_F(Render, HeadlessFramesAreDeterministicAndWriteAPng) {
+    auto build = [this](Scene& s) {
+        SceneObject& cam = s.Create("Camera");
+        cam.Add<Camera>().background = {0.1f, 0.3f, 0.5f, 1};
+        for (int i = 0; i < 12; ++i) {
+            SceneObject& o = s.Create("S");
+            o.SetPosition({-2.5f + 0.45f * static_cast<float>(i), 2.0f - 0.35f * static_cast<float>(i), 0});
+            o.SetRotation(15.0f * static_cast<float>(i));
+            auto& sr = o.Add<SpriteRenderer>();
+            sr.sprite = assets->GetSprite(i % 2 ? "halves" : "green");
+            sr.color = {1, 1, 1, i % 3 ? 1.0f : 0.5f};
+            sr.orderInLayer = i % 4;
+        }
+    };
+    auto checksum = [](const PixelImage& img) {
+        uint64_t h = 1469598103934665603ull;
+        for (const Rgba& p : img.pixels)
+            for (uint8_t b : {p.r, p.g, p.b, p.a}) h = (h ^ b) * 1099511628211ull;
+        return h;
+    };
+    build(scene);
+    const PixelImage first = Frame();
+    ASSERT_EQ(first.width, 108);
+    ASSERT_EQ(first.height, 192);
+
+    // Another scene, another renderer: the same pixels.
+    Scene other;
+    auto second = Renderer::Headless(*assets, 108, 192);
+    other.AddSystem(*second);
+    build(other);
+    other.RunFrame(0.02);
+    EXPECT_EQ(checksum(second->ReadPixels()), checksum(first));
+    other.RemoveSystem(*second);
+
+    // The PNG is a real image of the frame: read back through the asset loader.
+    ASSERT_TRUE(renderer->Screenshot(content.Root() / "art" / "shot.png"));
+    Assets reader(content.Root());
+    const Texture* shot = reader.GetTexture("shot");
+    ASSERT_FALSE(shot->IsPlaceholder());
+    EXPECT_EQ(shot->Size(), (Vec2{108, 192}));
+    int differing = 0;
+    for (const Rgba& p : first.pixels) differing += !(p == first.pixels.front());
+    EXPECT_GT(differing, 500);  // not a blank frame
+}
+
+TEST_F(Render, ScreenshotAtFrameWritesThatFrame) {
+    AddCamera();
+    const auto path = content.Root() / "frame3.png";
+    renderer->ScreenshotAtFrame(3, path);
+    scene.RunFrame(0.02);
+    scene.RunFrame(0.02);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    scene.RunFrame(0.02);
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+// ---------------------------------------------------------------- painter
+
+namespace {
+// Runs `draw` as the only UI layer of one frame.
+class Overlay : public UiLayer {
+public:
+    std::function<void(Painter&)> draw;
+    void Draw(Painter& p) override { draw(p); }
+};
+}  // namespace
+
+TEST_F(Render, UiLayersDrawInOrderAfterTheWorld) {
+    AddCamera();
+    AddSprite("red", {0, 0}, {10, 10});
+    Overlay low, high;
+    low.draw = [](Painter& p) { p.FillRect({0, 0, 1080, 960}, {0, 1, 0, 1}); };
+    high.draw = [](Painter& p) { p.FillRect({0, 0, 540, 1920}, {0, 0, 1, 1}); };
+    renderer->AddLayer(high, 5);
+    renderer->AddLayer(low, 0);
+    const int plain = renderer->AddOverlay([](Painter& p) { p.FillRect({0, 0, 100, 100}, {1, 1, 1, 1}); }, 5);
+    PixelImage img = Frame();
+    EXPECT_TRUE(PixelIs(img, 80, 50, kGreen));   // low over the world
+    EXPECT_TRUE(PixelIs(img, 20, 50, kBlue));    // high over low
+    EXPECT_TRUE(PixelIs(img, 20, 150, kBlue));
+    EXPECT_TRUE(PixelIs(img, 80, 150, kRed));    // the world where no UI is
+    EXPECT_TRUE(PixelIs(img, 5, 5, kWhite));     // same order: the one added later on top
+    renderer->RemoveOverlay(plain);
+    renderer->RemoveLayer(high);
+    img = Frame();
+    EXPECT_TRUE(PixelIs(img, 20, 50, kGreen));
+    EXPECT_TRUE(PixelIs(img, 5, 5, kGreen));
+}
+
+TEST_F(Render, ClipsNestAndUnwind) {
+    Overlay layer;
+    layer.draw = [](Painter& p) {
+        p.PushClip({0, 0, 540, 1920});
+        p.PushClip({0, 0, 1080, 960});  // the overlap: the top-left quarter
+        p.FillRect({0, 0, 1080, 1920}, {1, 0, 0, 1});
+        p.PopClip();
+        p.FillRect({0, 960, 1080, 960}, {0, 0, 1, 1});  // the left half only
+        p.PopClip();
+        p.FillRect({1000, 1800, 80, 120}, {0, 1, 0, 1});  // no clip left
+    };
+    renderer->AddLayer(layer);
+    const PixelImage img = Frame();
+    EXPECT_TRUE(PixelIs(img, 20, 20, kRed));
+    EXPECT_TRUE(PixelIs(img, 80, 20, kBlack));
+    EXPECT_TRUE(PixelIs(img, 20, 150, kBlue));
+    EXPECT_TRUE(PixelIs(img, 80, 150, kBlack));
+    EXPECT_TRUE(PixelIs(img, 105, 188, kGreen));
+    renderer->RemoveLayer(layer);
+}
+
+TEST_F(Render, FilledImagesCoverTheRightPart) {
+    struct Case {
+        FillMethod method;
+        FillOrigin origin;
+        float amount;
+        bool clockwise;
+        // Probes in canvas pixels of a 1000 x 1000 image at (40, 460): filled or not.
+        std::vector<std::pair<Vec2, bool>> probes;
+    };
+    const Case cases[] = {
+        {FillMethod::Horizontal, FillOrigin::Left, 0.25f, true, {{{100, 960}, true}, {{400, 960}, false}}},
+        {FillMethod::Horizontal, FillOrigin::Right, 0.25f, true, {{{100, 960}, false}, {{980, 960}, true}}},
+        {FillMethod::Vertical, FillOrigin::Bottom, 0.5f, true, {{{540, 1400}, true}, {{540, 500}, false}}},
+        {FillMethod::Vertical, FillOrigin::Top, 0.5f, true, {{{540, 1400}, false}, {{540, 500}, true}}},
+        // From the top, a quarter turn clockwise: the top-right quarter.
+        {FillMethod::Radial360, FillOrigin::Top, 0.25f, true,
+         {{{800, 700}, true}, {{300, 700}, false}, {{800, 1200}, false}}},
+        {FillMethod::Radial360, FillOrigin::Top, 0.25f, false,
+         {{{800, 700}, false}, {{300, 700}, true}, {{300, 1200}, false}}},
+        // Three quarters from the bottom, clockwise: all but the bottom-right quarter.
+        {FillMethod::Radial360, FillOrigin::Bottom, 0.75f, true,
+         {{{300, 1200}, true}, {{300, 700}, true}, {{800, 700}, true}, {{800, 1200}, false}}},
+        {FillMethod::Horizontal, FillOrigin::Left, 0.0f, true, {{{100, 960}, false}}},
+        {FillMethod::Radial360, FillOrigin::Left, 1.0f, true, {{{800, 1200}, true}, {{300, 700}, true}}},
+    };
+    const Sprite& white = *assets->GetSprite(Assets::kWhite);
+    const Case* current = nullptr;
+    Overlay layer;
+    layer.draw = [&](Painter& p) {
+        p.DrawFilled(white, {40, 460, 1000, 1000}, {1, 0, 0, 1}, current->method, current->origin, current->amount,
+                     current->clockwise);
+    };
+    renderer->AddLayer(layer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "method " << static_cast<int>(c.method) << " origin "
+                                          << static_cast<int>(c.origin) << " amount " << c.amount << " clockwise "
+                                          << c.clockwise);
+        current = &c;
+        const PixelImage img = Frame();
+        for (const auto& [at, filled] : c.probes) {
+            const Vec2 px = renderer->Mapping().ToWindow(at);
+            EXPECT_TRUE(PixelIs(img, static_cast<int>(px.x), static_cast<int>(px.y), filled ? kRed : kBlack))
+                << "at canvas " << at.x << "," << at.y;
+        }
+    }
+    renderer->RemoveLayer(layer);
+}
+
+TEST_F(Render, UvRectanglesRepeatTheTexture) {
+    const Sprite& halves = *assets->GetSprite("halves");
+    Rect uv{0, 0, 2, 1};
+    Overlay layer;
+    layer.draw = [&](Painter& p) { p.DrawSpriteUv(halves, {0, 0, 1080, 1920}, uv); };
+    renderer->AddLayer(layer);
+    // Two repeats across: red, blue, red, blue in quarters of 27 px.
+    PixelImage img = Frame();
+    const Rgba twice[] = {kRed, kBlue, kRed, kBlue};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(PixelIs(img, 13 + 27 * i, 96, twice[i])) << "quarter " << i;
+    // Scrolled by half a repeat: the halves swap.
+    uv.x = 0.5f;
+    img = Frame();
+    const Rgba shifted[] = {kBlue, kRed, kBlue, kRed};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(PixelIs(img, 13 + 27 * i, 96, shifted[i])) << "quarter " << i;
+    renderer->RemoveLayer(layer);
+}
+
+TEST_F(Render, NineSliceKeepsItsBorders) {
+    // 12 x 12 art pixels: a 4 px red frame around green; borders of 4.
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool edge = x < 4 || y < 4 || x >= 8 || y >= 8;
+            px.insert(px.end(), {static_cast<uint8_t>(edge ? 255 : 0), static_cast<uint8_t>(edge ? 0 : 255), 0, 255});
+        }
+    assets->AddTexture("frame", 12, 12, px.data());
+    const Sprite& frame = assets->AddSprite("frame", "frame", {0, 0, 12, 12}, {0.5f, 0.5f}, 100, {4, 4, 4, 4});
+    Overlay layer;
+    layer.draw = [&](Painter& p) { p.DrawSliced(frame, {0, 0, 1080, 1920}, Color::White(), 10.0f); };
+    renderer->AddLayer(layer);
+    const PixelImage img = Frame();
+    // Borders are 40 canvas px = 4 output px, whatever the stretch.
+    EXPECT_TRUE(PixelIs(img, 2, 96, kRed));
+    EXPECT_TRUE(PixelIs(img, 6, 96, kGreen));
+    EXPECT_TRUE(PixelIs(img, 54, 2, kRed));
+    EXPECT_TRUE(PixelIs(img, 54, 6, kGreen));
+    EXPECT_TRUE(PixelIs(img, 105, 189, kRed));
+    renderer->RemoveLayer(layer);
+}
+
+// ---------------------------------------------------------------- text
+
+TEST_F(Render, TextWrapsMeasuresAndAligns) {
+    Font& font = *assets->GetFont();
+    ASSERT_FALSE(font.IsPlaceholder()) << "DejaVu Sans is needed (fonts-dejavu-core)";
+    const std::string text = "the quick brown fox jumps over the lazy dog";
+    const TextMetrics one = font.Measure(text, 40, false);
+    EXPECT_EQ(one.lines, 1);
+    const TextMetrics wrapped = font.Measure(text, 40, false, one.size.x / 2.5f);
+    EXPECT_GE(wrapped.lines, 3);
+    EXPECT_LE(wrapped.size.x, one.size.x / 2.5f);
+    EXPECT_NEAR(wrapped.size.y, one.size.y + (wrapped.lines - 1) * wrapped.lineHeight, 1.0f);
+    EXPECT_EQ(font.BreakLines("a\nb\n\nc", 40, false).size(), 4u);
+    EXPECT_GT(font.Measure("BOLD", 40, true).size.x, font.Measure("BOLD", 40, false).size.x);
+
+    // Where the ink lands: right-aligned text sits in the right half, left in the left.
+    TextStyle style;
+    style.size = 200;  // 20 output pixels in this small frame
+    style.color = {1, 1, 1, 1};
+    Overlay layer;
+    layer.draw = [&](Painter& p) { p.DrawText("WW", {0, 0, 1080, 400}, style); };
+    renderer->AddLayer(layer);
+    auto inkColumns = [](const PixelImage& img) {
+        int left = 0, right = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (img.At(x, y).r > 128) (x < img.width / 2 ? left : right)++;
+        return std::pair{left, right};
+    };
+    auto [l1, r1] = inkColumns(Frame());
+    EXPECT_GT(l1, 20);
+    EXPECT_EQ(r1, 0);
+    style.alignment = TextAnchor::UpperRight;
+    auto [l2, r2] = inkColumns(Frame());
+    EXPECT_EQ(l2, 0);
+    EXPECT_GT(r2, 20);
+    renderer->RemoveLayer(layer);
+}
+
+TEST_F(Render, UnchangedLabelsComeFromTheCache) {
+    std::string score = "Score 10";
+    Overlay layer;
+    layer.draw = [&](Painter& p) {
+        TextStyle s;
+        p.DrawText("Title", {0, 0, 1080, 100}, s);
+        p.DrawText(score, {0, 100, 1080, 100}, s);
+    };
+    renderer->AddLayer(layer);
+    Frame();
+    EXPECT_EQ(renderer->LastFrameStats().textRendered, 2);
+    Frame();
+    EXPECT_EQ(renderer->LastFrameStats().textRendered, 0);
+    EXPECT_EQ(renderer->LastFrameStats().textCached, 2);
+    score = "Score 20";
+    Frame();
+    EXPECT_EQ(renderer->LastFrameStats().textRendered, 1);
+    EXPECT_EQ(renderer->LastFrameStats().textCached, 1);
+    renderer->RemoveLayer(layer);
+}
+
+// ---------------------------------------------------------------- assets
+
+TEST(Assets, MissingOrBrokenAssetsBecomePlaceholdersWithOneWarning) {
+    test::ScratchContent content;
+    content.Write("art/broken.svg", "<svg this is not finished");
+    content.Write("art/garbage.png", "definitely not a png");
+    content.Write("sounds/noise.wav", "RIFF....WAVEjunk");
+    Assets assets(content.Root());
+    LogCapture log;
+
+    struct Case {
+        std::string kind, name, file;
+    };
+    const Case cases[] = {
+        {"sprite", "nothing_here", "nothing_here.svg"},
+        {"sprite", "broken", "broken.svg"},
+        {"texture", "garbage", "garbage.png"},
+        {"clip", "silence", "silence.wav"},
+        {"clip", "noise", "noise.wav"},
+        {"font", "NoSuchFace", "NoSuchFace.ttf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind + ":" + c.name);
+        Object* first = assets.Resolve(c.kind, c.name);
+        Object* again = assets.Resolve(c.kind, c.name);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first, again);
+        EXPECT_EQ(first->RefName(), c.kind + ":" + c.name);
+        EXPECT_EQ(log.Mentioning(c.file), 1u);  // once, naming the file
+    }
+    EXPECT_TRUE(assets.GetSprite("nothing_here")->IsPlaceholder());
+    EXPECT_TRUE(assets.GetSprite("broken")->IsPlaceholder());
+    EXPECT_EQ(assets.GetSprite("broken")->Size(), (Vec2{64, 64}));
+    EXPECT_TRUE(assets.GetClip("noise")->IsPlaceholder());
+    EXPECT_EQ(assets.GetClip("silence")->Length(), 0.0f);
+    EXPECT_TRUE(assets.GetFont("NoSuchFace")->IsPlaceholder());
+    EXPECT_GT(assets.GetFont("NoSuchFace")->Measure("abc", 30, false).size.x, 0.0f);  // layout still works
+    EXPECT_EQ(assets.Resolve("bogus", "x"), nullptr);
+
+    // The placeholder is drawn, magenta, rather than nothing.
+    auto renderer = Renderer::Headless(assets, 108, 192);
+    Overlay layer;
+    layer.draw = [&](Painter& p) { p.DrawSprite(*assets.GetSprite("nothing_here"), {0, 0, 1080, 1920}); };
+    renderer->AddLayer(layer);
+    Scene scene;
+    scene.AddSystem(*renderer);
+    scene.RunFrame(0.02);
+    const PixelImage img = renderer->ReadPixels();
+    int magenta = 0;
+    for (const Rgba& p : img.pixels) magenta += p.r > 200 && p.g < 50 && p.b > 200;
+    EXPECT_GT(magenta, static_cast<int>(img.pixels.size()) / 3);
+    scene.RemoveSystem(*renderer);
+}
+
+TEST(Assets, SvgArtIsRasterisedAtTheRequestedScale) {
+    test::ScratchContent content;
+    content.Svg("box", 40, 20, "#00ff00");
+    content.Write("art/box.json", R"({"pivot": [0.5, 0], "pixelsPerUnit": 20, "border": [1, 2, 3, 4]})");
+    Assets assets(content.Root());
+    Sprite& box = *assets.GetSprite("box");
+    const Texture& tex = box.GetTexture();
+    EXPECT_EQ(tex.Size(), (Vec2{40, 20}));
+    EXPECT_EQ(box.WorldSize(), (Vec2{2, 1}));
+    EXPECT_EQ(box.Pivot(), (Vec2{0.5f, 0.0f}));
+    EXPECT_EQ(box.Border().top, 4.0f);
+    ASSERT_NE(tex.Pixels(), nullptr);
+    EXPECT_EQ(tex.Pixels()->w, 40);
+    const uint32_t version = tex.Version();
+
+    assets.SetRasterScale(2.0f);  // a hi-DPI window: twice the pixels, the same art size
+    EXPECT_EQ(tex.Pixels()->w, 80);
+    EXPECT_EQ(tex.Pixels()->h, 40);
+    EXPECT_EQ(tex.Size(), (Vec2{40, 20}));
+    EXPECT_NE(tex.Version(), version);
+    assets.SetRasterScale(2.05f);  // small changes are not worth a new raster
+    EXPECT_EQ(tex.Pixels()->w, 80);
+}
+
+TEST(Assets, LoadAllReportsProgressAndFailures) {
+    test::ScratchContent content;
+    content.Svg("a", 8, 8, "#ff0000");
+    content.Svg("b", 8, 8, "#0000ff");
+    content.Write("art/c.svg", "not svg at all");
+    content.Wav("beep", 0.25f);
+    Assets assets(content.Root());
+    LogCapture log;
+    std::vector<LoadProgress> seen;
+    const LoadReport report = assets.LoadAll([&](const LoadProgress& p) { seen.push_back(p); });
+    ASSERT_EQ(seen.size(), 5u);  // three pieces of art, the default font, one sound
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].done, i + 1);
+        EXPECT_EQ(seen[i].total, 5u);
+    }
+    EXPECT_EQ(seen[2].name, "c");
+    EXPECT_TRUE(seen[2].failed);
+    EXPECT_EQ(report.loaded, 4u);
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_NE(report.errors[0].find("c.svg"), std::string::npos);
+    EXPECT_NEAR(assets.GetClip("beep")->Length(), 0.25f, 1e-3);
+    EXPECT_NE(assets.FindSprite("b"), nullptr);  // loaded up front
+}
+
+TEST(Assets, ContentDirectoryCanBeOverridden) {
+    test::ScratchContent content;
+    ::setenv("HORDEFALL_CONTENT", content.Root().c_str(), 1);
+    EXPECT_EQ(Assets::DefaultContentDir(), content.Root());
+    ::unsetenv("HORDEFALL_CONTENT");
+    EXPECT_TRUE(std::filesystem::is_directory(Assets::DefaultContentDir() / "art"));
+}
