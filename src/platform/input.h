@@ -92,15 +92,27 @@ public:
     // The same for code that runs without a scene frame.
     void Snapshot();
 
-private:
+    // ---- recording and replaying
+    // One queued change, as it came in: positions in canvas pixels (window
+    // sizes in window pixels), keys by their normalised name.
     struct Event {
         enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Quit, Resize, LostFocus };
         Kind kind;
         Vec2 position;
         std::string key;
     };
+    // Told of every event as it is queued (a recorder writes them down).
+    void SetEventListener(std::function<void(const Event&)> listener) { listener_ = std::move(listener); }
+    // Queues a recorded event as if it had just come in.
+    void InjectEvent(const Event& e) { Push(e); }
+
+private:
     static std::string KeyName(std::string_view name);
-    void Push(Event e) { queue_.push_back(std::move(e)); }
+    void Push(Event e) {
+        if (listener_) listener_(e);
+        queue_.push_back(std::move(e));
+    }
+    std::function<void(const Event&)> listener_;
     void FingerEvent(uint32_t type, int64_t finger, float nx, float ny);
 
     Mapping mapping_;

@@ -390,6 +390,7 @@ void Scene::RunFirstFrames() {
 
 void Scene::RunFrame(double rawDelta) {
     const double raw = std::isfinite(rawDelta) && rawDelta > 0.0 ? rawDelta : 0.0;
+    time_.frameDelta = raw;
     const double capped = std::min(raw, static_cast<double>(time_.maxDelta));
     time_.unscaledDelta = static_cast<float>(capped);
     time_.delta = static_cast<float>(capped * time_.timeScale);

@@ -25,6 +25,7 @@ class Scene;
 struct FrameTime {
     float delta = 0.0f;          // seconds of the last frame, scaled and capped; the fixed step inside physics steps
     float unscaledDelta = 0.0f;  // the same before the time scale
+    double frameDelta = 0.0;     // the frame's duration as given to RunFrame, sanitised (replays feed it back)
     double time = 0.0;           // game time at the start of this frame's work, in seconds
     uint64_t frame = 0;          // frames begun so far
     float timeScale = 1.0f;
