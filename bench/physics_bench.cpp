@@ -59,10 +59,10 @@ struct Layout {
 
 class Counter final : public engine::Component {
     HF_COMPONENT(Counter)
-  public:
+public:
     int* heard = nullptr;
 
-  protected:
+protected:
     void OnTriggerEnter(const engine::Contact&) override { ++*heard; }
     void OnTriggerExit(const engine::Contact&) override { ++*heard; }
 };

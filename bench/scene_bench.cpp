@@ -32,20 +32,43 @@ void BM_FrameOf5000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOf5000Objects)->Unit(benchmark::kMicrosecond);
 
-void BM_1000NameAnd1000TagLookups(benchmark::State& state) {
-    engine::Scene scene;
+// 5,000 objects under 100 names; one in ten tagged "Enemy" (500 of them).
+void FillLookupScene(engine::Scene& scene) {
     for (int i = 0; i < 5000; ++i) {
         engine::SceneObject& o = scene.Create("Obj" + std::to_string(i % 100));
         o.SetTag(i % 10 == 0 ? "Enemy" : "Prop");
     }
     scene.Create("GameManager");
+}
+
+void BM_1000NameLookups(benchmark::State& state) {
+    engine::Scene scene;
+    FillLookupScene(scene);
     size_t found = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
         for (int i = 0; i < 1000; ++i) found += scene.Find("GameManager") != nullptr;
-        for (int i = 0; i < 1000; ++i) found += scene.FindAllWithTag("Enemy").size();
-    }
     benchmark::DoNotOptimize(found);
 }
-BENCHMARK(BM_1000NameAnd1000TagLookups)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_1000NameLookups)->Unit(benchmark::kMicrosecond);
+
+void BM_1000TagLookupsOf500Enemies(benchmark::State& state) {
+    engine::Scene scene;
+    FillLookupScene(scene);
+    size_t found = 0;
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i) found += scene.FindAllWithTag("Enemy").size();
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_1000TagLookupsOf500Enemies)->Unit(benchmark::kMicrosecond);
+
+void BM_1000SingleTagLookups(benchmark::State& state) {
+    engine::Scene scene;
+    FillLookupScene(scene);
+    size_t found = 0;
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i) found += scene.FindWithTag("Enemy") != nullptr;
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_1000SingleTagLookups)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -35,19 +35,19 @@ namespace {
 // Writes every contact its object hears of: "Name.enter:Other@step".
 class Recorder : public engine::Component {
     HF_COMPONENT(Recorder)
-  public:
+public:
     Journal* journal = nullptr;
     const int* clock = nullptr;
     Contact last;
     int heard = 0;
     std::function<void(Recorder&, const Contact&)> onContact;
 
-  protected:
+protected:
     void OnTriggerEnter(const Contact& c) override { Note("enter", c); }
     void OnTriggerExit(const Contact& c) override { Note("exit", c); }
     void OnCollisionEnter(const Contact& c) override { Note("hit", c); }
 
-  private:
+private:
     void Note(const std::string& what, const Contact& c) {
         ++heard;
         last = c;
@@ -62,12 +62,12 @@ class Recorder : public engine::Component {
 // Moves its object by a fixed velocity every frame, as game code moves bolts.
 class Mover : public engine::Component {
     HF_COMPONENT(Mover)
-  public:
+public:
     Vec2 velocity;
     bool perPhysicsStep = false;
     int* moves = nullptr;  // outlives the mover
 
-  protected:
+protected:
     void OnFrame() override {
         if (!perPhysicsStep) Step();
     }
@@ -75,7 +75,7 @@ class Mover : public engine::Component {
         if (perPhysicsStep) Step();
     }
 
-  private:
+private:
     void Step() {
         Owner().Translate(Vec3(velocity * GetScene().Time().delta));
         if (moves) ++*moves;
@@ -111,7 +111,7 @@ struct Part {
 };
 
 class Physics : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { scene.AddSystem(world); }
 
     Recorder& Listen(SceneObject& o) {
@@ -751,7 +751,7 @@ TEST_F(Physics, AFastBoltDoesNotPassThroughAnEnemy) {
 // ---------------------------------------------------------------- fields, worlds
 
 class Names final : public engine::IgnoringVisitor {
-  public:
+public:
     std::vector<std::string> names;
     void Bool(std::string_view n, bool&) override { names.emplace_back(n); }
     void Int(std::string_view n, int32_t&) override { names.emplace_back(n); }
@@ -761,7 +761,7 @@ class Names final : public engine::IgnoringVisitor {
 
 // Sets one Vec2 or float field by name, as a scene file would.
 class SetField final : public engine::IgnoringVisitor {
-  public:
+public:
     std::string name;
     float number = 0.0f;
     Vec2 vector;

@@ -1,5 +1,7 @@
 #include "platform/physics.h"
 
+#include "platform/scene_file.h"
+
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -698,6 +700,12 @@ void BoxCollider::SetSize(Vec2 size) {
     if (size == size_) return;
     size_ = size;
     Refresh();
+}
+
+void RegisterPhysicsComponents() {
+    ComponentTypes::Register<RigidBody>();
+    ComponentTypes::Register<CircleCollider>();
+    ComponentTypes::Register<BoxCollider>();
 }
 
 }  // namespace engine

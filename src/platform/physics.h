@@ -15,7 +15,8 @@
 // Triggers get a dynamic body that never moves by itself (Box2D only reports
 // contacts when one side is dynamic, and that is what lets two code-moved
 // triggers see each other); solid ones get a static body, so two code-moved
-// solid colliders do not report contacts, like two static colliders.
+// solid colliders do not report contacts, like two static colliders (moving
+// one by code wakes whatever sleeps around it, so its contacts stay current).
 // Box2D's rule also holds for user bodies: kinematic and static bodies report
 // nothing to each other, triggers included.
 //
@@ -37,8 +38,8 @@
 // 0.4 a step, well inside that.
 //
 // Transform scale is read when a collider joins the world; after changing the
-// scale, or the local transform of a child collider relative to its body, call
-// Collider::Refresh().
+// scale, the local transform of a child collider relative to its body, or the
+// parent of a collider's object, call Collider::Refresh().
 #pragma once
 
 #include <cstdint>
@@ -62,7 +63,7 @@ struct BodyAnchor;
 enum class BodyKind : int32_t { Dynamic = 0, Kinematic = 1, Static = 2 };
 
 class PhysicsWorld final : public System {
-  public:
+public:
     static constexpr int kVelocityIterations = 8;
     static constexpr int kPositionIterations = 3;
 
@@ -83,7 +84,7 @@ class PhysicsWorld final : public System {
     // For debug drawing and measurements; do not add or remove bodies through it.
     b2World& Box2D();
 
-  private:
+private:
     friend class RigidBody;
     friend class Collider;
     struct Impl;
@@ -107,7 +108,7 @@ class PhysicsWorld final : public System {
 // to bodies of their own. Velocity and the other fields are kept meanwhile.
 class RigidBody final : public Component {
     HF_COMPONENT(RigidBody)
-  public:
+public:
     RigidBody() = default;
     ~RigidBody() override;
 
@@ -145,11 +146,11 @@ class RigidBody final : public Component {
     bool InWorld() const { return anchor_ != nullptr; }
     b2Body* Body() const;
 
-  protected:
+protected:
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     friend class PhysicsWorld;
     friend class Collider;
 
@@ -180,7 +181,7 @@ struct ColliderShape {
 };
 
 class Collider : public Component {
-  public:
+public:
     ~Collider() override;
 
     void Fields(FieldVisitor& f) final;
@@ -204,14 +205,14 @@ class Collider : public Component {
     // and transforms; also what makes it join the right body after re-parenting.
     void Refresh();
 
-  protected:
+protected:
     Collider() = default;
     virtual void ShapeFields(FieldVisitor& f) = 0;
     virtual ColliderShape Shape() const = 0;
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     friend class PhysicsWorld;
     friend class RigidBody;
 
@@ -231,32 +232,35 @@ class Collider : public Component {
 
 class CircleCollider final : public Collider {
     HF_COMPONENT(CircleCollider)
-  public:
+public:
     CircleCollider() = default;
     float Radius() const { return radius_; }
     void SetRadius(float radius);
 
-  protected:
+protected:
     void ShapeFields(FieldVisitor& f) override { f("radius", radius_); }
     ColliderShape Shape() const override { return {true, radius_, {}}; }
 
-  private:
+private:
     float radius_ = 0.5f;
 };
 
 class BoxCollider final : public Collider {
     HF_COMPONENT(BoxCollider)
-  public:
+public:
     BoxCollider() = default;
     Vec2 Size() const { return size_; }
     void SetSize(Vec2 size);
 
-  protected:
+protected:
     void ShapeFields(FieldVisitor& f) override { f("size", size_); }
     ColliderShape Shape() const override { return {false, 0.0f, size_}; }
 
-  private:
+private:
     Vec2 size_{1.0f, 1.0f};
 };
+
+// Makes RigidBody, CircleCollider and BoxCollider known to scene files.
+void RegisterPhysicsComponents();
 
 }  // namespace engine

@@ -32,8 +32,10 @@ namespace engine {
 
 Scene::Scene() = default;
 
-Scene::~Scene() {
-    // Tear down with the usual hooks so components can let go of engine services.
+Scene::~Scene() { Clear(); }
+
+void Scene::Clear() {
+    // With the usual hooks, so components can let go of engine services.
     for (SceneObject* root : roots_) Destroy(root);
     RunDestruction();
     for (SceneObject* t : templates_) DeleteTree(t);

@@ -74,6 +74,9 @@ public:
     void EndConstruction(const std::vector<SceneObject*>& newRoots);
     // Runs the pending destruction now (outside a frame: scene loading, teardown).
     void FlushDestroyed() { RunDestruction(); }
+    // Destroys every object and template now, with the usual hooks. Call it
+    // while the engine services are still there; the destructor does it too.
+    void Clear();
 
     // The object (and its subtree) disappears at the end of the frame.
     void Destroy(SceneObject* object);
