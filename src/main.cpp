@@ -1,20 +1,30 @@
 // Hordefall: wires the game's components into the engine and starts it.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "battle/battle_types.h"
+#include "platform/adverts.h"
+#include "platform/adverts_card.h"
 #include "platform/command_line.h"
 #include "platform/demo.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/presentation.h"
 #include "platform/random.h"
+#include "platform/replay.h"
 #include "platform/runner.h"
 #include "platform/scene.h"
+#include "platform/scene_file.h"
 #include "platform/script.h"
+#include "platform/state_dump.h"
+#include "platform/ui_layout.h"
 #include "platform/ui_services.h"
+#include "platform/ui_types.h"
 
 namespace {
 
@@ -28,6 +38,10 @@ struct Options {
     std::optional<double> dt;
     std::optional<std::string> logLevel;
     std::optional<std::string> script;
+    std::optional<std::string> record;
+    std::optional<std::string> replay;
+    std::optional<std::string> dump;
+    bool noAds = false;
     bool demo = false;
     std::optional<std::string> screenshot;
     std::optional<std::string> size;
@@ -44,10 +58,52 @@ engine::CommandLine MakeCommandLine(Options& o) {
     cl.Number("--dt", "S", &o.dt, "Fixed frame time in seconds instead of the real clock", 1e-6, 1.0);
     cl.Text("--log-level", "LEVEL", &o.logLevel, "debug, info, warning or error (default: info)");
     cl.Text("--script", "FILE", &o.script, "Run a script of commands headless, then exit (see docs/scripts.md)");
+    cl.Text("--record", "FILE", &o.record, "Record the seed, frame times and input of this session");
+    cl.Text("--replay", "FILE", &o.replay, "Replay a recorded session headless, then exit");
+    cl.Text("--dump", "FILE", &o.dump, "Write the state dump (JSON) when the run ends");
+    cl.Switch("--no-ads", &o.noAds, "Show no adverts (a rewarded video counts as skipped)");
     cl.Switch("--demo", &o.demo, "Show the engine showcase instead of the game");
     cl.Text("--screenshot", "FILE", &o.screenshot, "Write frame N of --frames N (else the last frame) as PNG");
     cl.Text("--size", "WxH", &o.size, "Window size (default 540x960), or the headless image size (default 1080x1920)");
     return cl;
+}
+
+void RegisterTypes() {
+    engine::RegisterPresentationComponents();
+    engine::RegisterUiComponents();
+    engine::RegisterPhysicsComponents();
+    game::RegisterBattleTypes();
+}
+
+// What a script needs of the input and the renderer.
+engine::ScriptHooks MakeScriptHooks(engine::Scene& scene, engine::Input& input, engine::Renderer& renderer) {
+    engine::ScriptHooks hooks;
+    hooks.pressAt = [&input](engine::SceneObject& o) -> std::optional<std::string> {
+        const auto* rect = o.Get<engine::RectTransform>();
+        if (!rect) return "it is not a user-interface element";
+        input.InjectPointerDown(rect->CanvasRect().Center());
+        return std::nullopt;
+    };
+    hooks.pointerDown = [&input](engine::Vec2 p) { input.InjectPointerDown(p); };
+    hooks.pointerMove = [&input](engine::Vec2 p) { input.InjectPointerMove(p); };
+    hooks.pointerUp = [&input] { input.InjectPointerUp(); };
+    hooks.key = [&input](std::string_view key, bool down) -> std::optional<std::string> {
+        input.InjectKey(key, down);
+        return std::nullopt;
+    };
+    hooks.screenshot = [&scene, &renderer](const std::filesystem::path& png) -> std::optional<std::string> {
+        renderer.Render(scene);  // the current state, drawn now
+        if (!renderer.Screenshot(png)) return "cannot write \"" + png.string() + "\"";
+        return std::nullopt;
+    };
+    return hooks;
+}
+
+bool WriteDump(engine::Scene& scene, const std::string& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << engine::DumpState(scene).dump(2) << "\n";
+    if (!out) engine::Log::Error("Cannot write the state dump " + file);
+    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -76,6 +132,27 @@ int main(int argc, char** argv) {
         }
         engine::Log::SetLevel(*level);
     }
+    if (options.record && (options.headless || options.script || options.replay)) {
+        std::fprintf(stderr, "hordefall: flag --record records windowed play only\n");
+        return 2;
+    }
+    engine::Presentation::Options view;
+    if (options.size && (std::sscanf(options.size->c_str(), "%dx%d", &view.width, &view.height) != 2 ||
+                         view.width <= 0 || view.height <= 0)) {
+        std::fprintf(stderr, "hordefall: flag --size expects WIDTHxHEIGHT, got \"%s\"\n", options.size->c_str());
+        return 2;
+    }
+    std::optional<engine::Recording> recording;
+    if (options.replay) {
+        std::string error;
+        recording = engine::Recording::Load(*options.replay, error);
+        if (!recording) {
+            std::fprintf(stderr, "hordefall: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    const bool scripted = options.script || options.replay;
+    view.headless = options.headless || scripted;
 
     const std::filesystem::path storePath =
         engine::Prefs::DefaultPath(options.store ? options.store->c_str() : nullptr);
@@ -84,45 +161,101 @@ int main(int argc, char** argv) {
     engine::Log::OpenFile(storePath.parent_path() / "hordefall.log");
     std::unique_ptr<engine::Prefs> store = engine::Prefs::Open(storePath);
 
-    const uint64_t seed = options.seed ? *options.seed : engine::Random::TimeSeed();
+    const uint64_t seed =
+        recording ? recording->seed : options.seed ? *options.seed : engine::Random::TimeSeed();
     engine::Log::Info("Hordefall " HF_VERSION " starting, seed " + std::to_string(seed) +
                       (store->InMemory() ? ", store in memory" : ", store " + storePath.string()));
     engine::Random random(seed);
+    RegisterTypes();
 
+    // The scene is cleared (teardown below) before any service goes, so its
+    // components can always let go of what they hold; the services that were
+    // declared after the scene take themselves off it as they are destroyed.
+    engine::PhysicsWorld physics({0.0f, 0.0f});  // seen from above: no gravity
     engine::Scene scene;
     scene.SetRandom(&random);
     scene.SetStore(store.get());
+    scene.AddSystem(physics);
+    std::unique_ptr<engine::Presentation> presentation = engine::Presentation::Start(view);
+    if (!presentation) return 1;
+    presentation->Attach(scene);
+    std::unique_ptr<engine::UiServices> ui;
+    std::unique_ptr<engine::ReplaySource> replaySource;
+    if (recording) {
+        // Before the input, so its events are in before the input's snapshot.
+        ui = std::make_unique<engine::UiServices>(scene, presentation->GetRenderer(), presentation->GetWindow());
+        scene.RemoveSystem(ui->GetInput());
+        scene.RemoveSystem(ui->GetUi());
+        replaySource = std::make_unique<engine::ReplaySource>(ui->GetInput(), *recording);
+        scene.AddSystem(*replaySource);
+        scene.AddSystem(ui->GetInput());
+        scene.AddSystem(ui->GetUi());
+    } else {
+        ui = std::make_unique<engine::UiServices>(scene, presentation->GetRenderer(), presentation->GetWindow());
+    }
+    std::unique_ptr<engine::Adverts> adverts;
+    if (options.noAds || scripted) adverts = std::make_unique<engine::NoAdverts>();
+    else adverts = std::make_unique<engine::StandInAdverts>(scene);
+    scene.AddSystem(*adverts);
+    std::unique_ptr<engine::InputRecorder> recorder;
+    if (options.record) {
+        recorder = std::make_unique<engine::InputRecorder>(ui->GetInput(), seed, *options.record);
+        if (!recorder->Ok()) return 1;
+        scene.AddSystem(*recorder);
+    }
+    auto teardown = [&] {
+        scene.Clear();
+        if (recorder) scene.RemoveSystem(*recorder);
+        scene.RemoveSystem(*adverts);
+        if (replaySource) scene.RemoveSystem(*replaySource);
+        scene.RemoveSystem(physics);
+    };
+
+    engine::Assets& assets = presentation->GetAssets();
+    if (options.demo) {
+        engine::BuildDemoScene(scene, assets, presentation->GetRenderer());
+    } else {
+        const std::filesystem::path file = assets.ContentDir() / "scenes" / "game.json";
+        try {
+            engine::LoadSceneFile(scene, file, [&assets](std::string_view kind, std::string_view name) {
+                return assets.Resolve(kind, name);
+            });
+        } catch (const engine::SceneFileError& e) {
+            engine::Log::Error(std::string("The game scene cannot be loaded: ") + e.what());
+            teardown();
+            return 1;
+        }
+    }
 
     engine::Runner::InstallSignalHandlers();
     engine::Runner runner(scene);
     const std::optional<uint64_t> frames =
         options.frames ? std::optional<uint64_t>(static_cast<uint64_t>(*options.frames)) : std::nullopt;
+    int status = 0;
+    uint64_t ran = 0;
     if (options.script) {
-        if (!options.headless) {
-            std::fprintf(stderr, "hordefall: flag --script needs --headless\n");
-            return 2;
+        status = engine::RunScriptFile(*options.script, scene, options.dt.value_or(1.0 / 60.0),
+                                       MakeScriptHooks(scene, ui->GetInput(), presentation->GetRenderer()));
+        ran = scene.Time().frame;
+    } else if (recording) {
+        engine::ReplaySource::Run(scene, *recording);
+        ran = scene.Time().frame;
+    } else {
+        if (options.screenshot && frames && *frames > 0)
+            presentation->GetRenderer().ScreenshotAtFrame(*frames, *options.screenshot);
+        runner.beforeFrame = [&ui] { return !ui->GetInput().QuitRequested(); };
+        ran = options.dt ? runner.RunFixed(frames, *options.dt) : runner.RunRealTime(frames);
+        if (options.screenshot && !(frames && *frames > 0)) {
+            presentation->GetRenderer().Screenshot(*options.screenshot);
+            if (!view.headless) scene.RunFrame(0.0);  // a window's frame is captured as it is drawn
         }
-        return engine::RunScriptFile(*options.script, scene, options.dt.value_or(1.0 / 60.0), {});
     }
-    engine::Presentation::Options view;
-    view.headless = options.headless;
-    if (options.size && (std::sscanf(options.size->c_str(), "%dx%d", &view.width, &view.height) != 2 ||
-                         view.width <= 0 || view.height <= 0)) {
-        std::fprintf(stderr, "hordefall: flag --size expects WIDTHxHEIGHT, got \"%s\"\n", options.size->c_str());
-        return 2;
+    if (status != 0) {  // a script error is the last thing said
+        teardown();
+        return status;
     }
-    std::unique_ptr<engine::Presentation> presentation = engine::Presentation::Start(view);
-    if (!presentation) return 1;
-    presentation->Attach(scene);
-    // Input and UI after the window, so its events are in before the input's snapshot.
-    engine::UiServices ui(scene, presentation->GetRenderer(), presentation->GetWindow());
-    if (options.demo) engine::BuildDemoScene(scene, presentation->GetAssets(), presentation->GetRenderer());
-    if (options.screenshot && frames && *frames > 0) presentation->GetRenderer().ScreenshotAtFrame(*frames, *options.screenshot);
-    const uint64_t ran = options.dt ? runner.RunFixed(frames, *options.dt) : runner.RunRealTime(frames);
-    if (options.screenshot && !(frames && *frames > 0)) {
-        presentation->GetRenderer().Screenshot(*options.screenshot);
-        if (!options.headless) scene.RunFrame(0.0);  // a window's frame is captured as it is drawn
-    }
+    if (options.dump && !WriteDump(scene, *options.dump)) status = 1;
     engine::Log::Info("Stopped after " + std::to_string(ran) + " frames");
-    return 0;
+    teardown();
+    return status;
 }

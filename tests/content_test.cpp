@@ -1,0 +1,211 @@
+// The game scene as shipped in content/scenes/game.json: it loads whole with
+// the engine's asset resolver, its art loads without placeholders, the
+// objects that scripts and dumps reach by path are there, and a press of PLAY
+// starts a battle in the arena.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "battle/battle_types.h"
+#include "battle/boolean_manager.h"
+#include "battle/game_manager.h"
+#include "battle/ui_manager.h"
+#include "platform/adverts.h"
+#include "platform/assets.h"
+#include "platform/camera.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/presentation.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/scene_file.h"
+#include "platform/scene_object.h"
+#include "platform/sprite.h"
+#include "platform/ui_button.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+#include "platform/ui_types.h"
+#include "player/player_manager.h"
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+class GameScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::RegisterPresentationComponents();
+        engine::RegisterUiComponents();
+        engine::RegisterPhysicsComponents();
+        game::RegisterBattleTypes();
+        scene.SetRandom(&random);
+        scene.SetStore(store.get());
+    }
+    void TearDown() override {
+        scene.RemoveSystem(physics);
+        scene.RemoveSystem(adverts);
+    }
+
+    void Load() {
+        engine::LoadSceneFile(scene, HF_SOURCE_DIR "/content/scenes/game.json",
+                              [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
+    }
+    engine::SceneObject& At(const std::string& path) {
+        engine::SceneObject* o = scene.FindPath(path);
+        if (!o) ADD_FAILURE() << "no object at " << path;
+        return o ? *o : *scene.Roots().front();
+    }
+    void Seconds(double seconds) {
+        const double until = scene.Time().time + seconds;
+        do scene.RunFrame(kDt);
+        while (scene.Time().time + 1e-7 < until);
+    }
+
+    engine::Assets assets{HF_SOURCE_DIR "/content"};
+    engine::Random random{3};
+    std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
+    engine::PhysicsWorld physics{{0.0f, 0.0f}};
+    engine::NoAdverts adverts;
+    engine::Scene scene;
+};
+
+TEST_F(GameScene, LoadsWithEveryContractObjectAndItsArt) {
+    ASSERT_NO_THROW(Load());
+
+    // The roots scripts and dumps address by path.
+    for (const char* root : {"Controller", "GameManager", "UI", "Clock", "Splash", "Levels", "Weapons",
+                             "WeaponOffer", "Spawner", "NavigationBar", "Music", "Camera", "World", "Level",
+                             "Canvas"})
+        EXPECT_NE(scene.FindPath(root), nullptr) << root;
+    EXPECT_FALSE(At("World").ActiveSelf());
+    EXPECT_FALSE(At("Music").ActiveSelf());
+    EXPECT_TRUE(At("Level").ActiveSelf());
+
+    // Screens: only the splash shows at start.
+    EXPECT_TRUE(At("Canvas/Splash").ActiveSelf());
+    for (const char* hidden : {"Canvas/MainMenu", "Canvas/GamePlay", "Canvas/WeaponOffer", "Canvas/Pause",
+                               "Canvas/Finish", "Canvas/Fade", "Canvas/FadeGamePlay", "Canvas/Flash",
+                               "Canvas/GamePlay/Health", "Canvas/GamePlay/WeaponBar"})
+        EXPECT_FALSE(At(hidden).ActiveSelf()) << hidden;
+
+    // Every button calls the handler its screen is for.
+    const struct {
+        const char* path;
+        const char* target;
+        const char* method;
+    } buttons[] = {
+        {"Canvas/MainMenu/Play", "UIManager", "PlayBtn"},
+        {"Canvas/GamePlay/PauseButton", "UIManager", "Pause"},
+        {"Canvas/Pause/Resume", "UIManager", "Resume"},
+        {"Canvas/Pause/Back", "UIManager", "BackBtn"},
+        {"Canvas/Finish/Back", "UIManager", "BackFinish"},
+        {"Canvas/WeaponOffer/Card1", "GameManager", "FirstCont"},
+        {"Canvas/WeaponOffer/Card2", "GameManager", "SecondCont"},
+        {"Canvas/WeaponOffer/Card3", "GameManager", "ThirdCont"},
+    };
+    for (const auto& b : buttons) {
+        auto* button = At(b.path).Get<engine::Button>();
+        ASSERT_NE(button, nullptr) << b.path;
+        ASSERT_EQ(button->onClick.bound.size(), 1u) << b.path;
+        const engine::BoundListener& listener = button->onClick.bound.front();
+        ASSERT_NE(listener.target.Get(), nullptr) << b.path;
+        EXPECT_EQ(engine::ButtonHandlers::TypeOf(*listener.target), b.target) << b.path;
+        EXPECT_EQ(listener.method, b.method) << b.path;
+        EXPECT_NE(button->TargetGraphic(), nullptr) << b.path;
+    }
+
+    // The hub reaches its bars, labels and screens.
+    auto* hub = At("GameManager").Get<game::GameManager>();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->HealthBar.Get(), At("Canvas/GamePlay/Health/HealthBar").Get<engine::Image>());
+    EXPECT_EQ(hub->HealthBar->fillMethod, engine::Image::Fill::Horizontal);
+    EXPECT_EQ(hub->HealthBar->Color(), (engine::Color{0, 1, 0, 1}));
+    EXPECT_EQ(hub->ReloadWeapon->fillMethod, engine::Image::Fill::Horizontal);
+    EXPECT_EQ(hub->ScoringLevel->fillMethod, engine::Image::Fill::Horizontal);
+    EXPECT_EQ(hub->ScreenAddonWap.Get(), &At("Canvas/WeaponOffer"));
+    EXPECT_EQ(hub->ContainerWorld.Get(), &At("World"));
+    EXPECT_EQ(hub->ValueKilledScreenFinish.Get(), At("Canvas/Finish/FinishKills").Get<engine::Text>());
+    EXPECT_NE(hub->ScoringValue.Get(), nullptr);
+    EXPECT_NE(hub->ScoringValueDeux.Get(), nullptr);
+    EXPECT_NE(hub->ValueKilled.Get(), nullptr);
+    EXPECT_NE(hub->CurrentCoins.Get(), nullptr);
+    EXPECT_NE(hub->UIWeapon.Get(), nullptr);
+    EXPECT_NE(hub->FillingFlash.Get(), nullptr);
+    EXPECT_FALSE(hub->myColors.empty());
+
+    // The player and the arena.
+    engine::SceneObject& player = At("World/Player");
+    EXPECT_EQ(player.Tag(), "Player");
+    ASSERT_NE(player.Get<game::PlayerManager>(), nullptr);
+    EXPECT_FALSE(player.Get<game::PlayerManager>()->Enabled());
+    ASSERT_NE(player.Get<engine::RigidBody>(), nullptr);
+    EXPECT_EQ(player.Get<engine::RigidBody>()->GravityScale(), 0.0f);
+    EXPECT_TRUE(player.Get<engine::RigidBody>()->FreezeRotation());
+    ASSERT_NE(player.Get<engine::SpriteRenderer>(), nullptr);
+    const engine::Vec2 soldier = player.Get<engine::SpriteRenderer>()->sprite->WorldSize();
+    EXPECT_NEAR(soldier.y, 1.0f, 0.15f);
+
+    engine::SceneObject* arena = scene.Template("Arena");
+    ASSERT_NE(arena, nullptr);
+    engine::SceneObject* start = arena->FindChild("PlayerStart");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->LocalPosition(), (engine::Vec3{0, 0, 0}));
+    auto* floor = arena->FindChild("Floor") ? arena->FindChild("Floor")->Get<engine::SpriteRenderer>() : nullptr;
+    ASSERT_NE(floor, nullptr);
+    EXPECT_NEAR(floor->sprite->WorldSize().x, 24.0f, 1.0f);
+    EXPECT_NEAR(floor->sprite->WorldSize().y, 40.0f, 1.0f);
+    EXPECT_LT(floor->sortingLayer, player.Get<engine::SpriteRenderer>()->sortingLayer);
+
+    // About ten world units across the portrait width.
+    auto* camera = At("Camera").Get<engine::Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->WorldView().width, 10.0f, 0.5f);
+
+    // Every sprite the scene names exists, and all the art in content/ loads
+    // as drawn: no placeholder anywhere.
+    EXPECT_TRUE(assets.Errors().empty()) << assets.Errors().front();
+    const engine::LoadReport report = assets.LoadAll();
+    EXPECT_TRUE(report.errors.empty()) << report.errors.front();
+    EXPECT_FALSE(floor->sprite->IsPlaceholder());
+}
+
+TEST_F(GameScene, PlayStartsABattleInTheArena) {
+    scene.AddSystem(physics);
+    scene.AddSystem(adverts);
+    Load();
+    auto* boolean = At("Controller").Get<game::BooleanManager>();
+    auto* hub = At("GameManager").Get<game::GameManager>();
+    ASSERT_NE(boolean, nullptr);
+    ASSERT_NE(hub, nullptr);
+
+    scene.RunFrame(kDt);
+    scene.RunFrame(kDt);
+    // Loading is done: the splash gives way to the main menu.
+    EXPECT_FALSE(At("Canvas/Splash").ActiveSelf());
+    EXPECT_TRUE(At("Canvas/MainMenu").ActiveSelf());
+    EXPECT_TRUE(At("Music").ActiveSelf());
+    EXPECT_TRUE(adverts.Initialised());
+    EXPECT_FALSE(boolean->GameStart);
+
+    At("Canvas/MainMenu/Play").Get<engine::Button>()->Click();
+    EXPECT_TRUE(At("Canvas/Fade").ActiveSelf());
+    Seconds(1.0);
+
+    EXPECT_TRUE(boolean->GameStart);
+    EXPECT_TRUE(hub->GameStart);
+    EXPECT_FALSE(At("Canvas/Fade").ActiveSelf());
+    EXPECT_FALSE(At("Canvas/MainMenu").ActiveSelf());
+    EXPECT_TRUE(At("Canvas/GamePlay").ActiveSelf());
+    EXPECT_TRUE(At("Canvas/GamePlay/Health").ActiveSelf());
+    EXPECT_TRUE(At("Canvas/GamePlay/WeaponBar").ActiveSelf());
+    EXPECT_TRUE(At("World").ActiveSelf());
+    EXPECT_TRUE(At("World/Player").Get<game::PlayerManager>()->Enabled());
+    engine::SceneObject* level = scene.FindPath("Level/Arena(Clone)");
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(level->FindChild("PlayerStart"), nullptr);
+    // The clock runs and shows the battle's time.
+    EXPECT_EQ(At("Canvas/GamePlay/Time").Get<engine::Text>()->GetText(), "00:01");
+}
+
+}  // namespace
