@@ -233,6 +233,9 @@ int main(int argc, char** argv) {
         options.frames ? std::optional<uint64_t>(static_cast<uint64_t>(*options.frames)) : std::nullopt;
     int status = 0;
     uint64_t ran = 0;
+    // Scripted runs draw only when a screenshot asks for a picture: a minute
+    // of battle then takes seconds, not minutes.
+    if (scripted) scene.RemoveSystem(presentation->GetRenderer());
     if (options.script) {
         status = engine::RunScriptFile(*options.script, scene, options.dt.value_or(1.0 / 60.0),
                                        MakeScriptHooks(scene, ui->GetInput(), presentation->GetRenderer()));

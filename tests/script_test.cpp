@@ -120,6 +120,11 @@ TEST_F(Scripts, RunTimeErrorsNameTheLine) {
         {"expect Walker.tag < 3\n", 1, "cannot order Untagged with <"},
         {"pointer up\n", 1, "pointer up needs the user interface"},
         {"dump /nonexistent-dir/x.json\n", 1, "cannot write"},
+        {"set Walker.Walker.speed fast\n", 1, "cannot set Walker.Walker.speed: expected a number"},
+        {"set Walker.Walker.draws 1.5\n", 1, "cannot set Walker.Walker.draws: expected a whole number"},
+        {"set Walker.Walker.nothing 1\n", 1, "no plain field \"nothing\" in Walker"},
+        {"set Walker.Probe.label x\n", 1, "\"Walker\" has no Probe"},
+        {"set Walker.speed 1\n", 1, "set needs OBJECT.Component.field"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -128,6 +133,12 @@ TEST_F(Scripts, RunTimeErrorsNameTheLine) {
         EXPECT_EQ(failure->line, c.line);
         EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;
     }
+}
+
+TEST_F(Scripts, SetChangesAPlainFieldOfAComponent) {
+    EXPECT_FALSE(Run("set Walker.Walker.speed -3.5\nset Walker.Walker.draws 12\nexpect Walker.Walker.speed == -3.5\n"));
+    EXPECT_EQ(walker->speed, -3.5f);
+    EXPECT_EQ(walker->draws, 12);
 }
 
 TEST_F(Scripts, ClickPressesTheElementAndReleasesInTheNextFrame) {

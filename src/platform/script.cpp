@@ -20,7 +20,8 @@ struct Shape {
 // Commands and how many arguments each takes.
 const Shape kShapes[] = {{"frames", 1}, {"wait", 1},         {"dt", 1},          {"click", 1},
                          {"pointer down", 2}, {"pointer move", 2}, {"pointer up", 0}, {"key down", 1},
-                         {"key up", 1},  {"screenshot", 1},   {"dump", 1},        {"expect", 3}};
+                         {"key up", 1},  {"screenshot", 1},   {"dump", 1},        {"expect", 3},
+                         {"set", 2}};
 
 // Splits a line at blanks; "double quotes" keep blanks inside a word.
 std::optional<std::string> Tokenize(std::string_view line, std::vector<std::string>& out) {
@@ -76,6 +77,43 @@ std::optional<std::string> CheckArgs(const ScriptCommand& c) {
 }
 
 std::string Show(const OrderedJson& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+
+// Sets one plain field (a number, a flag or a text) of a component by name.
+class Setter final : public IgnoringVisitor {
+public:
+    Setter(std::string_view name, const std::string& value) : name_(name), value_(value) {}
+    bool found = false;
+    std::string error;
+
+    void Bool(std::string_view n, bool& v) override {
+        if (!Mine(n)) return;
+        if (value_ == "true" || value_ == "false") v = value_ == "true";
+        else error = "expected true or false, got \"" + value_ + "\"";
+    }
+    void Int(std::string_view n, int32_t& v) override {
+        if (!Mine(n)) return;
+        const auto d = ParseNumber(value_);
+        if (d && std::floor(*d) == *d && *d >= INT32_MIN && *d <= INT32_MAX) v = static_cast<int32_t>(*d);
+        else error = "expected a whole number, got \"" + value_ + "\"";
+    }
+    void Float(std::string_view n, float& v) override {
+        if (!Mine(n)) return;
+        if (const auto d = ParseNumber(value_)) v = static_cast<float>(*d);
+        else error = "expected a number, got \"" + value_ + "\"";
+    }
+    void String(std::string_view n, std::string& v) override {
+        if (Mine(n)) v = value_;
+    }
+
+private:
+    bool Mine(std::string_view n) {
+        if (n != name_ || found) return false;
+        found = true;
+        return true;
+    }
+    std::string_view name_;
+    const std::string& value_;
+};
 
 }  // namespace
 
@@ -174,8 +212,34 @@ std::optional<std::string> ScriptRunner::Execute(const ScriptCommand& c) {
         if (!out) return "cannot write \"" + a[0] + "\"";
     } else if (c.name == "expect") {
         return Expect(c);
+    } else if (c.name == "set") {
+        return Set(c);
     }
     return std::nullopt;
+}
+
+// set OBJECT.Component.field VALUE: a plain field of one of the object's components.
+std::optional<std::string> ScriptRunner::Set(const ScriptCommand& c) {
+    const std::string& target = c.args[0];
+    const size_t fieldDot = target.rfind('.');
+    const size_t slash = target.rfind('/');
+    const size_t typeDot = fieldDot == std::string::npos || fieldDot == 0 ? std::string::npos : target.rfind('.', fieldDot - 1);
+    if (typeDot == std::string::npos || (slash != std::string::npos && typeDot < slash))
+        return "set needs OBJECT.Component.field, got \"" + target + "\"";
+    std::string error;
+    SceneObject* o = FindObject(target.substr(0, typeDot), error);
+    if (!o) return error;
+    const std::string type = target.substr(typeDot + 1, fieldDot - typeDot - 1);
+    const std::string field = target.substr(fieldDot + 1);
+    for (const auto& comp : o->Components()) {
+        if (comp->TypeName() != type) continue;
+        Setter setter(field, c.args[1]);
+        comp->Fields(setter);
+        if (!setter.found) return "no plain field \"" + field + "\" in " + type;
+        if (!setter.error.empty()) return "cannot set " + target + ": " + setter.error;
+        return std::nullopt;
+    }
+    return "\"" + target.substr(0, typeDot) + "\" has no " + type;
 }
 
 // TARGET: "store.KEY", or OBJECT.FIELD where OBJECT is a path or a unique name

@@ -11,6 +11,7 @@
 //   screenshot FILE           a PNG of the current frame
 //   dump FILE                 the state dump as JSON
 //   expect TARGET OP VALUE    fail unless it holds; TARGET is OBJECT.FIELD (see docs/scripts.md)
+//   set OBJECT.Component.field VALUE   a number, flag or text field (a test's shortcut)
 //
 // Objects are found by path from the root ("Canvas/Menu/Play") or, when
 // unique among active objects, by name. An error prints FILE:LINE: message.
@@ -66,6 +67,7 @@ public:
 private:
     std::optional<std::string> Execute(const ScriptCommand& c);
     std::optional<std::string> Expect(const ScriptCommand& c);
+    std::optional<std::string> Set(const ScriptCommand& c);
     SceneObject* FindObject(const std::string& nameOrPath, std::string& error) const;
     void Frame();
 

@@ -99,6 +99,7 @@ OrderedJson DumpObject(const SceneObject& o) {
     j["position"] = Vector(o.Position());
     j["rotation"] = DumpNumber(o.Rotation());
     j["scale"] = Vector(o.LocalScale());
+    j["childCount"] = o.ChildCount();
     OrderedJson comps = OrderedJson::array();
     for (const auto& c : o.Components()) {
         OrderedJson cj = OrderedJson::object();

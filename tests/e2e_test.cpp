@@ -1,0 +1,107 @@
+// End to end: the real game driven by the scripts in tests/e2e, headless.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code;
+    std::string output;  // stdout and stderr together
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("hf_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs a script of tests/e2e with "$DUMP" standing for `dump`, on a fresh store.
+    Outcome RunScript(const std::string& name, const fs::path& dump, const std::string& run = "a") {
+        std::string text = ReadFile(fs::path(HF_SOURCE_DIR) / "tests" / "e2e" / name);
+        for (size_t at; (at = text.find("$DUMP")) != std::string::npos;) text.replace(at, 5, dump.string());
+        const fs::path script = dir_ / (run + "_" + name);
+        std::ofstream(script) << text;
+        return RunGame("--headless --seed 11 --dt 0.0166667 --store " + (dir_ / run / "prefs.db").string() +
+                       " --script " + script.string());
+    }
+    Outcome RunGame(const std::string& args) {
+        const std::string command = std::string(HF_GAME_BINARY) + " " + args + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        char buffer[512];
+        while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        const int status = pipe ? pclose(pipe) : -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    }
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+        return n;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(EndToEnd, PlayPauseResumeDieFinishBack) {
+    const Outcome r = RunScript("battle_to_death.txt", dir_ / "death.json");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(Count(r.output, "You are Death"), 1) << r.output;
+    const auto dump = nlohmann::json::parse(ReadFile(dir_ / "death.json"));
+    bool sawHub = false;
+    for (const auto& o : dump["objects"]) {
+        if (o["path"] != "GameManager") continue;
+        sawHub = true;
+        EXPECT_EQ(o["components"][0]["fields"]["Health"], 100.0);
+    }
+    EXPECT_TRUE(sawHub);
+}
+
+TEST_F(EndToEnd, PlayPauseBack) {
+    const Outcome r = RunScript("pause_and_leave.txt", dir_ / "leave.json");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(Count(r.output, "You are Death"), 0);
+}
+
+TEST_F(EndToEnd, TheSameRunGivesByteIdenticalDumps) {
+    const Outcome first = RunScript("battle_to_death.txt", dir_ / "first.json", "a");
+    const Outcome second = RunScript("battle_to_death.txt", dir_ / "second.json", "b");
+    ASSERT_EQ(first.code, 0) << first.output;
+    ASSERT_EQ(second.code, 0) << second.output;
+    const std::string a = ReadFile(dir_ / "first.json");
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_EQ(a, ReadFile(dir_ / "second.json"));
+}
+
+TEST_F(EndToEnd, AScriptErrorNamesFileAndLineAndIsTheLastWord) {
+    const fs::path script = dir_ / "bad.txt";
+    std::ofstream(script) << "wait 0.5\nclick Canvas/Pause/Resume\nframes 10\n";
+    const Outcome r = RunGame("--headless --dt 0.0166667 --store " + (dir_ / "s" / "prefs.db").string() +
+                              " --script " + script.string());
+    EXPECT_EQ(r.code, 1);
+    const std::string last = script.string() + ":2: cannot click \"Canvas/Pause/Resume\": it is not active\n";
+    ASSERT_GE(r.output.size(), last.size()) << r.output;
+    EXPECT_EQ(r.output.substr(r.output.size() - last.size()), last) << r.output;
+}
+
+}  // namespace
