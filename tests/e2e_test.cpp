@@ -104,4 +104,33 @@ TEST_F(EndToEnd, AScriptErrorNamesFileAndLineAndIsTheLastWord) {
     EXPECT_EQ(r.output.substr(r.output.size() - last.size()), last) << r.output;
 }
 
+TEST_F(EndToEnd, ARecordingReplaysHeadlessToTheSameEnd) {
+    // A player's session: press and release on the play button, then wait.
+    const fs::path recording = dir_ / "session.jsonl";
+    {
+        std::ofstream out(recording);
+        out << "{\"recording\": 1, \"version\": \"test\", \"seed\": 5}\n";
+        for (int f = 1; f <= 120; ++f) {
+            if (f == 40) out << "{\"f\": 40, \"e\": \"down\", \"x\": 540, \"y\": 1515}\n";
+            if (f == 43) out << "{\"f\": 43, \"e\": \"up\", \"x\": 540, \"y\": 1515}\n";
+            out << "{\"f\": " << f << ", \"dt\": 0.016666666666666666}\n";
+        }
+    }
+    auto replay = [&](const std::string& run) {
+        const Outcome r = RunGame("--replay " + recording.string() + " --store " + (dir_ / run / "prefs.db").string() +
+                                  " --dump " + (dir_ / (run + ".json")).string());
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find("seed 5"), std::string::npos) << r.output;
+        return ReadFile(dir_ / (run + ".json"));
+    };
+    const std::string first = replay("a");
+    EXPECT_EQ(first, replay("b"));
+    const auto dump = nlohmann::json::parse(first);
+    EXPECT_EQ(dump["frame"], 120);
+    bool started = false;
+    for (const auto& o : dump["objects"])
+        if (o["path"] == "Controller") started = o["components"][0]["fields"]["GameStart"].get<bool>();
+    EXPECT_TRUE(started);  // the press reached the play button
+}
+
 }  // namespace
