@@ -215,9 +215,9 @@ int main(int argc, char** argv) {
     if (options.demo) {
         engine::BuildDemoScene(scene, assets, presentation->GetRenderer());
     } else {
-        const std::filesystem::path file = assets.ContentDir() / "scenes" / "game.json";
+        const std::filesystem::path folder = assets.ContentDir() / "scenes";
         try {
-            engine::LoadSceneFile(scene, file, [&assets](std::string_view kind, std::string_view name) {
+            engine::LoadSceneFolder(scene, folder, [&assets](std::string_view kind, std::string_view name) {
                 return assets.Resolve(kind, name);
             });
         } catch (const engine::SceneFileError& e) {

@@ -1,4 +1,4 @@
-// The game scene as shipped in content/scenes/game.json: it loads whole with
+// The game scene as shipped in content/scenes (game.json and the files before it): it loads whole with
 // the engine's asset resolver, its art loads without placeholders, the
 // objects that scripts and dumps reach by path are there, and a press of PLAY
 // starts a battle in the arena.
@@ -48,7 +48,7 @@ protected:
     }
 
     void Load() {
-        engine::LoadSceneFile(scene, HF_SOURCE_DIR "/content/scenes/game.json",
+        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
                               [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
     }
     engine::SceneObject& At(const std::string& path) {

@@ -345,6 +345,47 @@ TEST_F(Render, ScreenshotAtFrameWritesThatFrame) {
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
+TEST_F(Render, PartialRedrawsMatchFullRedraws) {
+    // Two outputs of one scene: one redraws only what changed, one everything.
+    auto whole = Renderer::Headless(*assets, 108, 192);
+    scene.AddSystem(*whole);
+    renderer->SetPartialRedraw(true);
+    AddCamera();
+    for (int i = 0; i < 6; ++i) AddSprite(i % 2 ? "green" : "blue", {-2.0f + 0.8f * static_cast<float>(i), 3.0f}, {0.6f, 0.6f});
+    SpriteRenderer& mover = AddSprite("halves", {-2, 0}, {2, 2}, 1);
+    SpriteRenderer& spinner = AddSprite("red", {1.5f, 1.7f}, {1, 1}, 2);  // where the mover ends up
+    int frame = 0;
+    const int overlay = renderer->AddOverlay([&frame](Painter& p) {
+        p.FillRect({40, 1500, 400, 60}, {0.2f, 0.4f, 0.9f, 0.7f});
+        if (frame < 8) p.FillRect({600, 1500, 300, 300}, {1, 1, 0, 1});  // goes away later
+        p.DrawText(frame < 12 ? "Wave 1" : "Wave 2", {40, 1700, 900, 120}, TextStyle{});
+    });
+    const int same = whole->AddOverlay([&frame](Painter& p) {
+        p.FillRect({40, 1500, 400, 60}, {0.2f, 0.4f, 0.9f, 0.7f});
+        if (frame < 8) p.FillRect({600, 1500, 300, 300}, {1, 1, 0, 1});
+        p.DrawText(frame < 12 ? "Wave 1" : "Wave 2", {40, 1700, 900, 120}, TextStyle{});
+    });
+    int partialFrames = 0, skippedFrames = 0;
+    for (frame = 0; frame < 24; ++frame) {
+        if (frame < 16) mover.Owner().Translate({0.23f, 0.11f, 0});
+        if (frame % 3 == 0 && frame < 18) spinner.Owner().Rotate(17.0f);
+        if (frame == 18) mover.sortingLayer = 3;  // a change of order alone: now over the spinner
+        scene.RunFrame(0.02);
+        const auto& stats = renderer->LastFrameStats();
+        partialFrames += stats.regions > 0;
+        skippedFrames += stats.skipped;
+        const PixelImage a = renderer->ReadPixels(), b = whole->ReadPixels();
+        int differing = 0;
+        for (size_t i = 0; i < a.pixels.size(); ++i) differing += !(a.pixels[i] == b.pixels[i]);
+        ASSERT_EQ(differing, 0) << "frame " << frame;
+    }
+    EXPECT_GT(partialFrames, 10);
+    EXPECT_GT(skippedFrames, 3);  // frames that change nothing
+    renderer->RemoveOverlay(overlay);
+    whole->RemoveOverlay(same);
+    scene.RemoveSystem(*whole);
+}
+
 // ---------------------------------------------------------------- painter
 
 namespace {
@@ -624,6 +665,29 @@ TEST(Assets, SvgArtIsRasterisedAtTheRequestedScale) {
     EXPECT_NE(tex.Version(), version);
     assets.SetRasterScale(2.05f);  // small changes are not worth a new raster
     EXPECT_EQ(tex.Pixels()->w, 80);
+
+    // One texture can get more pixels than the rest, never fewer, at most 4 per art pixel.
+    struct Case {
+        float asked;
+        int width;
+    };
+    for (const Case& c : {Case{3.0f, 120}, Case{3.2f, 120}, Case{1.0f, 120}, Case{9.0f, 160}}) {
+        assets.EnsureRasterScale(tex, c.asked);
+        EXPECT_EQ(tex.Pixels()->w, c.width) << "asked for " << c.asked;
+    }
+
+    // The renderer asks by itself for art it draws larger than its pixels.
+    Assets fresh(content.Root());
+    auto renderer = Renderer::Headless(fresh, 540, 960);  // output scale 0.5: rasterised at half size
+    Sprite& big = *fresh.GetSprite("box");
+    ASSERT_EQ(big.GetTexture().Pixels()->w, 20);
+    const int overlay = renderer->AddOverlay([&](Painter& p) { p.DrawSprite(big, {0, 0, 240, 120}); });  // 3x the art
+    Scene scene;
+    scene.AddSystem(*renderer);
+    scene.RunFrame(0.02);
+    EXPECT_EQ(big.GetTexture().Pixels()->w, 120);  // 240 canvas px are 120 output px: one raster px each
+    renderer->RemoveOverlay(overlay);
+    scene.RemoveSystem(*renderer);
 }
 
 TEST(Assets, LoadAllReportsProgressAndFailures) {

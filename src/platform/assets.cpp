@@ -147,8 +147,13 @@ float Font::LineWidth(std::string_view line, float size, bool bold) const {
     if (line.empty()) return 0.0f;
     TTF_Font* face = Face(static_cast<int>(std::lround(size)), bold);
     if (!face) return 0.55f * size * static_cast<float>(Utf8Length(line));
+    std::string key = std::to_string(std::lround(size)) + (bold ? "b" : "r");
+    key += line;
+    if (auto it = widths_.find(key); it != widths_.end()) return it->second * size / std::max(1.0f, std::round(size));
     int w = 0, h = 0;
-    TTF_SizeUTF8(face, std::string(line).c_str(), &w, &h);
+    TTF_SizeUTF8(face, key.c_str() + (key.size() - line.size()), &w, &h);
+    if (widths_.size() > 4096) widths_.clear();  // a bound, not an LRU: labels that matter come back at once
+    widths_.emplace(std::move(key), static_cast<float>(w));
     return static_cast<float>(w) * size / std::max(1.0f, std::round(size));
 }
 
@@ -275,7 +280,7 @@ void Assets::MakePlaceholderPixels(Texture& t) {
             px[y * pitch + x] = ((x / 16 + y / 16) % 2) ? 0xFFFF00FFu : 0xFF400040u;
 }
 
-bool Assets::Rasterise(Texture& t) {
+bool Assets::Rasterise(Texture& t, float scale) {
     SDL_Surface* surface = nullptr;
     const std::string file = t.file_.string();
     if (t.svg_) {
@@ -285,8 +290,8 @@ bool Assets::Rasterise(Texture& t) {
             Fail("Art " + file + " is not an SVG with a size (width/height or viewBox); shown as a placeholder");
             return false;
         }
-        const int w = std::max(1, static_cast<int>(std::lround(size.x * rasterScale_)));
-        const int h = std::max(1, static_cast<int>(std::lround(size.y * rasterScale_)));
+        const int w = std::max(1, static_cast<int>(std::lround(size.x * scale)));
+        const int h = std::max(1, static_cast<int>(std::lround(size.y * scale)));
         SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
         surface = ToArgb(IMG_LoadSizedSVG_RW(rw, w, h));
         SDL_RWclose(rw);
@@ -323,7 +328,7 @@ Texture* Assets::LoadTexture(std::string_view name, bool* failed) {
     if (t->file_.empty())
         Fail("Art " + (art / (t->name_ + ".svg")).string() + " (or .png) is missing; shown as a placeholder");
     else
-        ok = Rasterise(*t);
+        ok = Rasterise(*t, rasterScale_);
     if (!ok) MakePlaceholderPixels(*t);
     if (failed) *failed = !ok;
     Texture* raw = t.get();
@@ -456,7 +461,18 @@ void Assets::SetRasterScale(float scale) {
     if (std::abs(scale / rasterScale_ - 1.0f) <= 0.1f) return;
     rasterScale_ = scale;
     for (auto& [name, t] : textures_)
-        if (t->svg_ && !t->placeholder_) Rasterise(*t);
+        if (t->svg_ && !t->placeholder_) Rasterise(*t, rasterScale_);
+}
+
+void Assets::EnsureRasterScale(const Texture& texture, float scale) {
+    auto it = textures_.find(texture.Name());
+    if (it == textures_.end() || it->second.get() != &texture) return;
+    Texture& t = *it->second;
+    if (!t.svg_ || t.placeholder_ || !std::isfinite(scale)) return;
+    // Bounded by a sane texture size, so a huge close-up cannot eat the memory.
+    scale = std::min({scale, 4.0f, 4096.0f / std::max(1.0f, std::max(t.size_.x, t.size_.y))});
+    if (scale <= t.rasterScale_ * 1.15f) return;  // near enough: no new raster for small changes
+    Rasterise(t, scale);
 }
 
 LoadReport Assets::LoadAll(const std::function<void(const LoadProgress&)>& progress) {

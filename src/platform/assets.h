@@ -43,6 +43,7 @@ public:
     // Raster pixels per art pixel of the current pixels.
     float RasterScale() const { return rasterScale_; }
     bool IsPlaceholder() const { return placeholder_; }
+    bool IsVector() const { return svg_; }
     // Changes whenever the pixels change (a new raster scale), so caches can follow.
     uint32_t Version() const { return version_; }
     // The pixels (RGBA8888); may be re-rasterised by Assets::SetRasterScale.
@@ -138,6 +139,8 @@ private:
     mutable bool placeholder_ = false;
     mutable bool boldWarned_ = false;
     mutable std::unordered_map<int, _TTF_Font*> faces_;  // key: size * 2 + bold
+    // Layout measures the same labels every frame; shaping them is not free.
+    mutable std::unordered_map<std::string, float> widths_;
 };
 
 // A sound. The samples are loaded for the mixer when an audio device is
@@ -224,6 +227,9 @@ public:
     // than a tenth.
     void SetRasterScale(float scale);
     float RasterScale() const { return rasterScale_; }
+    // One SVG drawn larger than its pixels (a sprite seen close up) gets
+    // more: at most 4 raster pixels per art pixel, never fewer than now.
+    void EnsureRasterScale(const Texture& texture, float scale);
 
     // Errors met so far (the same lines as the warnings).
     const std::vector<std::string>& Errors() const { return errors_; }
@@ -237,7 +243,7 @@ private:
     using Table = std::unordered_map<std::string, std::unique_ptr<T>, StringHash, std::equal_to<>>;
 
     Texture* LoadTexture(std::string_view name, bool* failed);
-    bool Rasterise(Texture& t);
+    bool Rasterise(Texture& t, float scale);
     void MakePlaceholderPixels(Texture& t);
     void ApplySpriteSettings(Sprite& s, const std::filesystem::path& json);
     void Fail(std::string message);

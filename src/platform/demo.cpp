@@ -5,6 +5,7 @@
 
 #include "platform/animator.h"
 #include "platform/assets.h"
+#include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
@@ -123,6 +124,14 @@ void BuildDemoScene(Scene& scene, Assets& assets, Renderer& renderer) {
         s.centre = {0.0f, 3.3f};
         s.phase = static_cast<float>(i) * 1.5707963f;
     }
+
+    // A soft loop on the music bus (our own synthesised clip).
+    auto& music = scene.Create("Music").Add<AudioSource>();
+    music.clip = assets.GetClip("demo_loop");
+    music.bus = AudioBus::Music;
+    music.loop = true;
+    music.volume = 0.35f;
+    music.Play();
 
     BuildDemoUi(scene, assets, renderer);
 }

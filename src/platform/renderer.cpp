@@ -1,7 +1,13 @@
 // Each frame is first recorded as a list of drawing commands (world sprites,
-// then UI), then played to SDL. The list also gives a cheap fingerprint of
-// the frame: a window whose frame did not change is neither redrawn nor
-// presented, which keeps an idle game close to zero CPU.
+// then UI), then played to SDL. The list also tells what changed: a window
+// whose frame did not change is neither redrawn nor presented, and software
+// output (which keeps its pixels) redraws only the rectangles that changed.
+//
+// Software output (headless, or a window without a real GPU) is where the
+// CPU goes, so there sprites are drawn from copies pre-scaled (and, when
+// turned, pre-turned) to the size they are drawn at, trimmed of transparent
+// margins and RLE-encoded, then blitted 1:1: SDL blends unscaled copies many
+// times faster than scaled or rotated ones.
 #include "platform/renderer.h"
 
 #include <SDL.h>
@@ -9,9 +15,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 #include <unordered_map>
 
 #include "platform/camera.h"
@@ -28,6 +36,9 @@ constexpr uint64_t kTextKeepFrames = 300;  // unused label textures go after thi
 constexpr int kMaxTiles = 4096;            // repeat limit for one uv-tiled draw
 constexpr uint64_t kScaledKeepFrames = 120;  // software: unused pre-scaled copies go after this
 constexpr int kMaxSizesPerSource = 12;     // more sizes than this (a pulsing sprite): scale on the fly
+constexpr int kTurnStep = 2;               // software: turned copies are made every 2 degrees...
+constexpr int kMaxTurnsPerSource = 360;    // ...a full turn at two sizes...
+constexpr uint64_t kTurnedKeepFrames = 600;  // ...and kept long enough for a slow spin to come round
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
 
@@ -113,15 +124,17 @@ struct Renderer::Impl {
         SDL_Texture* source;
         SDL_Rect src;
         int w, h;
+        int angle = 0;  // whole degrees clockwise, for turned copies
         bool operator==(const ScaledKey& o) const {
             return source == o.source && src.x == o.src.x && src.y == o.src.y && src.w == o.src.w &&
-                   src.h == o.src.h && w == o.w && h == o.h;
+                   src.h == o.src.h && w == o.w && h == o.h && angle == o.angle;
         }
     };
     struct ScaledKeyHash {
         size_t operator()(const ScaledKey& k) const {
             Hasher h;
             h.Add(k.source), h.Add(k.src.x), h.Add(k.src.y), h.Add(k.src.w), h.Add(k.src.h), h.Add(k.w), h.Add(k.h);
+            h.Add(k.angle);
             return static_cast<size_t>(h.h);
         }
     };
@@ -133,10 +146,12 @@ struct Renderer::Impl {
 
     SDL_Renderer* sdl = nullptr;
     SDL_Surface* target = nullptr;  // headless: what the software renderer draws into
+    SDL_Surface* direct = nullptr;  // software: the pixels being drawn, for blits past the renderer
     bool vsync = false;
     bool software = false;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
     std::unordered_map<SDL_Texture*, int> scaledSizes;  // per source: how many sizes are cached
+    std::unordered_map<SDL_Texture*, int> turnedCount;  // per source: how many turned copies
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
     // Headless: RLE-encoded twins of the pre-scaled copies, blitted straight
     // onto the target (opaque runs are copied, transparent ones skipped).
@@ -156,7 +171,14 @@ struct Renderer::Impl {
     std::vector<Layer> layers;
     int nextLayerId = 1;
 
+    bool partial = false;  // redraw only what changed (software windows)
+    bool haveLast = false;
+    int lastWidth = 0, lastHeight = 0;
+    std::vector<SDL_Rect> bounds, lastBounds;
+    std::vector<uint64_t> keys, lastKeys;
+
     std::vector<const SpriteRenderer*> sprites;
+    std::unordered_map<const Texture*, float> wanted;  // SVGs drawn this frame: output pixels per art pixel
 
     std::optional<std::filesystem::path> screenshotNext;
     std::vector<std::pair<uint64_t, std::filesystem::path>> screenshotAt;
@@ -167,7 +189,8 @@ struct Renderer::Impl {
         for (auto& [k, t] : sourcePixels) SDL_FreeSurface(t);
         for (auto& [k, t] : rle) SDL_FreeSurface(t);
         for (auto& [k, t] : textures) SDL_DestroyTexture(t.texture);
-        for (auto& [k, t] : text) SDL_DestroyTexture(t.texture);
+        for (auto& [k, t] : text)
+            if (t.texture) SDL_DestroyTexture(t.texture);
         if (sdl) SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(target);
     }
@@ -220,6 +243,7 @@ struct Renderer::Impl {
             }
         }
         scaledSizes.erase(texture);
+        turnedCount.erase(texture);
         if (auto it = sourcePixels.find(texture); it != sourcePixels.end()) {
             SDL_FreeSurface(it->second);
             sourcePixels.erase(it);
@@ -229,19 +253,24 @@ struct Renderer::Impl {
 
     // A copy of `src` of `texture` at w x h pixels, made once, trimmed of
     // its transparent margins (fewer pixels to blend); null when not worth it.
-    const Scaled* PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h) {
+    // With an angle, the copy is turned about its centre (clockwise, y down)
+    // and `part` is relative to the turned bounding box, which is centred
+    // where the unturned rectangle's centre was.
+    const Scaled* PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int angle = 0) {
         if (w <= 0 || h <= 0 || w * h > 1024 * 1024) return nullptr;
-        const ScaledKey key{texture, src, w, h};
+        const ScaledKey key{texture, src, w, h, angle};
         if (auto it = scaled.find(key); it != scaled.end()) {
             it->second.lastUsed = frames;
             return &it->second;
         }
         auto pixels = sourcePixels.find(texture);
-        if (pixels == sourcePixels.end() || scaledSizes[texture] >= kMaxSizesPerSource) return nullptr;
-        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (pixels == sourcePixels.end()) return nullptr;
+        if (angle == 0 ? scaledSizes[texture] >= kMaxSizesPerSource : turnedCount[texture] >= kMaxTurnsPerSource)
+            return nullptr;
+        SDL_Surface* out = angle == 0 ? Stretched(pixels->second, src, w, h) : Turned(pixels->second, src, w, h, angle);
         if (!out) return nullptr;
-        SDL_Rect from = src, to{0, 0, w, h};
-        if (SDL_SoftStretchLinear(pixels->second, &from, out, &to) != 0) SDL_SoftStretch(pixels->second, &from, out, &to);
+        w = out->w;
+        h = out->h;
         int x0 = w, y0 = h, x1 = -1, y1 = -1;
         for (int y = 0; y < h; ++y) {
             const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
@@ -260,7 +289,7 @@ struct Renderer::Impl {
                 SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
                 SDL_BlitSurface(out, &made.part, part, nullptr);
                 made.texture = SDL_CreateTextureFromSurface(sdl, part);
-                if (made.texture && target) {
+                if (made.texture && software) {
                     SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_BLEND);
                     SDL_SetSurfaceRLE(part, 1);
                     rle[made.texture] = part;
@@ -274,16 +303,82 @@ struct Renderer::Impl {
             }
         }
         SDL_FreeSurface(out);
-        ++scaledSizes[texture];
+        ++(angle == 0 ? scaledSizes : turnedCount)[texture];
         ++textureGeneration;
         return &scaled.emplace(key, made).first->second;
     }
 
+    static SDL_Surface* Stretched(SDL_Surface* from, SDL_Rect src, int w, int h) {
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!out) return nullptr;
+        SDL_Rect to{0, 0, w, h};
+        if (SDL_SoftStretchLinear(from, &src, out, &to) != 0) SDL_SoftStretch(from, &src, out, &to);
+        return out;
+    }
+
+    // `src` of `from` scaled to w x h and turned by `angle` degrees clockwise,
+    // sampled bilinearly in one pass, on a transparent bounding box.
+    static SDL_Surface* Turned(SDL_Surface* source, SDL_Rect region, int w, int h, int angle) {
+        // Scaled first (edges stay sharp), then turned at 1:1 (edges blur by a pixel at most).
+        SDL_Surface* from = Stretched(source, region, w, h);
+        if (!from) return nullptr;
+        const SDL_Rect src{0, 0, w, h};
+        SDL_Surface* out = TurnedOneToOne(from, src, w, h, angle);
+        SDL_FreeSurface(from);
+        return out;
+    }
+
+    static SDL_Surface* TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w, int h, int angle) {
+        const double a = angle * 3.14159265358979323846 / 180.0, cs = std::cos(a), sn = std::sin(a);
+        const int bw = static_cast<int>(std::ceil(std::abs(w * cs) + std::abs(h * sn))) + 2;
+        const int bh = static_cast<int>(std::ceil(std::abs(w * sn) + std::abs(h * cs))) + 2;
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!out) return nullptr;
+        const double sx = static_cast<double>(src.w) / w, sy = static_cast<double>(src.h) / h;
+        const auto* pixels = static_cast<const Uint8*>(from->pixels);
+        auto at = [&](int x, int y) -> Uint32 {
+            if (x < 0 || y < 0 || x >= src.w || y >= src.h) return 0;
+            return reinterpret_cast<const Uint32*>(pixels + (src.y + y) * from->pitch)[src.x + x];
+        };
+        for (int y = 0; y < bh; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+            for (int x = 0; x < bw; ++x) {
+                // Back from the box to the unturned rectangle, then into the source.
+                const double dx = x + 0.5 - bw * 0.5, dy = y + 0.5 - bh * 0.5;
+                const double ux = (dx * cs + dy * sn + w * 0.5) * sx - 0.5;
+                const double uy = (-dx * sn + dy * cs + h * 0.5) * sy - 0.5;
+                if (ux < -1 || uy < -1 || ux > src.w || uy > src.h) {
+                    row[x] = 0;
+                    continue;
+                }
+                const int x0 = static_cast<int>(std::floor(ux)), y0 = static_cast<int>(std::floor(uy));
+                const double fx = ux - x0, fy = uy - y0;
+                const Uint32 p[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+                const double wgt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+                // Weighted by alpha, so transparent neighbours do not darken the edge.
+                double alpha = 0, r = 0, g = 0, b = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const double pa = (p[i] >> 24) * wgt[i];
+                    alpha += pa;
+                    r += ((p[i] >> 16) & 0xFF) * pa, g += ((p[i] >> 8) & 0xFF) * pa, b += (p[i] & 0xFF) * pa;
+                }
+                if (alpha < 0.5) {
+                    row[x] = 0;
+                    continue;
+                }
+                const auto byte = [](double v) { return static_cast<Uint32>(std::clamp(v, 0.0, 255.0) + 0.5); };
+                row[x] = (byte(alpha) << 24) | (byte(r / alpha) << 16) | (byte(g / alpha) << 8) | byte(b / alpha);
+            }
+        }
+        return out;
+    }
+
     void EvictScaled() {
         for (auto it = scaled.begin(); it != scaled.end();) {
-            if (frames - it->second.lastUsed > kScaledKeepFrames) {
+            if (frames - it->second.lastUsed > (it->first.angle ? kTurnedKeepFrames : kScaledKeepFrames)) {
                 DestroyScaled(it->second.texture);
-                if (--scaledSizes[it->first.source] <= 0) scaledSizes.erase(it->first.source);
+                auto& count = it->first.angle == 0 ? scaledSizes : turnedCount;
+                if (--count[it->first.source] <= 0) count.erase(it->first.source);
                 it = scaled.erase(it);
             } else {
                 ++it;
@@ -295,6 +390,10 @@ struct Renderer::Impl {
     void Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint, bool flipX, bool flipY, float angleCw,
               SDL_FPoint center) {
         if (tint.a <= 0.0f || dst.w == 0.0f || dst.h == 0.0f) return;
+        if (t.IsVector() && src.width > 0.0f && src.height > 0.0f) {
+            float& want = wanted[&t];
+            want = std::max({want, std::abs(dst.w) / src.width, std::abs(dst.h) / src.height});
+        }
         const CachedTexture* c = Upload(t, flipX, flipY);
         if (!c) return;
         const float k = t.RasterScale();
@@ -313,11 +412,41 @@ struct Renderer::Impl {
         cmd.center = center;
         cmd.color = {ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
         cmd.blend = !c->opaque || cmd.color.a != 255;
+        if (software && cmd.kind == Command::Kind::CopyEx) {
+            // Turned copies: made once per step of angle, then plain blits.
+            const int angle = ((static_cast<int>(std::lround(angleCw / kTurnStep)) * kTurnStep % 360) + 360) % 360;
+            const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+            if (const Scaled* pre = angle == 0 ? nullptr : PreScaled(c->texture, s, w, h, angle)) {
+                if (!pre->texture) return;
+                // Where the rectangle's centre goes when turned about `center`.
+                const double a = angle * 3.14159265358979323846 / 180.0;
+                const double px = dst.x + center.x, py = dst.y + center.y;
+                const double mx = dst.x + dst.w * 0.5 - px, my = dst.y + dst.h * 0.5 - py;
+                const double cx = px + mx * std::cos(a) - my * std::sin(a), cy = py + mx * std::sin(a) + my * std::cos(a);
+                const double bw = std::ceil(std::abs(w * std::cos(a)) + std::abs(h * std::sin(a))) + 2;
+                const double bh = std::ceil(std::abs(w * std::sin(a)) + std::abs(h * std::cos(a))) + 2;
+                const float left = static_cast<float>(std::lround(cx - bw * 0.5)), top = static_cast<float>(std::lround(cy - bh * 0.5));
+                cmd.kind = Command::Kind::Copy;
+                cmd.texture = pre->texture;
+                cmd.src = {0, 0, pre->part.w, pre->part.h};
+                cmd.dst = {left + static_cast<float>(pre->part.x), top + static_cast<float>(pre->part.y),
+                           static_cast<float>(pre->part.w), static_cast<float>(pre->part.h)};
+                cmd.angle = 0.0f;
+                cmd.center = {};
+                cmd.blend = true;
+                commands.push_back(cmd);
+                return;
+            }
+            if (angle == 0) cmd.kind = Command::Kind::Copy, cmd.angle = 0.0f;
+        }
         if (software && cmd.kind == Command::Kind::Copy) {
-            // Whole pixels, so the pre-scaled copy lands 1:1.
+            // Whole pixels with rounded edges, so neighbours meet exactly (the
+            // software renderer would truncate) and pre-scaled copies land 1:1.
             const float x0 = std::round(dst.x), y0 = std::round(dst.y);
             const int w = static_cast<int>(std::round(dst.x + dst.w) - x0);
             const int h = static_cast<int>(std::round(dst.y + dst.h) - y0);
+            if (w <= 0 || h <= 0) return;
+            cmd.dst = {x0, y0, static_cast<float>(w), static_cast<float>(h)};
             if (w != s.w || h != s.h) {
                 if (const Scaled* pre = PreScaled(c->texture, s, w, h)) {
                     if (!pre->texture) return;  // nothing to see
@@ -371,20 +500,36 @@ struct Renderer::Impl {
         return h.h;
     }
 
-    void Play() {
-        SDL_Rect clip{0, 0, target ? target->w : 0, target ? target->h : 0};
-        for (const Command& c : commands) {
-            if (c.kind == Command::Kind::Copy && target && c.color.r == 255 && c.color.g == 255 && c.color.b == 255 &&
+    // Plays the commands; with a region, only what touches it, clipped to it
+    // (the rest of the picture is kept from the last frame).
+    void Play(const SDL_Rect* region = nullptr) {
+        SDL_Rect clip{0, 0, direct ? direct->w : 0, direct ? direct->h : 0};
+        if (region) SDL_IntersectRect(&clip, region, &clip) || (clip = {0, 0, 0, 0}, true);
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const Command& c = commands[i];
+            if (c.kind == Command::Kind::Clip) {
+                clip = c.clip;
+                if (region && !SDL_IntersectRect(&c.clip, region, &clip)) clip = {0, 0, 0, 0};
+                if (clip.w > 0 && clip.h > 0) {
+                    SDL_RenderSetClipRect(sdl, &clip);
+                } else {
+                    // An empty clip would mean "no clip" to SDL: draw nothing instead.
+                    const SDL_Rect none{-2, -2, 1, 1};
+                    SDL_RenderSetClipRect(sdl, &none);
+                }
+                continue;
+            }
+            if (region && i < bounds.size() && !SDL_HasIntersection(&bounds[i], region)) continue;
+            if (c.kind == Command::Kind::Copy && direct && c.color.r == 255 && c.color.g == 255 && c.color.b == 255 &&
                 c.color.a == 255) {
                 if (auto it = rle.find(c.texture); it != rle.end()) {
                     SDL_RenderFlush(sdl);  // what was queued goes first
-                    SDL_SetClipRect(target, &clip);
+                    SDL_SetClipRect(direct, &clip);
                     SDL_Rect d{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), c.src.w, c.src.h};
-                    SDL_BlitSurface(it->second, &c.src, target, &d);
+                    SDL_BlitSurface(it->second, &c.src, direct, &d);
                     continue;
                 }
             }
-            if (c.kind == Command::Kind::Clip) clip = c.clip;
             switch (c.kind) {
                 case Command::Kind::Copy:
                 case Command::Kind::CopyEx:
@@ -405,22 +550,136 @@ struct Renderer::Impl {
                     SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
                     SDL_RenderGeometry(sdl, c.texture, vertices.data() + c.first, static_cast<int>(c.count), nullptr, 0);
                     break;
-                case Command::Kind::Clip:
-                    SDL_RenderSetClipRect(sdl, c.clip.w > 0 && c.clip.h > 0 ? &c.clip : nullptr);
-                    if (c.clip.w <= 0 || c.clip.h <= 0) {
-                        // An empty clip would mean "no clip" to SDL: draw nothing instead.
-                        const SDL_Rect none{-2, -2, 1, 1};
-                        SDL_RenderSetClipRect(sdl, &none);
-                    }
-                    break;
+                case Command::Kind::Clip: break;
             }
         }
+    }
+
+    // ---- partial redraws (software output, whose pixels persist)
+
+    // What each command may touch, in output pixels, clipped; and a key that
+    // changes when the command, its clip or the command before it changes
+    // (so a change of order shows too).
+    void Describe() {
+        bounds.clear();
+        keys.clear();
+        SDL_Rect clip{0, 0, 1 << 20, 1 << 20};
+        uint64_t previous = 0;
+        for (const Command& c : commands) {
+            SDL_Rect b{0, 0, 0, 0};
+            auto cover = [&b](float x0, float y0, float x1, float y1) {
+                // A pixel of margin: rounding inside the renderer never strays further.
+                const int l = static_cast<int>(std::floor(x0)) - 1, t = static_cast<int>(std::floor(y0)) - 1;
+                b = {l, t, static_cast<int>(std::ceil(x1)) + 1 - l, static_cast<int>(std::ceil(y1)) + 1 - t};
+            };
+            switch (c.kind) {
+                case Command::Kind::Clip: clip = c.clip; break;
+                case Command::Kind::Copy:
+                case Command::Kind::Fill: cover(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h); break;
+                case Command::Kind::CopyEx: {
+                    const float cx = c.dst.x + c.center.x, cy = c.dst.y + c.center.y;
+                    const float r = std::sqrt(std::max(c.center.x, c.dst.w - c.center.x) * std::max(c.center.x, c.dst.w - c.center.x) +
+                                              std::max(c.center.y, c.dst.h - c.center.y) * std::max(c.center.y, c.dst.h - c.center.y));
+                    cover(cx - r, cy - r, cx + r, cy + r);
+                    break;
+                }
+                case Command::Kind::Geometry: {
+                    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                    for (uint32_t v = c.first; v < c.first + c.count; ++v) {
+                        x0 = std::min(x0, vertices[v].position.x), y0 = std::min(y0, vertices[v].position.y);
+                        x1 = std::max(x1, vertices[v].position.x), y1 = std::max(y1, vertices[v].position.y);
+                    }
+                    if (c.count) cover(x0, y0, x1, y1);
+                    break;
+                }
+            }
+            if (c.kind != Command::Kind::Clip && !SDL_IntersectRect(&b, &clip, &b)) b = {0, 0, 0, 0};
+            Hasher h;
+            h.Add(c.kind), h.Add(c.texture);
+            h.Add(c.src.x), h.Add(c.src.y), h.Add(c.src.w), h.Add(c.src.h);
+            h.Add(c.dst.x), h.Add(c.dst.y), h.Add(c.dst.w), h.Add(c.dst.h);
+            h.Add(c.angle), h.Add(c.center.x), h.Add(c.center.y);
+            h.Add(c.color.r), h.Add(c.color.g), h.Add(c.color.b), h.Add(c.color.a), h.Add(c.blend);
+            h.Add(clip.x), h.Add(clip.y), h.Add(clip.w), h.Add(clip.h);
+            for (uint32_t v = c.first; v < c.first + c.count; ++v) {
+                h.Add(vertices[v].position.x), h.Add(vertices[v].position.y);
+                h.Add(vertices[v].tex_coord.x), h.Add(vertices[v].tex_coord.y);
+                h.Add(vertices[v].color.r), h.Add(vertices[v].color.g), h.Add(vertices[v].color.b), h.Add(vertices[v].color.a);
+            }
+            Hasher chained;  // with the command before it, not the whole chain before that
+            chained.Add(previous);
+            chained.Add(h.h);
+            previous = h.h;
+            bounds.push_back(b);
+            keys.push_back(chained.h);
+        }
+    }
+
+    // The rectangles that differ from the last frame: the bounds of every
+    // command that is new, and of every command that is gone. Merged into a
+    // few rectangles; nullopt when redrawing everything is simpler.
+    std::optional<std::vector<SDL_Rect>> Changes(int width, int height) {
+        std::unordered_map<uint64_t, int> now, before;
+        for (uint64_t k : keys) ++now[k];
+        for (uint64_t k : lastKeys) ++before[k];
+        std::vector<SDL_Rect> dirty;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (bounds[i].w > 0 && bounds[i].h > 0 && --before[keys[i]] < 0) dirty.push_back(bounds[i]);
+        for (size_t i = 0; i < lastKeys.size(); ++i)
+            if (lastBounds[i].w > 0 && lastBounds[i].h > 0 && --now[lastKeys[i]] < 0) dirty.push_back(lastBounds[i]);
+        // Merge overlapping or near rectangles, then fold the list down to a handful.
+        constexpr int kNear = 8;
+        constexpr size_t kMaxRects = 8;
+        std::vector<SDL_Rect> merged;
+        for (SDL_Rect r : dirty) {
+            bool grew = true;
+            while (grew) {
+                grew = false;
+                for (size_t j = 0; j < merged.size(); ++j) {
+                    const SDL_Rect a{merged[j].x - kNear, merged[j].y - kNear, merged[j].w + 2 * kNear, merged[j].h + 2 * kNear};
+                    if (SDL_HasIntersection(&a, &r)) {
+                        SDL_UnionRect(&merged[j], &r, &r);
+                        merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(j));
+                        grew = true;
+                        break;
+                    }
+                }
+            }
+            merged.push_back(r);
+        }
+        while (merged.size() > kMaxRects) {
+            size_t bi = 0, bj = 1;
+            long long best = -1;
+            for (size_t i = 0; i < merged.size(); ++i)
+                for (size_t j = i + 1; j < merged.size(); ++j) {
+                    SDL_Rect u;
+                    SDL_UnionRect(&merged[i], &merged[j], &u);
+                    const long long waste = 1LL * u.w * u.h - 1LL * merged[i].w * merged[i].h - 1LL * merged[j].w * merged[j].h;
+                    if (best < 0 || waste < best) best = waste, bi = i, bj = j;
+                }
+            SDL_UnionRect(&merged[bi], &merged[bj], &merged[bi]);
+            merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(bj));
+        }
+        const SDL_Rect screen{0, 0, width, height};
+        long long area = 0;
+        for (SDL_Rect& r : merged) {
+            if (!SDL_IntersectRect(&r, &screen, &r)) r = {0, 0, 0, 0};
+            area += 1LL * r.w * r.h;
+        }
+        std::erase_if(merged, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+        if (area * 10 > 1LL * width * height * 6) return std::nullopt;  // most of it: one full redraw
+        return merged;
+    }
+
+    void Remember() {
+        lastKeys.swap(keys);
+        lastBounds.swap(bounds);
     }
 
     void EvictText() {
         for (auto it = text.begin(); it != text.end();) {
             if (frames - it->second.lastUsed > kTextKeepFrames) {
-                SDL_DestroyTexture(it->second.texture);
+                DestroyScaled(it->second.texture);  // with its software twin
                 it = text.erase(it);
             } else {
                 ++it;
@@ -438,6 +697,7 @@ Renderer::Renderer(Assets& assets, Window* window, SDL_Renderer* sdl, SDL_Surfac
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl, &info);
     impl_->software = target != nullptr || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    impl_->partial = window != nullptr && impl_->software;  // headless frames are always drawn whole
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl, &w, &h);
     mapping_ = CanvasMapping::Fit({static_cast<float>(w), static_cast<float>(h)});
@@ -446,9 +706,38 @@ Renderer::Renderer(Assets& assets, Window* window, SDL_Renderer* sdl, SDL_Surfac
 
 Renderer::~Renderer() = default;
 
+namespace {
+// An "accelerated" renderer on a GL that rasterises on the CPU (Mesa's
+// llvmpipe, as on machines without a GPU or under Xvfb) costs several times
+// more CPU than SDL's own software renderer.
+bool OnSoftwareGl(SDL_Renderer* sdl) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl, &info);
+    const std::string name = info.name ? info.name : "";
+    if (name.rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* gl = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (!gl) return false;
+    const std::string what = reinterpret_cast<const char*>(gl);
+    Log::Debug("GL renderer: " + what);
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (what.find(soft) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
 std::unique_ptr<Renderer> Renderer::ForWindow(Window& window, Assets& assets) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // A software renderer presents straight to the window (X shared memory),
+    // not through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (sdl && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && OnSoftwareGl(sdl)) {
+        Log::Info("The GL renders on the CPU; SDL's software renderer is cheaper");
+        SDL_DestroyRenderer(sdl);
+        sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!sdl) {
         Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
         sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_SOFTWARE);
@@ -571,14 +860,21 @@ void Renderer::Render(Scene& scene) {
 
     im.EvictText();
     im.EvictScaled();
+    // Art drawn larger than its raster gets a finer one from the next frame on.
+    for (const auto& [texture, scale] : im.wanted)
+        if (scale > texture->RasterScale() * 1.15f) assets_.EnsureRasterScale(*texture, scale);
+    im.wanted.clear();
 
     // ---- output
     bool capture = im.screenshotNext.has_value();
     for (const auto& [frame, path] : im.screenshotAt) capture |= frame == scene.Time().frame;
-    if (window_) {
+    const bool forced = (window_ && window_->TakeDirty()) || w != im.lastWidth || h != im.lastHeight;
+    im.lastWidth = w;
+    im.lastHeight = h;
+    const bool partial = im.partial && im.software;
+    if (window_ && !partial) {
         const uint64_t fingerprint = im.Fingerprint(mapping_);
-        const bool dirty = window_->TakeDirty();
-        if (skipUnchanged_ && !dirty && !capture && im.haveFingerprint && fingerprint == im.lastFingerprint) {
+        if (skipUnchanged_ && !forced && !capture && im.haveFingerprint && fingerprint == im.lastFingerprint) {
             stats_.skipped = true;
             return;
         }
@@ -587,10 +883,48 @@ void Renderer::Render(Scene& scene) {
     }
     SDL_RenderSetClipRect(im.sdl, nullptr);
     SDL_SetRenderDrawColor(im.sdl, 0, 0, 0, 255);
-    SDL_RenderClear(im.sdl);
-    im.Play();
+    im.direct = im.target;
+    if (!im.direct && im.software && window_) im.direct = SDL_GetWindowSurface(window_->Native());
+    std::optional<std::vector<SDL_Rect>> regions;  // none: the whole frame
+    if (partial) {
+        im.Describe();
+        if (im.haveLast && !forced) regions = im.Changes(w, h);
+        if (regions && regions->empty() && (!skipUnchanged_ || capture)) regions.reset();
+        if (regions && regions->empty()) {
+            im.Remember();
+            stats_.skipped = true;
+            return;
+        }
+    }
+    if (regions) {
+        stats_.regions = static_cast<int>(regions->size());
+        SDL_SetRenderDrawBlendMode(im.sdl, SDL_BLENDMODE_NONE);
+        for (const SDL_Rect& r : *regions) {
+            SDL_RenderSetClipRect(im.sdl, &r);
+            SDL_RenderFillRect(im.sdl, &r);  // letterbox black under whatever is drawn there
+            im.Play(&r);
+        }
+    } else if (im.software) {
+        // Software pixels persist: only the letterbox bars need clearing, the
+        // background fill covers the rest.
+        const SDL_Rect bars[4] = {{0, 0, w, viewPx.y},
+                                  {0, viewPx.y + viewPx.h, w, h - viewPx.y - viewPx.h},
+                                  {0, viewPx.y, viewPx.x, viewPx.h},
+                                  {viewPx.x + viewPx.w, viewPx.y, w - viewPx.x - viewPx.w, viewPx.h}};
+        SDL_SetRenderDrawBlendMode(im.sdl, SDL_BLENDMODE_NONE);
+        for (const SDL_Rect& b : bars)
+            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(im.sdl, &b);
+        im.Play();
+    } else {
+        SDL_RenderClear(im.sdl);
+        im.Play();
+    }
     SDL_RenderSetClipRect(im.sdl, nullptr);
     SDL_RenderFlush(im.sdl);
+    if (partial) {
+        im.Remember();
+        im.haveLast = true;
+    }
 
     auto save = [this](const std::filesystem::path& path) {
         SDL_Surface* shot = nullptr;
@@ -624,7 +958,15 @@ void Renderer::Render(Scene& scene) {
             ++it;
         }
     }
-    if (window_) SDL_RenderPresent(im.sdl);
+    if (window_ && regions && !regions->empty() && im.direct)
+        SDL_UpdateWindowSurfaceRects(window_->Native(), regions->data(), static_cast<int>(regions->size()));
+    else if (window_)
+        SDL_RenderPresent(im.sdl);
+}
+
+void Renderer::SetPartialRedraw(bool partial) {
+    impl_->partial = partial;
+    impl_->haveLast = false;
 }
 
 PixelImage Renderer::ReadPixels() const {
@@ -843,6 +1185,9 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
     key += font.Name();
     key += '\x1f';
     key += std::to_string(px) + (style.bold ? "b" : "r") + std::to_string(align) + ":" + std::to_string(skip);
+    // Software: the colour is baked in, so the label blits without modulation.
+    const SDL_Color ink{ToByte(style.color.r), ToByte(style.color.g), ToByte(style.color.b), 255};
+    if (im.software) key += "#" + std::to_string((ink.r << 16) | (ink.g << 8) | ink.b);
     for (const std::string& l : lines) {
         key += '\x1e';
         key += l;
@@ -869,7 +1214,8 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
                                  ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)
                                  : nullptr;
         if (block) {
-            SDL_FillRect(block, nullptr, 0x00FFFFFFu);
+            const Uint32 rgb = im.software ? (Uint32(ink.r) << 16) | (Uint32(ink.g) << 8) | ink.b : 0x00FFFFFFu;
+            SDL_FillRect(block, nullptr, rgb);
             // White glyphs, so lines merge by taking the larger coverage (lines may overlap).
             for (size_t i = 0; i < rendered.size(); ++i) {
                 SDL_Surface* s = rendered[i];
@@ -881,7 +1227,7 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
                     auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(block->pixels) + (y0 + y) * block->pitch);
                     for (int x = 0; x < s->w; ++x) {
                         const Uint32 a = std::max(from[x] >> 24, to[x0 + x] >> 24);
-                        to[x0 + x] = (a << 24) | 0x00FFFFFFu;
+                        to[x0 + x] = (a << 24) | rgb;
                     }
                 }
             }
@@ -889,7 +1235,13 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
             if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
             entry.width = width;
             entry.height = height;
-            SDL_FreeSurface(block);
+            if (entry.texture && im.software) {
+                SDL_SetSurfaceBlendMode(block, SDL_BLENDMODE_BLEND);
+                SDL_SetSurfaceRLE(block, 1);
+                im.rle[entry.texture] = block;
+            } else {
+                SDL_FreeSurface(block);
+            }
         }
         for (SDL_Surface* s : rendered) SDL_FreeSurface(s);
     } else {
@@ -907,6 +1259,7 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
     cmd.src = {0, 0, entry.width, entry.height};
     cmd.dst = {std::round(x), std::round(y), w, h};  // whole pixels: no resampling blur
     cmd.color = {ToByte(style.color.r), ToByte(style.color.g), ToByte(style.color.b), ToByte(style.color.a)};
+    if (im.software) cmd.color.r = cmd.color.g = cmd.color.b = 255;
     im.commands.push_back(cmd);
 }
 

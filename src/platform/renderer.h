@@ -123,6 +123,7 @@ struct RenderStats {
     int textRendered = 0;  // labels rasterised this frame (cache misses)
     int textCached = 0;    // labels drawn from the cache
     bool skipped = false;  // the window's frame matched the last one and was not redrawn
+    int regions = 0;       // partial redraw: the rectangles redrawn (0: the whole frame)
 };
 
 class Renderer : public System {
@@ -162,6 +163,10 @@ public:
     // Windowed: skip drawing and presenting a frame identical to the last one
     // (on by default; keeps an idle window cheap).
     void SetSkipUnchangedFrames(bool skip) { skipUnchanged_ = skip; }
+    // Software output keeps its pixels between frames, so only the parts
+    // that changed need drawing (on by default for software windows; off
+    // headless, where every frame is drawn whole).
+    void SetPartialRedraw(bool partial);
 
 private:
     friend class Painter;

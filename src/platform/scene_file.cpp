@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -378,6 +379,23 @@ LoadedScene LoadSceneFile(Scene& scene, const std::filesystem::path& path, const
         throw SceneFileError(path.string() + ": not valid JSON (byte " + std::to_string(e.byte) + ")");
     }
     return LoadSceneJson(scene, document, path.string(), assets);
+}
+
+LoadedScene LoadSceneFolder(Scene& scene, const std::filesystem::path& folder, const AssetResolver& assets) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    if (ec) throw SceneFileError(folder.string() + ": cannot be read (" + ec.message() + ")");
+    if (files.empty()) throw SceneFileError(folder.string() + ": holds no scene files");
+    std::sort(files.begin(), files.end());
+    LoadedScene all;
+    for (const auto& file : files) {
+        LoadedScene one = LoadSceneFile(scene, file, assets);
+        all.templates.insert(all.templates.end(), one.templates.begin(), one.templates.end());
+        all.objects.insert(all.objects.end(), one.objects.begin(), one.objects.end());
+    }
+    return all;
 }
 
 }  // namespace engine
