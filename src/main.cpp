@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "battle/battle_types.h"
+#include "shared/game_types.h"
 #include "platform/adverts.h"
 #include "platform/adverts_card.h"
 #include "platform/command_line.h"
@@ -72,7 +72,7 @@ void RegisterTypes() {
     engine::RegisterPresentationComponents();
     engine::RegisterUiComponents();
     engine::RegisterPhysicsComponents();
-    game::RegisterBattleTypes();
+    game::RegisterGameTypes();
 }
 
 // What a script needs of the input and the renderer.

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "battle/battle_types.h"
+#include "shared/game_types.h"
 #include "battle/boolean_manager.h"
 #include "battle/game_manager.h"
 #include "battle/ui_manager.h"
@@ -38,7 +38,7 @@ protected:
         engine::RegisterPresentationComponents();
         engine::RegisterUiComponents();
         engine::RegisterPhysicsComponents();
-        game::RegisterBattleTypes();
+        game::RegisterGameTypes();
         scene.SetRandom(&random);
         scene.SetStore(store.get());
     }

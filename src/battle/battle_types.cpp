@@ -6,16 +6,11 @@
 #include "battle/game_manager.h"
 #include "battle/timer_manager.h"
 #include "battle/ui_manager.h"
-#include "enemies/enemy_manager.h"
-#include "enemies/spawen_manager.h"
 #include "maps/levels_manager.h"
 #include "menus/manager_floating_btn.h"
 #include "menus/splash_manager.h"
 #include "platform/scene_file.h"
 #include "platform/ui_button.h"
-#include "player/player_manager.h"
-#include "weapons/manager_weapons.h"
-#include "weapons/sprite_weapons.h"
 
 namespace game {
 namespace {
@@ -35,12 +30,7 @@ void RegisterBattleTypes() {
     ComponentTypes::Register<UIManager>();
     ComponentTypes::Register<ControllerUI>();
     ComponentTypes::Register<TimerManager>();
-    // Counterparts of later subsystems, for the fields the battle uses.
-    ComponentTypes::Register<PlayerManager>();
-    ComponentTypes::Register<SpawenManager>();
-    ComponentTypes::Register<EnemyManager>();
-    ComponentTypes::Register<ManagerWeapons>();
-    ComponentTypes::Register<SpriteWeapons>();
+    // Counterparts of the menus and maps, for the fields the battle uses.
     ComponentTypes::Register<ManagerFloatingBtn>();
     ComponentTypes::Register<SplashManager>();
     ComponentTypes::Register<LevelsManager>();

@@ -1,0 +1,8 @@
+// Registers the enemies' component types.
+#pragma once
+
+namespace game {
+
+void RegisterEnemyTypes();
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#include "weapons/weapon_types.h"
+
+#include "platform/scene_file.h"
+#include "weapons/manager_weapons.h"
+#include "weapons/sprite_weapons.h"
+
+namespace game {
+
+void RegisterWeaponTypes() {
+    engine::ComponentTypes::Register<ManagerWeapons>();
+    engine::ComponentTypes::Register<SpriteWeapons>();
+}
+
+}  // namespace game

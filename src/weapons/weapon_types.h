@@ -1,0 +1,8 @@
+// Registers the weapons' component types.
+#pragma once
+
+namespace game {
+
+void RegisterWeaponTypes();
+
+}  // namespace game
