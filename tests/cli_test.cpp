@@ -1,31 +1,18 @@
 // The game's command line, run as a player or a script would run it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/command_line.h"
+#include "support/game_process.h"
 
 namespace {
 
-struct GameRun {
-    int code;
-    std::string output;  // stdout and stderr together
-};
-
-GameRun RunGame(const std::string& args) {
-    const std::string command = std::string(HF_GAME_BINARY) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    const int status = pipe ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using test::GameRun;
+using test::RunGame;
 
 std::string TempStore(const char* name) {
     return (std::filesystem::temp_directory_path() / ("hf_cli_test_" + std::string(name)) / "prefs.db").string();

@@ -1,8 +1,6 @@
 // End to end: the real game driven by the scripts in tests/e2e, headless.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,21 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "support/game_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code;
-    std::string output;  // stdout and stderr together
-};
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using Outcome = test::GameRun;
+using test::ReadFile;
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -45,15 +36,7 @@ protected:
         return RunGame("--headless --seed 11 --dt 0.0166667 --store " + (dir_ / run / "prefs.db").string() +
                        " --script " + script.string());
     }
-    Outcome RunGame(const std::string& args) {
-        const std::string command = std::string(HF_GAME_BINARY) + " " + args + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        char buffer[512];
-        while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        const int status = pipe ? pclose(pipe) : -1;
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-    }
+    Outcome RunGame(const std::string& args) { return test::RunGame(args); }
     static int Count(const std::string& text, const std::string& what) {
         int n = 0;
         for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
