@@ -126,6 +126,9 @@ TEST(Transform, ReparentingKeepsTheWorldPlacement) {
     b.SetParent(&a);
     a.SetParent(&b);  // would be a cycle: refused
     EXPECT_EQ(a.Parent(), nullptr);
+    SceneObject& stored = s.CreateTemplate("Stored");
+    a.SetParent(&stored);  // a live object cannot go into a template
+    EXPECT_EQ(a.Parent(), nullptr);
 }
 
 TEST(Handles, ARefToADestroyedObjectReadsEmptyEvenWhenItsSlotIsReused) {

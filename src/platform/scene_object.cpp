@@ -97,6 +97,7 @@ Vec2 SceneObject::Up() const { return engine::Rotate({0.0f, 1.0f}, Rotation()); 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     if (parent == parent_ || parent == this) return;
     if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+    if (parent && parent->live_ != live_) return;     // templates and the running scene stay apart
     const Vec3 worldPosition = Position();
     const float worldRotation = Rotation();
     const Vec3 worldScale = LossyScale();
