@@ -21,8 +21,8 @@
 #include "platform/scene.h"
 #include "platform/scene_file.h"
 #include "platform/script.h"
+#include "platform/script_hooks.h"
 #include "platform/state_dump.h"
-#include "platform/ui_layout.h"
 #include "platform/ui_services.h"
 #include "platform/ui_types.h"
 
@@ -73,30 +73,6 @@ void RegisterTypes() {
     engine::RegisterUiComponents();
     engine::RegisterPhysicsComponents();
     game::RegisterGameTypes();
-}
-
-// What a script needs of the input and the renderer.
-engine::ScriptHooks MakeScriptHooks(engine::Scene& scene, engine::Input& input, engine::Renderer& renderer) {
-    engine::ScriptHooks hooks;
-    hooks.pressAt = [&input](engine::SceneObject& o) -> std::optional<std::string> {
-        const auto* rect = o.Get<engine::RectTransform>();
-        if (!rect) return "it is not a user-interface element";
-        input.InjectPointerDown(rect->CanvasRect().Center());
-        return std::nullopt;
-    };
-    hooks.pointerDown = [&input](engine::Vec2 p) { input.InjectPointerDown(p); };
-    hooks.pointerMove = [&input](engine::Vec2 p) { input.InjectPointerMove(p); };
-    hooks.pointerUp = [&input] { input.InjectPointerUp(); };
-    hooks.key = [&input](std::string_view key, bool down) -> std::optional<std::string> {
-        input.InjectKey(key, down);
-        return std::nullopt;
-    };
-    hooks.screenshot = [&scene, &renderer](const std::filesystem::path& png) -> std::optional<std::string> {
-        renderer.Render(scene);  // the current state, drawn now
-        if (!renderer.Screenshot(png)) return "cannot write \"" + png.string() + "\"";
-        return std::nullopt;
-    };
-    return hooks;
 }
 
 bool WriteDump(engine::Scene& scene, const std::string& file) {
@@ -238,7 +214,7 @@ int main(int argc, char** argv) {
     if (scripted) scene.RemoveSystem(presentation->GetRenderer());
     if (options.script) {
         status = engine::RunScriptFile(*options.script, scene, options.dt.value_or(1.0 / 60.0),
-                                       MakeScriptHooks(scene, ui->GetInput(), presentation->GetRenderer()));
+                                       engine::PlayerScriptHooks(scene, ui->GetInput(), &presentation->GetRenderer()));
         ran = scene.Time().frame;
     } else if (recording) {
         engine::ReplaySource::Run(scene, *recording);

@@ -184,3 +184,35 @@ TEST(ScriptDumps, TheSameRunGivesByteIdenticalDumps) {
 }
 
 }  // namespace
+
+// Clicks from a script take the player's path through the input and the UI.
+#include "platform/script_hooks.h"
+#include "support/ui_rig.h"
+
+namespace {
+
+TEST(ScriptClicks, GoToTheFrontMostElementAndRespectInteractable) {
+    test::UiRig rig;
+    engine::SceneObject& canvas = rig.Canvas();
+    int back = 0, front = 0, locked = 0;
+    test::UiRig::ButtonAt(canvas, "Back", {100, 100, 400, 200}, &back);
+    test::UiRig::ButtonAt(canvas, "Front", {100, 100, 300, 200}, &front);  // drawn later: on top
+    test::UiRig::ButtonAt(canvas, "Locked", {600, 600, 200, 200}, &locked).SetInteractable(false);
+    rig.Frame();
+
+    std::vector<ScriptCommand> commands;
+    ASSERT_FALSE(ParseScript("click Canvas/Back\nclick Locked\nclick Front\n", commands));
+    ScriptRunner runner(rig.scene, 0.02, engine::PlayerScriptHooks(rig.scene, rig.input, nullptr));
+    EXPECT_FALSE(runner.Run(commands));
+    EXPECT_EQ(back, 0);   // its centre (300, 200) is under Front
+    EXPECT_EQ(front, 2);
+    EXPECT_EQ(locked, 0);
+
+    commands.clear();
+    ASSERT_FALSE(ParseScript("screenshot /tmp/never.png\n", commands));
+    const auto failure = runner.Run(commands);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message, "screenshot needs the renderer");
+}
+
+}  // namespace
