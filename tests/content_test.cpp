@@ -75,7 +75,7 @@ TEST_F(GameScene, LoadsWithEveryContractObjectAndItsArt) {
 
     // The roots scripts and dumps address by path.
     for (const char* root : {"Controller", "GameManager", "UI", "Clock", "Splash", "Levels", "Weapons",
-                             "WeaponOffer", "Spawner", "NavigationBar", "Music", "Camera", "World", "Level",
+                             "WeaponOffer", "Spawners", "NavigationBar", "Music", "Camera", "World", "Level",
                              "Canvas"})
         EXPECT_NE(scene.FindPath(root), nullptr) << root;
     EXPECT_FALSE(At("World").ActiveSelf());

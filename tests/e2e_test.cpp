@@ -1,14 +1,12 @@
 // End to end: the real game driven by the scripts in tests/e2e, headless.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
-#include "support/game_process.h"
+#include "support/scripted_game.h"
 
 namespace {
 
@@ -17,47 +15,14 @@ namespace fs = std::filesystem;
 using Outcome = test::GameRun;
 using test::ReadFile;
 
-class EndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("hf_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Runs a script of tests/e2e with "$DUMP" standing for `dump`, on a fresh store.
-    Outcome RunScript(const std::string& name, const fs::path& dump, const std::string& run = "a") {
-        std::string text = ReadFile(fs::path(HF_SOURCE_DIR) / "tests" / "e2e" / name);
-        for (size_t at; (at = text.find("$DUMP")) != std::string::npos;) text.replace(at, 5, dump.string());
-        const fs::path script = dir_ / (run + "_" + name);
-        std::ofstream(script) << text;
-        return RunGame("--headless --seed 11 --dt 0.0166667 --store " + (dir_ / run / "prefs.db").string() +
-                       " --script " + script.string());
-    }
-    Outcome RunGame(const std::string& args) { return test::RunGame(args); }
-    static int Count(const std::string& text, const std::string& what) {
-        int n = 0;
-        for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
-        return n;
-    }
-
-    fs::path dir_;
-};
+using EndToEnd = test::ScriptedGame;
+using test::RunGame;
 
 TEST_F(EndToEnd, PlayPauseResumeDieFinishBack) {
     const Outcome r = RunScript("battle_to_death.txt", dir_ / "death.json");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(Count(r.output, "You are Death"), 1) << r.output;
-    const auto dump = nlohmann::json::parse(ReadFile(dir_ / "death.json"));
-    bool sawHub = false;
-    for (const auto& o : dump["objects"]) {
-        if (o["path"] != "GameManager") continue;
-        sawHub = true;
-        EXPECT_EQ(o["components"][0]["fields"]["Health"], 100.0);
-    }
-    EXPECT_TRUE(sawHub);
+    EXPECT_EQ(FieldsIn(dir_ / "death.json", "GameManager", "GameManager")["Health"], 100.0);
 }
 
 TEST_F(EndToEnd, PlayPauseBack) {

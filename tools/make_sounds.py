@@ -70,12 +70,30 @@ def loop():
     return out
 
 
+def splat(rng, pitch, length):
+    # An enemy struck: a wet noise burst over a falling growl.
+    n = int(RATE * length)
+    out = []
+    low = 0.0
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        noise = rng.uniform(-1, 1)
+        low += (noise - low) * 0.35
+        freq = pitch * math.exp(-t * 6) + pitch * 0.4
+        phase += 2 * math.pi * freq / RATE
+        growl = math.sin(phase) * (0.6 + 0.4 * math.sin(2 * math.pi * 31 * t))
+        out.append((0.55 * low * envelope(t, 0.001, 0.05) + 0.45 * growl * envelope(t, 0.004, length / 3)))
+    return out
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     dest = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content", "sounds")
     os.makedirs(dest, exist_ok=True)
     rng = random.Random(7)
-    for name, samples in (("click", click()), ("shot", shot(rng)), ("pickup", pickup()), ("demo_loop", loop())):
+    for name, samples in (("click", click()), ("shot", shot(rng)), ("pickup", pickup()), ("demo_loop", loop()),
+                          ("zombie_hit", splat(rng, 180, 0.28)), ("monster_hit", splat(rng, 95, 0.36))):
         write(os.path.join(dest, name + ".wav"), samples)
         print(f"{name}.wav: {len(samples) / RATE:.2f} s")
 

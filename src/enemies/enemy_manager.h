@@ -1,12 +1,74 @@
-// One enemy's behaviour; frozen and freed by the battle hub.
+// One zombie or monster: walks straight at the player at the hub's enemy
+// speed and faces him, stands while it touches him, and dies on the first
+// weapon contact: hit sound, hit number, death animation, blood, one kill,
+// and half a second later one diamond and gone. It also removes itself while
+// the battle is being cleared. The hub freezes it by disabling it.
 #pragma once
 
+#include <string_view>
+
+#include "platform/audio.h"
 #include "platform/component.h"
+#include "platform/scene_object.h"
+
+namespace engine {
+class SpriteRenderer;
+class Animator;
+}  // namespace engine
 
 namespace game {
 
+class GameManager;
+class UIManager;
+
 class EnemyManager : public engine::Component {
     HF_COMPONENT(EnemyManager)
+public:
+    using ObjectRef = engine::Ref<engine::SceneObject>;
+
+    ObjectRef Manager;            // "GameManager"
+    ObjectRef HitEffect;          // the blood effect template
+    ObjectRef BloodLocalisation;  // "BloodManager": parent of blood and dropped diamonds
+    ObjectRef UImanager;          // "UI"
+    engine::Ref<engine::AudioSource> Audio;  // the hit sound, the enemy's own
+    ObjectRef Bolt;               // the hit-number child, hidden until the hit
+    ObjectRef Player;             // the chase target: the object tagged "Player"
+    bool FollowPlayer = true;     // cleared while touching the player
+    int32_t ValueAdd = 0;         // the hit number, 1..99
+    int32_t Diamond = 0;          // the drop: 1 blue, 2 red, 3 green
+    ObjectRef BlueDiamond;
+    ObjectRef RedDiamond;
+    ObjectRef GreenDiamond;
+
+    static constexpr float kDyingSeconds = 0.5f;
+    static constexpr std::string_view kDeathState = "ZombieDeath";
+
+    void Fields(engine::FieldVisitor& f) override;
+
+    // The first weapon contact has landed; later ones do nothing.
+    bool Dead() const { return dead_; }
+
+protected:
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnTriggerEnter(const engine::Contact& contact) override;
+    void OnTriggerExit(const engine::Contact& contact) override;
+
+private:
+    void PlayAudio();
+    void ShowHitNumber(bool red);
+    void Hit();
+    engine::Routine AnimationController();
+    engine::Routine BallController();
+    engine::Routine Dying();
+    void DropDiamond();
+
+    bool dead_ = false;
+    // Resolved once on the first frame.
+    engine::Ref<GameManager> hub_;
+    engine::Ref<UIManager> flow_;
+    engine::Ref<engine::SpriteRenderer> sprite_;
+    engine::Ref<engine::Animator> animator_;
 };
 
 }  // namespace game

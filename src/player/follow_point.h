@@ -1,0 +1,20 @@
+// Keeps its object at the height of another: x and z stay its own.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/scene_object.h"
+
+namespace game {
+
+class followPoint : public engine::Component {
+    HF_COMPONENT(followPoint)
+public:
+    engine::Ref<engine::SceneObject> FollowPoint;
+
+    void Fields(engine::FieldVisitor& f) override { f("FollowPoint", FollowPoint); }
+
+protected:
+    void OnFrame() override;
+};
+
+}  // namespace game

@@ -1,0 +1,65 @@
+// The floating joystick, on the full-screen touch area of the gameplay screen.
+// The ring and the knob jump under the finger where it lands, the knob
+// follows the drag within a radius, and the drag becomes a unit direction
+// for the player (JoystickManager). The ring and the knob are shown only while
+// a finger holds the joystick; the direction arrow and an active gun turn
+// towards the drag every frame.
+//
+// Screen positions here are y up, origin bottom-left, in canvas pixels of the
+// 1080x1920 canvas, so joystickVec points the way the world's y does.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/scene_object.h"
+#include "platform/ui_events.h"
+
+namespace game {
+
+class movementJoystick : public engine::Component, public engine::PointerHandler {
+    HF_COMPONENT(movementJoystick)
+public:
+    using ObjectRef = engine::Ref<engine::SceneObject>;
+
+    ObjectRef ArrowDirecteur;  // shown while the joystick is deflected
+    ObjectRef Gun;             // turned towards the drag while it is active
+    ObjectRef joystick;        // the knob
+    ObjectRef joystickBG;      // the ring (a RectTransform)
+    engine::Vec2 joystickVec;          // unit length while dragged, (0, 0) at rest
+    engine::Vec2 joystickTouchPos;     // where the finger went down
+    engine::Vec2 joystickOriginalPos;  // the resting place of ring and knob
+    float joystickRadius = 0.0f;       // how far the knob may leave the touch point
+
+    void Fields(engine::FieldVisitor& f) override;
+
+    // The touch area's pointer events. PointerDown reads the pointer where
+    // the input has it this frame; the engine's events carry their own.
+    void PointerDown();
+    void Drag(const engine::PointerEvent& eventData);
+    void PointerUp();
+
+    // The arrow's (and the gun's) angle: 0 points up, anticlockwise positive.
+    float DirectionDegrees() const;
+    bool Held() const { return held_; }
+
+    // Canvas pixels (y down) to the joystick's screen positions (y up), and back.
+    static engine::Vec2 ScreenFromCanvas(engine::Vec2 canvas);
+    static engine::Vec2 CanvasFromScreen(engine::Vec2 screen);
+
+    void OnPointerDown(const engine::PointerEvent& e) override { PressAt(e.position); }
+    void OnDrag(const engine::PointerEvent& e) override { Drag(e); }
+    void OnPointerUp(const engine::PointerEvent&) override { PointerUp(); }
+
+protected:
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+private:
+    void PressAt(engine::Vec2 canvas);
+    static void Place(engine::SceneObject& o, engine::Vec2 screen);
+    void ShowStick(bool shown);
+
+    bool held_ = false;  // a finger is on the joystick
+};
+
+}  // namespace game

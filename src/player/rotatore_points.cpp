@@ -1,0 +1,9 @@
+#include "player/rotatore_points.h"
+
+#include "platform/scene_object.h"
+
+namespace game {
+
+void RotatorePoints::OnFrame() { Owner().Rotate(Value); }
+
+}  // namespace game
