@@ -24,7 +24,6 @@
 #include "platform/script_hooks.h"
 #include "platform/state_dump.h"
 #include "platform/ui_services.h"
-#include "platform/ui_types.h"
 
 namespace {
 
@@ -66,13 +65,6 @@ engine::CommandLine MakeCommandLine(Options& o) {
     cl.Text("--screenshot", "FILE", &o.screenshot, "Write frame N of --frames N (else the last frame) as PNG");
     cl.Text("--size", "WxH", &o.size, "Window size (default 540x960), or the headless image size (default 1080x1920)");
     return cl;
-}
-
-void RegisterTypes() {
-    engine::RegisterPresentationComponents();
-    engine::RegisterUiComponents();
-    engine::RegisterPhysicsComponents();
-    game::RegisterGameTypes();
 }
 
 bool WriteDump(engine::Scene& scene, const std::string& file) {
@@ -142,7 +134,7 @@ int main(int argc, char** argv) {
     engine::Log::Info("Hordefall " HF_VERSION " starting, seed " + std::to_string(seed) +
                       (store->InMemory() ? ", store in memory" : ", store " + storePath.string()));
     engine::Random random(seed);
-    RegisterTypes();
+    game::RegisterGameTypes();
 
     // The scene is cleared (teardown below) before any service goes, so its
     // components can always let go of what they hold; the services that were

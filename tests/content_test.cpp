@@ -35,9 +35,6 @@ constexpr double kDt = 1.0 / 60.0;
 class GameScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::RegisterPresentationComponents();
-        engine::RegisterUiComponents();
-        engine::RegisterPhysicsComponents();
         game::RegisterGameTypes();
         scene.SetRandom(&random);
         scene.SetStore(store.get());

@@ -400,9 +400,6 @@ namespace {
 class BattleContent : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::RegisterPresentationComponents();
-        engine::RegisterUiComponents();
-        engine::RegisterPhysicsComponents();
         game::RegisterGameTypes();
         engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
                                 [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });

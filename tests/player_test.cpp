@@ -583,9 +583,6 @@ TEST(PlayerPoints, FollowPointCopiesTheHeightAndRotatorePointsTurnsPerFrame) {
 // ------------------------------------------------------------ the shipped scene
 
 TEST(PlayerScene, TheGameSceneWiresThePlayerTheJoystickAndTheCamera) {
-    engine::RegisterPresentationComponents();
-    engine::RegisterUiComponents();
-    engine::RegisterPhysicsComponents();
     game::RegisterGameTypes();
     engine::Assets assets{HF_SOURCE_DIR "/content"};
     engine::Scene scene;

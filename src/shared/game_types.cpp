@@ -1,6 +1,9 @@
 #include "shared/game_types.h"
 
 #include "battle/battle_types.h"
+#include "platform/physics.h"
+#include "platform/presentation.h"
+#include "platform/ui_types.h"
 #include "enemies/enemy_types.h"
 #include "player/player_types.h"
 #include "weapons/weapon_types.h"
@@ -8,6 +11,10 @@
 namespace game {
 
 void RegisterGameTypes() {
+    // The engine's own components appear in the game's scene files too.
+    engine::RegisterPresentationComponents();
+    engine::RegisterUiComponents();
+    engine::RegisterPhysicsComponents();
     RegisterBattleTypes();
     RegisterPlayerTypes();
     RegisterEnemyTypes();

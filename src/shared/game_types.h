@@ -1,4 +1,5 @@
-// Registers every component type and button handler of the game, for scene files.
+// Registers every component type and button handler the game's scene files
+// use: the engine's components and the game's own.
 #pragma once
 
 namespace game {
