@@ -52,6 +52,11 @@ public:
     // and ignored.
     void Play(std::string_view state);
     // Empty before any state has played.
+    void RuntimeState(FieldVisitor& f) override {
+        f("state", current_);
+        f("frame", frame_);
+    }
+
     const std::string& CurrentState() const { return current_; }
     int CurrentFrame() const { return frame_; }
     float StateTime() const { return static_cast<float>(time_); }

@@ -37,6 +37,9 @@ public:
     virtual std::unique_ptr<Component> NewEmpty() const = 0;
     // The scene-bound fields, in declaration order.
     virtual void Fields(FieldVisitor&) {}
+    // What the component shows at run time beyond its fields (an animator's
+    // current state): state dumps list it; scene files and clones leave it alone.
+    virtual void RuntimeState(FieldVisitor&) {}
 
     SceneObject& Owner() const { return *object_; }
     Scene& GetScene() const;

@@ -274,6 +274,8 @@ std::optional<std::string> ScriptRunner::Expect(const ScriptCommand& c) {
                 if (comp["type"] != keys[0]) continue;
                 OrderedJson flat = comp["fields"];
                 flat["enabled"] = comp["enabled"];
+                if (comp.contains("state"))
+                    for (const auto& [key, value] : comp["state"].items()) flat[key] = value;
                 node = flat;
                 keys.erase(keys.begin());
                 break;

@@ -106,6 +106,10 @@ OrderedJson DumpObject(const SceneObject& o) {
         cj["type"] = std::string(c->TypeName());
         cj["enabled"] = c->Enabled();
         cj["fields"] = DumpFields(*c);
+        OrderedJson runtime = OrderedJson::object();
+        Writer state(runtime);
+        c->RuntimeState(state);
+        if (!runtime.empty()) cj["state"] = std::move(runtime);
         if (!c->Routines().empty()) {
             OrderedJson routines = OrderedJson::array();
             Scheduler& s = o.GetScene().Routines();
