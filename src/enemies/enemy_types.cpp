@@ -4,6 +4,7 @@
 #include "enemies/destroy_effect.h"
 #include "enemies/enemy_manager.h"
 #include "enemies/localisation_present.h"
+#include "enemies/manager_enemys.h"
 #include "enemies/spawen_manager.h"
 #include "platform/scene_file.h"
 #include "platform/ui_button.h"
@@ -16,6 +17,7 @@ void RegisterEnemyTypes() {
     engine::ComponentTypes::Register<LocalisationPresent>();
     engine::ComponentTypes::Register<EnemyManager>();
     engine::ComponentTypes::Register<DestroyEffect>();
+    engine::ComponentTypes::Register<ManagerEnemys>();
 
     engine::ButtonHandlers::Register(ControllerSpawening::kTypeName, "StartGame",
                                      [](engine::Component& c) { static_cast<ControllerSpawening&>(c).StartGame(); });

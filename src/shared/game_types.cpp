@@ -5,6 +5,7 @@
 #include "platform/presentation.h"
 #include "platform/ui_types.h"
 #include "enemies/enemy_types.h"
+#include "loot/loot_types.h"
 #include "player/player_types.h"
 #include "weapons/weapon_types.h"
 
@@ -19,6 +20,7 @@ void RegisterGameTypes() {
     RegisterPlayerTypes();
     RegisterEnemyTypes();
     RegisterWeaponTypes();
+    RegisterLootTypes();
 }
 
 }  // namespace game

@@ -1,0 +1,33 @@
+// The diamond rain of the menu: every cycle clones ten diamonds of each
+// colour template along a horizontal band around the emitter, 0.09 s apart,
+// and starts again for as long as the emitter's object is active.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/scene_object.h"
+
+namespace game {
+
+class dropDowenEffect : public engine::Component {
+    HF_COMPONENT(dropDowenEffect)
+public:
+    engine::Ref<engine::SceneObject> Diamond;
+    engine::Ref<engine::SceneObject> DiamondRed;
+
+    // Horizontal offsets of the clones from the emitter, both included.
+    static constexpr int32_t kOffsetMin = -490;
+    static constexpr int32_t kOffsetMax = 489;
+    static constexpr int kDropsPerCycle = 10;
+    static constexpr float kDropInterval = 0.09f;
+
+    void Fields(engine::FieldVisitor& f) override;
+
+protected:
+    void OnFirstFrame() override;
+
+private:
+    engine::Routine DropDiamonds();
+    void DropOne(const engine::SceneObject& original);
+};
+
+}  // namespace game
