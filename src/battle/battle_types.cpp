@@ -10,18 +10,9 @@
 #include "menus/manager_floating_btn.h"
 #include "menus/splash_manager.h"
 #include "platform/scene_file.h"
-#include "platform/ui_button.h"
+#include "shared/button_handler.h"
 
 namespace game {
-namespace {
-
-template <class T, void (T::*Method)()>
-void Handler(const char* name) {
-    engine::ButtonHandlers::Register(T::kTypeName, name, [](engine::Component& c) { (static_cast<T&>(c).*Method)(); });
-}
-
-}  // namespace
-
 void RegisterBattleTypes() {
     using engine::ComponentTypes;
     ComponentTypes::Register<GameManager>();
@@ -35,16 +26,16 @@ void RegisterBattleTypes() {
     ComponentTypes::Register<SplashManager>();
     ComponentTypes::Register<LevelsManager>();
 
-    Handler<GameManager, &GameManager::BtnPause>("BtnPause");
-    Handler<GameManager, &GameManager::ResumeBtn>("ResumeBtn");
-    Handler<GameManager, &GameManager::FirstCont>("FirstCont");
-    Handler<GameManager, &GameManager::SecondCont>("SecondCont");
-    Handler<GameManager, &GameManager::ThirdCont>("ThirdCont");
-    Handler<UIManager, &UIManager::PlayBtn>("PlayBtn");
-    Handler<UIManager, &UIManager::Pause>("Pause");
-    Handler<UIManager, &UIManager::Resume>("Resume");
-    Handler<UIManager, &UIManager::BackBtn>("BackBtn");
-    Handler<UIManager, &UIManager::BackFinish>("BackFinish");
+    RegisterHandler<GameManager, &GameManager::BtnPause>("BtnPause");
+    RegisterHandler<GameManager, &GameManager::ResumeBtn>("ResumeBtn");
+    RegisterHandler<GameManager, &GameManager::FirstCont>("FirstCont");
+    RegisterHandler<GameManager, &GameManager::SecondCont>("SecondCont");
+    RegisterHandler<GameManager, &GameManager::ThirdCont>("ThirdCont");
+    RegisterHandler<UIManager, &UIManager::PlayBtn>("PlayBtn");
+    RegisterHandler<UIManager, &UIManager::Pause>("Pause");
+    RegisterHandler<UIManager, &UIManager::Resume>("Resume");
+    RegisterHandler<UIManager, &UIManager::BackBtn>("BackBtn");
+    RegisterHandler<UIManager, &UIManager::BackFinish>("BackFinish");
 }
 
 }  // namespace game

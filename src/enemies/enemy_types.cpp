@@ -7,7 +7,7 @@
 #include "enemies/manager_enemys.h"
 #include "enemies/spawen_manager.h"
 #include "platform/scene_file.h"
-#include "platform/ui_button.h"
+#include "shared/button_handler.h"
 
 namespace game {
 
@@ -19,10 +19,8 @@ void RegisterEnemyTypes() {
     engine::ComponentTypes::Register<DestroyEffect>();
     engine::ComponentTypes::Register<ManagerEnemys>();
 
-    engine::ButtonHandlers::Register(ControllerSpawening::kTypeName, "StartGame",
-                                     [](engine::Component& c) { static_cast<ControllerSpawening&>(c).StartGame(); });
-    engine::ButtonHandlers::Register(ControllerSpawening::kTypeName, "StopPause",
-                                     [](engine::Component& c) { static_cast<ControllerSpawening&>(c).StopPause(); });
+    RegisterHandler<ControllerSpawening, &ControllerSpawening::StartGame>("StartGame");
+    RegisterHandler<ControllerSpawening, &ControllerSpawening::StopPause>("StopPause");
 }
 
 }  // namespace game

@@ -9,18 +9,9 @@
 #include "loot/manager_mecanique.h"
 #include "loot/shop_manager.h"
 #include "platform/scene_file.h"
-#include "platform/ui_button.h"
+#include "shared/button_handler.h"
 
 namespace game {
-namespace {
-
-template <class T, void (T::*Method)()>
-void Handler(const char* name) {
-    engine::ButtonHandlers::Register(T::kTypeName, name, [](engine::Component& c) { (static_cast<T&>(c).*Method)(); });
-}
-
-}  // namespace
-
 void RegisterLootTypes() {
     using engine::ComponentTypes;
     ComponentTypes::Register<ManagerMecanique>();
@@ -32,13 +23,13 @@ void RegisterLootTypes() {
     ComponentTypes::Register<DiamondVip>();
     ComponentTypes::Register<DestroyItems>();
 
-    Handler<ManagerMecanique, &ManagerMecanique::SetStart>("SetStart");
-    Handler<ShopManager, &ShopManager::Geems>("Geems");
-    Handler<ShopManager, &ShopManager::WeaponDesign>("WeaponDesign");
-    Handler<ShopManager, &ShopManager::BonePendant>("BonePendant");
-    Handler<ShopManager, &ShopManager::BoneM>("BoneM");
-    Handler<ShopManager, &ShopManager::ClothingDesign>("ClothingDesign");
-    Handler<ShopManager, &ShopManager::ShoesDesign>("ShoesDesign");
+    RegisterHandler<ManagerMecanique, &ManagerMecanique::SetStart>("SetStart");
+    RegisterHandler<ShopManager, &ShopManager::Geems>("Geems");
+    RegisterHandler<ShopManager, &ShopManager::WeaponDesign>("WeaponDesign");
+    RegisterHandler<ShopManager, &ShopManager::BonePendant>("BonePendant");
+    RegisterHandler<ShopManager, &ShopManager::BoneM>("BoneM");
+    RegisterHandler<ShopManager, &ShopManager::ClothingDesign>("ClothingDesign");
+    RegisterHandler<ShopManager, &ShopManager::ShoesDesign>("ShoesDesign");
 }
 
 }  // namespace game
