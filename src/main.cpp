@@ -204,22 +204,35 @@ int main(int argc, char** argv) {
     // Scripted runs draw only when a screenshot asks for a picture: a minute
     // of battle then takes seconds, not minutes.
     if (scripted) scene.RemoveSystem(presentation->GetRenderer());
-    if (options.script) {
-        status = engine::RunScriptFile(*options.script, scene, options.dt.value_or(1.0 / 60.0),
-                                       engine::PlayerScriptHooks(scene, ui->GetInput(), &presentation->GetRenderer()));
-        ran = scene.Time().frame;
-    } else if (recording) {
-        engine::ReplaySource::Run(scene, *recording);
-        ran = scene.Time().frame;
-    } else {
-        if (options.screenshot && frames && *frames > 0)
-            presentation->GetRenderer().ScreenshotAtFrame(*frames, *options.screenshot);
-        runner.beforeFrame = [&ui] { return !ui->GetInput().QuitRequested(); };
-        ran = options.dt ? runner.RunFixed(frames, *options.dt) : runner.RunRealTime(frames);
-        if (options.screenshot && !(frames && *frames > 0)) {
-            presentation->GetRenderer().Screenshot(*options.screenshot);
-            if (!view.headless) scene.RunFrame(0.0);  // a window's frame is captured as it is drawn
+    try {
+        if (options.script) {
+            status = engine::RunScriptFile(*options.script, scene, options.dt.value_or(1.0 / 60.0),
+                                           engine::PlayerScriptHooks(scene, ui->GetInput(), &presentation->GetRenderer()));
+            ran = scene.Time().frame;
+        } else if (recording) {
+            engine::ReplaySource::Run(scene, *recording);
+            ran = scene.Time().frame;
+        } else {
+            if (options.screenshot && frames && *frames > 0)
+                presentation->GetRenderer().ScreenshotAtFrame(*frames, *options.screenshot);
+            runner.beforeFrame = [&ui] { return !ui->GetInput().QuitRequested(); };
+            ran = options.dt ? runner.RunFixed(frames, *options.dt) : runner.RunRealTime(frames);
+            if (options.screenshot && !(frames && *frames > 0)) {
+                presentation->GetRenderer().Screenshot(*options.screenshot);
+                if (!view.headless) scene.RunFrame(0.0);  // a window's frame is captured as it is drawn
+            }
         }
+    } catch (const std::exception& e) {
+        // A fault in the game (a missing scene reference, say): say what and
+        // where, and stop; the store keeps what the game wrote.
+        engine::Log::Error("The game stopped on a fault in frame " + std::to_string(scene.Time().frame) + ": " +
+                           e.what());
+        try {
+            teardown();
+        } catch (const std::exception&) {
+            // the scene is in no state for its teardown hooks; the services still go in order
+        }
+        return 3;
     }
     if (status != 0) {  // a script error is the last thing said
         teardown();

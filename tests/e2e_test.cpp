@@ -82,3 +82,43 @@ TEST_F(EndToEnd, ARecordingReplaysHeadlessToTheSameEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of the shipped content whose game scene lost one reference.
+fs::path BrokenContent(const fs::path& dir) {
+    const fs::path content = fs::path(HF_SOURCE_DIR) / "content";
+    const fs::path copy = dir / "content";
+    fs::create_directories(copy / "scenes");
+    fs::create_directory_symlink(content / "art", copy / "art");
+    fs::create_directory_symlink(content / "sounds", copy / "sounds");
+    for (const auto& entry : fs::directory_iterator(content / "scenes")) {
+        std::string text = ReadFile(entry.path());
+        if (entry.path().filename() == "game.json") {
+            const std::string bound = "\"HealthBar\": \"Canvas/GamePlay/Health/HealthBar#Image\"";
+            const size_t at = text.find(bound);
+            EXPECT_NE(at, std::string::npos);
+            if (at != std::string::npos) text.replace(at, bound.size(), "\"HealthBar\": null");
+        }
+        std::ofstream(copy / "scenes" / entry.path().filename()) << text;
+    }
+    return copy;
+}
+
+TEST_F(EndToEnd, AFaultInTheGameIsReportedAndKeepsTheStore) {
+    const fs::path content = BrokenContent(dir_);
+    const fs::path script = dir_ / "play.txt";
+    std::ofstream(script) << "wait 0.5\nclick Canvas/MainMenu/Play\nwait 2\n";
+    const Outcome r = RunGame("--headless --dt 0.0166667 --store " + (dir_ / "s" / "prefs.db").string() +
+                                  " --script " + script.string(),
+                              "HORDEFALL_CONTENT=" + content.string());
+    EXPECT_EQ(r.code, 3) << r.output;
+    EXPECT_NE(r.output.find("The game stopped on a fault in frame"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("empty reference"), std::string::npos) << r.output;
+    // What the game stored before the fault is still there.
+    const Outcome again = RunGame("--headless --frames 2 --dt 0.02 --store " + (dir_ / "s" / "prefs.db").string());
+    EXPECT_EQ(again.code, 0) << again.output;
+    EXPECT_EQ(again.output.find("corrupt"), std::string::npos) << again.output;
+}
+
+}  // namespace

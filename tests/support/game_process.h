@@ -16,8 +16,9 @@ struct GameRun {
     std::string output;  // stdout and stderr together
 };
 
-inline GameRun RunGame(const std::string& args) {
-    const std::string command = std::string(HF_GAME_BINARY) + " " + args + " 2>&1";
+// `environment`: assignments put before the command ("HORDEFALL_CONTENT=/tmp/c").
+inline GameRun RunGame(const std::string& args, const std::string& environment = "") {
+    const std::string command = environment + " " + std::string(HF_GAME_BINARY) + " " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[512];
