@@ -1,0 +1,77 @@
+// End to end: the real game, headless, levelling up once
+// (tests/e2e/weapon_offer.txt): three named cards, a press on the second,
+// the battle runs again and that card's weapon object is active.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/scripted_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using EndToEndWeapons = test::ScriptedGame;
+
+// The weapon objects of the game scene by weapon number.
+const char* const kWeaponObjects[] = {
+    nullptr,
+    "World/Arsenal/Aguel",
+    "World/Arsenal/Ball",
+    "World/Arsenal/BrikWall",
+    "World/Arsenal/DroneContainer/DroneA",
+    "World/Arsenal/DroneContainer/DroneB",
+    "World/Arsenal/DroneContainer/DroneC",
+    "World/Arsenal/FireGase",
+    "World/Arsenal/SalsaRanshom",
+    "World/Arsenal/Gun",
+    "World/Arsenal/ProtecteurGreen",
+    "World/Arsenal/SprineContainer/SprineA",
+    "World/Arsenal/SprineContainer/SprineB",
+};
+const char* const kNames[] = {nullptr,           "Aguel",          "Ball Fooot",     " Briking Wall",
+                              "Drone Monster",   "Drone Electricaly", "Drone Magicaly", "Fire Gase",
+                              "Fire Cup",        " M45-7A",        "Protecteur Zz",  "Springing H1A",
+                              "Protecteur H1B"};
+
+TEST_F(EndToEndWeapons, AFullBarOffersThreeNamedCardsAndThePressedOneSwitchesItsWeaponOn) {
+    const fs::path dump = dir_ / "weapon_offer.json";
+    const test::GameRun run = RunScript("weapon_offer.txt", dump);
+    ASSERT_EQ(run.code, 0) << run.output;
+
+    // The open offer: three drawn numbers, each card named after its weapon.
+    const fs::path offer = fs::path(dump.string() + ".offer");
+    const json fields = FieldsIn(offer, "WeaponOffer", "ManagerWeapons");
+    ASSERT_FALSE(fields.is_null());
+    EXPECT_EQ(fields["ActivateWeapon"], false);
+    const int numbers[] = {fields["PauseFirst"].get<int>(), fields["PauseSecond"].get<int>(),
+                           fields["PauseThrees"].get<int>()};
+    for (int card = 0; card < 3; ++card) {
+        const int n = numbers[card];
+        ASSERT_GE(n, 1);
+        ASSERT_LE(n, 12);
+        const std::string path = "Canvas/WeaponOffer/Card" + std::to_string(card + 1);
+        EXPECT_EQ(FieldsIn(offer, path + "/Name", "Text")["text"], kNames[n]) << path;
+        EXPECT_FALSE(FieldsIn(offer, path + "/Description", "RichText")["text"].get<std::string>().empty()) << path;
+        EXPECT_NE(FieldsIn(offer, path + "/IconSlot/Icon", "Image")["sprite"], "sprite:icon_bolt") << path;
+    }
+    for (int n = 1; n <= 12; ++n) EXPECT_EQ(ObjectIn(offer, kWeaponObjects[n])["active"], false) << n;
+
+    // After the press on card 2: the offer is gone, the battle runs, the weapon is on.
+    EXPECT_EQ(ObjectIn(dump, "Canvas/WeaponOffer")["active"], false);
+    EXPECT_EQ(FieldsIn(dump, "Controller", "BooleanManager")["GameStart"], true);
+    EXPECT_EQ(FieldsIn(dump, "GameManager", "GameManager")["CheckFinish"], true);
+    EXPECT_EQ(FieldsIn(dump, "GameManager", "GameManager")["startmove"], false);
+    const int chosen = numbers[1];
+    const json weapon = ObjectIn(dump, kWeaponObjects[chosen]);
+    ASSERT_FALSE(weapon.is_null());
+    EXPECT_EQ(weapon["activeInHierarchy"], true) << kWeaponObjects[chosen];
+    for (int n = 1; n <= 12; ++n)
+        if (n != chosen) {
+            EXPECT_EQ(ObjectIn(dump, kWeaponObjects[n])["activeInHierarchy"], false) << n;
+        }
+}
+
+}  // namespace
