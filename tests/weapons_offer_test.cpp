@@ -24,7 +24,7 @@ struct WeaponRow {
     std::string SpriteWeapons::*nameField;
     std::string SpriteWeapons::*descriptionField;
     engine::Ref<engine::Sprite> SpriteWeapons::*iconField;
-    void (SpriteWeapons::*activation)();
+    void (*activation)(SpriteWeapons&);
     std::vector<ObjectField> switchedOn;  // in order, containers first
     const char* name;
     const char* description;
@@ -33,42 +33,42 @@ struct WeaponRow {
 
 const std::vector<WeaponRow>& WeaponTable() {
     static const std::vector<WeaponRow> rows = {
-        {1, &SpriteWeapons::Naguel, &SpriteWeapons::DAguel, &SpriteWeapons::SAguel, &SpriteWeapons::Onaguel,
+        {1, &SpriteWeapons::Naguel, &SpriteWeapons::DAguel, &SpriteWeapons::SAguel, [](SpriteWeapons& s) { s.Onaguel(); },
          {&SpriteWeapons::Aguel}, "Aguel", " Aguel Like Firebale But wuth Arrow Shoting On Head with HeadShoot",
          "icon_aguel"},
-        {2, &SpriteWeapons::NBall, &SpriteWeapons::DBall, &SpriteWeapons::SBall, &SpriteWeapons::OnBall,
+        {2, &SpriteWeapons::NBall, &SpriteWeapons::DBall, &SpriteWeapons::SBall, [](SpriteWeapons& s) { s.OnBall(); },
          {&SpriteWeapons::Ball}, "Ball Fooot", " Footbal Ball Heating Heads Of Enemys To Destroy Them Infinitly",
          "icon_ball"},
-        {3, &SpriteWeapons::NBrikeWall, &SpriteWeapons::DBrikWall, &SpriteWeapons::SBrikWall, &SpriteWeapons::OnBrikWall,
+        {3, &SpriteWeapons::NBrikeWall, &SpriteWeapons::DBrikWall, &SpriteWeapons::SBrikWall, [](SpriteWeapons& s) { s.OnBrikWall(); },
          {&SpriteWeapons::BrikWall}, " Briking Wall", "This Kill Enemys By Breking Them Fulledly", "icon_brick_wall"},
-        {4, &SpriteWeapons::NDroneA, &SpriteWeapons::DDroneA, &SpriteWeapons::SDroneA, &SpriteWeapons::OnDroneA,
+        {4, &SpriteWeapons::NDroneA, &SpriteWeapons::DDroneA, &SpriteWeapons::SDroneA, [](SpriteWeapons& s) { s.OnDroneA(); },
          {&SpriteWeapons::DroneContainer, &SpriteWeapons::DroneObjectsContainer, &SpriteWeapons::DroneObjectA,
           &SpriteWeapons::DroneA},
          "Drone Monster", "This Drone Help You Attace Enemys with bolt", "icon_drone_a"},
-        {5, &SpriteWeapons::NDroneB, &SpriteWeapons::DDroneB, &SpriteWeapons::SDroneB, &SpriteWeapons::OnDroneB,
+        {5, &SpriteWeapons::NDroneB, &SpriteWeapons::DDroneB, &SpriteWeapons::SDroneB, [](SpriteWeapons& s) { s.OnDroneB(); },
          {&SpriteWeapons::DroneContainer, &SpriteWeapons::DroneObjectsContainer, &SpriteWeapons::DroneObjectB,
           &SpriteWeapons::DroneB},
          "Drone Electricaly", "This Drone Make Other Drones If Available With Multie Shoootings", "icon_drone_b"},
-        {6, &SpriteWeapons::NDroneC, &SpriteWeapons::DDroneC, &SpriteWeapons::SDroneC, &SpriteWeapons::OnDroneC,
+        {6, &SpriteWeapons::NDroneC, &SpriteWeapons::DDroneC, &SpriteWeapons::SDroneC, [](SpriteWeapons& s) { s.OnDroneC(); },
          {&SpriteWeapons::DroneContainer, &SpriteWeapons::DroneObjectsContainer, &SpriteWeapons::DroneObjectC,
           &SpriteWeapons::DroneC},
          "Drone Magicaly", "This Drone Make Player Move Eays Beside Enemys By Killing Them", "icon_drone_c"},
-        {7, &SpriteWeapons::NFireGase, &SpriteWeapons::DFireGase, &SpriteWeapons::SFireGase, &SpriteWeapons::OnFireGase,
+        {7, &SpriteWeapons::NFireGase, &SpriteWeapons::DFireGase, &SpriteWeapons::SFireGase, [](SpriteWeapons& s) { s.OnFireGase(); },
          {&SpriteWeapons::FireGase}, "Fire Gase", "Fire Gase Firing Enets With 100% Hydroilcation Type Of Fires",
          "icon_fire_gase"},
         {8, &SpriteWeapons::NSalsaRanshon, &SpriteWeapons::DSalsaRanshon, &SpriteWeapons::SSalsaRanshone,
-         &SpriteWeapons::OnSalsaRanshon, {&SpriteWeapons::SalsaRanshom}, "Fire Cup",
+         [](SpriteWeapons& s) { s.OnSalsaRanshon(); }, {&SpriteWeapons::SalsaRanshom}, "Fire Cup",
          " Firing Enemys And Kill Them Exactly Wheen The Fire Exploded", "icon_fire_cup"},
-        {9, &SpriteWeapons::NGun, &SpriteWeapons::DGun, &SpriteWeapons::SGun, &SpriteWeapons::OnGun,
+        {9, &SpriteWeapons::NGun, &SpriteWeapons::DGun, &SpriteWeapons::SGun, [](SpriteWeapons& s) { s.OnGun(); },
          {&SpriteWeapons::Gun}, " M45-7A",
          " You Shoot Enemys By this Gun On HeadShoot Directly To KillThem With Six Bults", "icon_gun"},
         {10, &SpriteWeapons::NProtecteurGreen, &SpriteWeapons::DProtecteurGreen, &SpriteWeapons::SProtecteurGreen,
-         &SpriteWeapons::OnProtecteurGreen, {&SpriteWeapons::ProtecteurGreen}, "Protecteur Zz",
+         [](SpriteWeapons& s) { s.OnProtecteurGreen(); }, {&SpriteWeapons::ProtecteurGreen}, "Protecteur Zz",
          "This weapon Help you protect Your Self From Zombies thats Attac You", "icon_protector"},
-        {11, &SpriteWeapons::NSprineA, &SpriteWeapons::DSprineA, &SpriteWeapons::SSprineA, &SpriteWeapons::OnSprineA,
+        {11, &SpriteWeapons::NSprineA, &SpriteWeapons::DSprineA, &SpriteWeapons::SSprineA, [](SpriteWeapons& s) { s.OnSprineA(); },
          {&SpriteWeapons::SprineContainer, &SpriteWeapons::SprineA}, "Springing H1A",
          "Help You To Kill Enemys By Shooting Rotatly On Head", "icon_spinner_a"},
-        {12, &SpriteWeapons::NSprineB, &SpriteWeapons::DSprineB, &SpriteWeapons::SSprineB, &SpriteWeapons::OnSprineB,
+        {12, &SpriteWeapons::NSprineB, &SpriteWeapons::DSprineB, &SpriteWeapons::SSprineB, [](SpriteWeapons& s) { s.OnSprineB(); },
          {&SpriteWeapons::SprineContainer, &SpriteWeapons::SprineB}, "Protecteur H1B",
          " Make Enemys Move Down By Touching Them With H1B", "icon_spinner_b"},
     };
@@ -216,10 +216,10 @@ TEST_F(WeaponCatalogue, EachActivationSwitchesOnExactlyItsObjectsAndTwiceIsLikeO
     Frames(1);
     for (const WeaponRow& w : WeaponTable()) {
         catalogue->DesactivateAll();
-        (catalogue->*(w.activation))();
+        w.activation(*catalogue);
         EXPECT_EQ(ActiveObjects(), NamesOf(w.switchedOn)) << w.number;
         EXPECT_TRUE(IsOn(w.number)) << w.number;
-        (catalogue->*(w.activation))();
+        w.activation(*catalogue);
         EXPECT_EQ(ActiveObjects(), NamesOf(w.switchedOn)) << w.number;
     }
 }
@@ -240,7 +240,7 @@ TEST_F(WeaponCatalogue, WeaponsAddUpOneByOneAndGoOffAllTogether) {
     Frames(1);
     std::set<std::string> expected;
     for (const WeaponRow& w : WeaponTable()) {
-        (catalogue->*(w.activation))();
+        w.activation(*catalogue);
         for (const std::string& name : NamesOf(w.switchedOn)) expected.insert(name);
         EXPECT_EQ(ActiveObjects(), expected) << w.number;
     }
