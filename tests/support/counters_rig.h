@@ -21,6 +21,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/ui_button.h"
+#include "support/ui_rig.h"
 #include "platform/ui_events.h"
 #include "platform/ui_image.h"
 #include "platform/ui_layout.h"
@@ -67,13 +68,7 @@ struct CountersRig {
         return o.Add<engine::Text>();
     }
     static engine::SceneObject& Box(engine::SceneObject& parent, const std::string& name, engine::Rect r) {
-        engine::SceneObject& o = parent.GetScene().Create(name, &parent);
-        auto& rt = o.Add<engine::RectTransform>();
-        rt.anchorMin = rt.anchorMax = {0.0f, 1.0f};
-        rt.pivot = {0.0f, 1.0f};
-        rt.anchoredPosition = {r.x, -r.y};
-        rt.sizeDelta = {r.width, r.height};
-        return o;
+        return UiRig::Box(parent, name, r);
     }
 
     void Build() {
