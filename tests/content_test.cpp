@@ -27,6 +27,7 @@
 #include "platform/ui_text.h"
 #include "platform/ui_types.h"
 #include "player/player_manager.h"
+#include "support/probe.h"
 
 namespace {
 
@@ -53,11 +54,7 @@ protected:
         if (!o) ADD_FAILURE() << "no object at " << path;
         return o ? *o : *scene.Roots().front();
     }
-    void Seconds(double seconds) {
-        const double until = scene.Time().time + seconds;
-        do scene.RunFrame(kDt);
-        while (scene.Time().time + 1e-7 < until);
-    }
+    void Seconds(double seconds) { test::RunSeconds(scene, seconds, kDt); }
 
     engine::Assets assets{HF_SOURCE_DIR "/content"};
     engine::Random random{3};

@@ -14,6 +14,7 @@
 #include "platform/ui_button.h"
 #include "shared/game_types.h"
 #include "support/loot_fixture.h"
+#include "support/probe.h"
 
 namespace {
 
@@ -387,11 +388,7 @@ protected:
         const auto* c = o.Get<engine::Collider>();
         return c && c->IsTrigger();
     }
-    void Seconds(double seconds) {
-        const double until = scene.Time().time + seconds;
-        do scene.RunFrame(1.0 / 60.0);
-        while (scene.Time().time + 1e-7 < until);
-    }
+    void Seconds(double seconds) { test::RunSeconds(scene, seconds, 1.0 / 60.0); }
 
     engine::Assets assets{HF_SOURCE_DIR "/content"};
     engine::Random random{5};

@@ -178,12 +178,7 @@ TEST(Shop, APurchaseIsStoredInItsOwnFrame) {
         const uint64_t rows = rig.store->RowsWritten();
         // The press lands in the frame of the pointer's release: that frame's
         // commit writes the counter.
-        const engine::Rect r = rig.buttons[c.item]->Owner().Get<engine::RectTransform>()->CanvasRect();
-        const engine::Vec2 at{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-        rig.input.InjectPointerDown(at);
-        rig.Frame();
-        rig.input.InjectPointerUp(at);
-        rig.Frame();
+        rig.Press(*rig.buttons[c.item]);
         EXPECT_FALSE(rig.store->HasPendingWrites());
         EXPECT_GT(rig.store->RowsWritten(), rows);
         EXPECT_EQ(rig.store->GetInt(c.key), c.after);

@@ -29,6 +29,7 @@
 #include "player/player_manager.h"
 #include "weapons/manager_weapons.h"
 #include "weapons/sprite_weapons.h"
+#include "support/probe.h"
 
 namespace test {
 
@@ -164,11 +165,7 @@ protected:
         for (int i = 0; i < n; ++i) scene.RunFrame(kDt);
     }
     // Runs frames until game time has moved on by `seconds` (at least one frame).
-    void Seconds(double seconds) {
-        const double until = scene.Time().time + seconds;
-        do scene.RunFrame(kDt);
-        while (scene.Time().time + 1e-7 < until);
-    }
+    void Seconds(double seconds) { test::RunSeconds(scene, seconds, kDt); }
     // Leaves the splash and starts a battle: play, then the 0.7 s start.
     void StartBattle() {
         splash->GameLoaded = true;

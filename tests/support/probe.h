@@ -81,4 +81,12 @@ inline void RunFrames(engine::Scene& s, int n, double dt = 0.02) {
     for (int i = 0; i < n; ++i) s.RunFrame(dt);
 }
 
+// Frames of `dt` until game time has moved on by `seconds` (at least one frame),
+// with the same slack as the routines' deadlines.
+inline void RunSeconds(engine::Scene& s, double seconds, double dt) {
+    const double until = s.Time().time + seconds;
+    do s.RunFrame(dt);
+    while (s.Time().time + 1e-7 < until);
+}
+
 }  // namespace test
