@@ -101,12 +101,21 @@ TEST_F(GameScene, LoadsWithEveryContractObjectAndItsArt) {
     for (const auto& b : buttons) {
         auto* button = At(b.path).Get<engine::Button>();
         ASSERT_NE(button, nullptr) << b.path;
-        ASSERT_EQ(button->onClick.bound.size(), 1u) << b.path;
+        ASSERT_FALSE(button->onClick.bound.empty()) << b.path;
         const engine::BoundListener& listener = button->onClick.bound.front();
         ASSERT_NE(listener.target.Get(), nullptr) << b.path;
         EXPECT_EQ(engine::ButtonHandlers::TypeOf(*listener.target), b.target) << b.path;
         EXPECT_EQ(listener.method, b.method) << b.path;
         EXPECT_NE(button->TargetGraphic(), nullptr) << b.path;
+        // Only the cards carry a second handler: the offer's cleanup of its run-time listeners.
+        const bool card = std::string_view(b.path).find("WeaponOffer/Card") != std::string_view::npos;
+        ASSERT_EQ(button->onClick.bound.size(), card ? 2u : 1u) << b.path;
+        if (card) {
+            const engine::BoundListener& cleanup = button->onClick.bound.back();
+            ASSERT_NE(cleanup.target.Get(), nullptr) << b.path;
+            EXPECT_EQ(engine::ButtonHandlers::TypeOf(*cleanup.target), "ManagerWeapons") << b.path;
+            EXPECT_EQ(cleanup.method, "ClearButton") << b.path;
+        }
     }
 
     // The hub reaches its bars, labels and screens.

@@ -3,10 +3,12 @@
 #include "battle/battle_types.h"
 #include "platform/physics.h"
 #include "platform/presentation.h"
+#include "platform/scene_file.h"
 #include "platform/ui_types.h"
 #include "enemies/enemy_types.h"
 #include "loot/loot_types.h"
 #include "player/player_types.h"
+#include "shared/tether.h"
 #include "weapons/weapon_types.h"
 
 namespace game {
@@ -19,6 +21,7 @@ void RegisterGameTypes() {
     RegisterBattleTypes();
     RegisterPlayerTypes();
     RegisterEnemyTypes();
+    engine::ComponentTypes::Register<Tether>();
     RegisterWeaponTypes();
     RegisterLootTypes();
 }
