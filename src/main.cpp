@@ -1,5 +1,6 @@
 // Hordefall: wires the game's components into the engine and starts it.
 #include <cstdio>
+#include <malloc.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/demo.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/preloader.h"
 #include "platform/prefs.h"
 #include "platform/presentation.h"
 #include "platform/random.h"
@@ -22,8 +24,11 @@
 #include "platform/scene_file.h"
 #include "platform/script.h"
 #include "platform/script_hooks.h"
+#include "platform/soak_bot.h"
 #include "platform/state_dump.h"
 #include "platform/ui_services.h"
+#include "platform/window.h"
+#include "platform/window_memory.h"
 
 namespace {
 
@@ -44,6 +49,8 @@ struct Options {
     bool demo = false;
     std::optional<std::string> screenshot;
     std::optional<std::string> size;
+    std::optional<double> soak;
+    std::optional<double> soakRssLimit;
 };
 
 engine::CommandLine MakeCommandLine(Options& o) {
@@ -63,6 +70,8 @@ engine::CommandLine MakeCommandLine(Options& o) {
     cl.Switch("--no-ads", &o.noAds, "Show no adverts (a rewarded video counts as skipped)");
     cl.Switch("--demo", &o.demo, "Show the engine showcase instead of the game");
     cl.Text("--screenshot", "FILE", &o.screenshot, "Write frame N of --frames N (else the last frame) as PNG");
+    cl.Number("--soak", "S", &o.soak, "Play S seconds of game time with a seeded random player, headless, and report", 1.0, 1e7);
+    cl.Number("--soak-rss-limit", "PERCENT", &o.soakRssLimit, "Fail a soak whose memory grew more after its warm-up (default 5)", 0.0, 1e6);
     cl.Text("--size", "WxH", &o.size, "Window size (default 540x960), or the headless image size (default 1080x1920)");
     return cl;
 }
@@ -72,6 +81,18 @@ bool WriteDump(engine::Scene& scene, const std::string& file) {
     out << engine::DumpState(scene).dump(2) << "\n";
     if (!out) engine::Log::Error("Cannot write the state dump " + file);
     return static_cast<bool>(out);
+}
+
+// The random player; exits 4 when resident memory grew by more than
+// `rssLimit` percent after the warm-up (a leak).
+int RunSoak(engine::Scene& scene, engine::UiServices& ui, engine::Renderer& renderer, uint64_t seed, double seconds,
+            double dt, double rssLimit) {
+    engine::SoakBot bot(scene, ui.GetFocus(), engine::PlayerScriptHooks(scene, ui.GetInput(), nullptr), seed);
+    bot.draw = [&] { renderer.Render(scene); static int n=0; if (++n % 40 == 0) { if (getenv("DBGTRIM")) malloc_trim(0); auto c = renderer.CacheStats(); fprintf(stderr, "DBGC t=%.0f up %zu %.1fM lab %zu %.1fM cp %zu %.1fM raster %.1fM rss %.1f\n", scene.Time().time, c.uploads, c.uploadBytes/1048576.0, c.labels, c.labelBytes/1048576.0, c.copies, c.copyBytes/1048576.0, renderer.GetAssets().RasterBytes()/1048576.0, engine::SoakBot::ResidentMiB()); } };
+    const engine::SoakBot::Report report = bot.Run(seconds, dt);
+    std::printf("%s\n", report.Summary().c_str());
+    std::fflush(stdout);
+    return report.RssGrowthPercent() > rssLimit ? 4 : 0;
 }
 
 }  // namespace
@@ -119,7 +140,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const bool scripted = options.script || options.replay;
+    const bool scripted = options.script || options.replay || options.soak;
     view.headless = options.headless || scripted;
 
     const std::filesystem::path storePath =
@@ -144,6 +165,13 @@ int main(int argc, char** argv) {
     scene.SetRandom(&random);
     scene.SetStore(store.get());
     scene.AddSystem(physics);
+    if (!view.headless && !options.size) {
+        // The window comes back as the player left it.
+        const engine::WindowPlacement placement = engine::RecallWindow(*store);
+        view.width = placement.width;
+        view.height = placement.height;
+        view.fullscreen = placement.fullscreen;
+    }
     std::unique_ptr<engine::Presentation> presentation = engine::Presentation::Start(view);
     if (!presentation) return 1;
     presentation->Attach(scene);
@@ -154,10 +182,12 @@ int main(int argc, char** argv) {
         ui = std::make_unique<engine::UiServices>(scene, presentation->GetRenderer(), presentation->GetWindow());
         scene.RemoveSystem(ui->GetInput());
         scene.RemoveSystem(ui->GetUi());
+        scene.RemoveSystem(ui->GetFocus());
         replaySource = std::make_unique<engine::ReplaySource>(ui->GetInput(), *recording);
         scene.AddSystem(*replaySource);
         scene.AddSystem(ui->GetInput());
         scene.AddSystem(ui->GetUi());
+        scene.AddSystem(ui->GetFocus());
     } else {
         ui = std::make_unique<engine::UiServices>(scene, presentation->GetRenderer(), presentation->GetWindow());
     }
@@ -171,8 +201,10 @@ int main(int argc, char** argv) {
         if (!recorder->Ok()) return 1;
         scene.AddSystem(*recorder);
     }
+    std::unique_ptr<engine::Preloader> preloader;
     auto teardown = [&] {
         scene.Clear();
+        if (preloader) scene.RemoveSystem(*preloader);
         if (recorder) scene.RemoveSystem(*recorder);
         scene.RemoveSystem(*adverts);
         if (replaySource) scene.RemoveSystem(*replaySource);
@@ -195,6 +227,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The splash screen loads the rest of the content behind its bar and
+    // names any file that is missing or broken, the scene's own included.
+    preloader = std::make_unique<engine::Preloader>(assets);
+    preloader->AddProblems(assets.Errors());
+    scene.AddSystem(*preloader);
+
     engine::Runner::InstallSignalHandlers();
     engine::Runner runner(scene);
     const std::optional<uint64_t> frames =
@@ -211,6 +249,10 @@ int main(int argc, char** argv) {
             ran = scene.Time().frame;
         } else if (recording) {
             engine::ReplaySource::Run(scene, *recording);
+            ran = scene.Time().frame;
+        } else if (options.soak) {
+            status = RunSoak(scene, *ui, presentation->GetRenderer(), seed, *options.soak, options.dt.value_or(1.0 / 60.0),
+                             options.soakRssLimit.value_or(5.0));
             ran = scene.Time().frame;
         } else {
             if (options.screenshot && frames && *frames > 0)
@@ -239,6 +281,10 @@ int main(int argc, char** argv) {
         return status;
     }
     if (options.dump && !WriteDump(scene, *options.dump)) status = 1;
+    if (const engine::Window* window = presentation->GetWindow()) {
+        engine::RememberWindow(*store, *window);
+        store->Commit();
+    }
     engine::Log::Info("Stopped after " + std::to_string(ran) + " frames");
     teardown();
     return status;

@@ -69,7 +69,7 @@ TEST_F(GameScene, LoadsWithEveryContractObjectAndItsArt) {
 
     // The roots scripts and dumps address by path.
     for (const char* root : {"Controller", "GameManager", "UI", "Clock", "Splash", "Levels", "Weapons",
-                             "WeaponOffer", "Spawners", "NavigationBar", "Music", "Camera", "World", "Level",
+                             "WeaponOffer", "Spawners", "Menus", "Sound", "Vibration", "Music", "Camera", "World", "Level",
                              "Canvas"})
         EXPECT_NE(scene.FindPath(root), nullptr) << root;
     EXPECT_FALSE(At("World").ActiveSelf());
@@ -80,7 +80,9 @@ TEST_F(GameScene, LoadsWithEveryContractObjectAndItsArt) {
     EXPECT_TRUE(At("Canvas/Splash").ActiveSelf());
     for (const char* hidden : {"Canvas/MainMenu", "Canvas/GamePlay", "Canvas/WeaponOffer", "Canvas/Pause",
                                "Canvas/Finish", "Canvas/Fade", "Canvas/FadeGamePlay", "Canvas/Flash",
-                               "Canvas/GamePlay/Health", "Canvas/GamePlay/WeaponBar"})
+                               "Canvas/GamePlay/Health", "Canvas/GamePlay/WeaponBar", "Canvas/Shop",
+                               "Canvas/Equipment", "Canvas/Death", "Canvas/Evolve", "Canvas/NavigationBar",
+                               "Canvas/Settings", "Canvas/Messages"})
         EXPECT_FALSE(At(hidden).ActiveSelf()) << hidden;
 
     // Every button calls the handler its screen is for.
@@ -97,6 +99,13 @@ TEST_F(GameScene, LoadsWithEveryContractObjectAndItsArt) {
         {"Canvas/WeaponOffer/Card1", "GameManager", "FirstCont"},
         {"Canvas/WeaponOffer/Card2", "GameManager", "SecondCont"},
         {"Canvas/WeaponOffer/Card3", "GameManager", "ThirdCont"},
+        {"Canvas/NavigationBar/Home", "ManagerFloatingBtn", "CheckCenter"},
+        {"Canvas/NavigationBar/Shop", "ManagerFloatingBtn", "CheckFirst"},
+        {"Canvas/NavigationBar/Equipment", "ManagerFloatingBtn", "CheckFirstMinse"},
+        {"Canvas/NavigationBar/Death", "ManagerFloatingBtn", "CheckSecond"},
+        {"Canvas/NavigationBar/Evolve", "ManagerFloatingBtn", "CheckThird"},
+        {"Canvas/MainMenu/Settings", "MainMenu", "OpenSetting"},
+        {"Canvas/MainMenu/Messages", "MainMenu", "OpenMessages"},
     };
     for (const auto& b : buttons) {
         auto* button = At(b.path).Get<engine::Button>();
@@ -182,11 +191,17 @@ TEST_F(GameScene, PlayStartsABattleInTheArena) {
     ASSERT_NE(boolean, nullptr);
     ASSERT_NE(hub, nullptr);
 
-    scene.RunFrame(kDt);
-    scene.RunFrame(kDt);
-    // Loading is done: the splash gives way to the main menu.
+    // Past the loading bar the splash gives way to the menu: a new player's
+    // first tab is the shop, and the home tab leads to the play button.
+    Seconds(5.0);
+    EXPECT_TRUE(At("Canvas/Splash").ActiveSelf());
+    Seconds(1.0);
     EXPECT_FALSE(At("Canvas/Splash").ActiveSelf());
+    EXPECT_TRUE(At("Canvas/NavigationBar").ActiveSelf());
+    EXPECT_TRUE(At("Canvas/Shop").ActiveSelf());
+    At("Canvas/NavigationBar/Home").Get<engine::Button>()->Click();
     EXPECT_TRUE(At("Canvas/MainMenu").ActiveSelf());
+    EXPECT_FALSE(At("Canvas/Shop").ActiveSelf());
     EXPECT_TRUE(At("Music").ActiveSelf());
     EXPECT_TRUE(adverts.Initialised());
     EXPECT_FALSE(boolean->GameStart);
@@ -200,6 +215,7 @@ TEST_F(GameScene, PlayStartsABattleInTheArena) {
     EXPECT_FALSE(At("Canvas/Fade").ActiveSelf());
     EXPECT_FALSE(At("Canvas/MainMenu").ActiveSelf());
     EXPECT_TRUE(At("Canvas/GamePlay").ActiveSelf());
+    EXPECT_FALSE(At("Canvas/NavigationBar").ActiveSelf()) << "the bar belongs to the menu";
     EXPECT_TRUE(At("Canvas/GamePlay/Health").ActiveSelf());
     EXPECT_TRUE(At("Canvas/GamePlay/WeaponBar").ActiveSelf());
     EXPECT_TRUE(At("World").ActiveSelf());

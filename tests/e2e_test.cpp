@@ -53,14 +53,22 @@ TEST_F(EndToEnd, AScriptErrorNamesFileAndLineAndIsTheLastWord) {
 }
 
 TEST_F(EndToEnd, ARecordingReplaysHeadlessToTheSameEnd) {
-    // A player's session: press and release on the play button, then wait.
+    // A player's session: past the splash, a tap on the home tab, a tap on
+    // the play button, then wait.
     const fs::path recording = dir_ / "session.jsonl";
+    constexpr int kFrames = 480;
     {
         std::ofstream out(recording);
         out << "{\"recording\": 1, \"version\": \"test\", \"seed\": 5}\n";
-        for (int f = 1; f <= 120; ++f) {
-            if (f == 40) out << "{\"f\": 40, \"e\": \"down\", \"x\": 540, \"y\": 1515}\n";
-            if (f == 43) out << "{\"f\": 43, \"e\": \"up\", \"x\": 540, \"y\": 1515}\n";
+        struct Tap {
+            int down;
+            int y;
+        };
+        for (int f = 1; f <= kFrames; ++f) {
+            for (const Tap t : {Tap{380, 1814}, Tap{400, 1515}}) {
+                if (f == t.down) out << "{\"f\": " << f << ", \"e\": \"down\", \"x\": 540, \"y\": " << t.y << "}\n";
+                if (f == t.down + 3) out << "{\"f\": " << f << ", \"e\": \"up\", \"x\": 540, \"y\": " << t.y << "}\n";
+            }
             out << "{\"f\": " << f << ", \"dt\": 0.016666666666666666}\n";
         }
     }
@@ -74,7 +82,7 @@ TEST_F(EndToEnd, ARecordingReplaysHeadlessToTheSameEnd) {
     const std::string first = replay("a");
     EXPECT_EQ(first, replay("b"));
     const auto dump = nlohmann::json::parse(first);
-    EXPECT_EQ(dump["frame"], 120);
+    EXPECT_EQ(dump["frame"], kFrames);
     bool started = false;
     for (const auto& o : dump["objects"])
         if (o["path"] == "Controller") started = o["components"][0]["fields"]["GameStart"].get<bool>();
@@ -108,7 +116,7 @@ fs::path BrokenContent(const fs::path& dir) {
 TEST_F(EndToEnd, AFaultInTheGameIsReportedAndKeepsTheStore) {
     const fs::path content = BrokenContent(dir_);
     const fs::path script = dir_ / "play.txt";
-    std::ofstream(script) << "wait 0.5\nclick Canvas/MainMenu/Play\nwait 2\n";
+    std::ofstream(script) << "wait 6\nclick Canvas/NavigationBar/Home\nclick Canvas/MainMenu/Play\nwait 2\n";
     const Outcome r = RunGame("--headless --dt 0.0166667 --store " + (dir_ / "s" / "prefs.db").string() +
                                   " --script " + script.string(),
                               "HORDEFALL_CONTENT=" + content.string());

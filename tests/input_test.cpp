@@ -188,15 +188,14 @@ SDL_Event WindowEvent(uint8_t which, int a = 0, int b = 0) {
 }
 
 // A 540x1080 window: the 1080x1920 canvas at scale 0.5, with 60-pixel bars above and below.
-Input WindowedInput() {
-    Input in;
+void MakeWindowed(Input& in) {
     in.SetWindowSize({540, 1080});
     in.SetMapping(engine::CanvasMapping::Fit({540, 1080}));
-    return in;
 }
 
 TEST(InputSdl, MouseMapsThroughTheLetterbox) {
-    Input in = WindowedInput();
+    Input in;
+    MakeWindowed(in);
     in.HandleSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 270, 60));
     in.Snapshot();
     EXPECT_TRUE(in.PointerPressed());
@@ -212,7 +211,8 @@ TEST(InputSdl, MouseMapsThroughTheLetterbox) {
 }
 
 TEST(InputSdl, FirstFingerIsThePointerAndSynthesizedMouseIsIgnored) {
-    Input in = WindowedInput();
+    Input in;
+    MakeWindowed(in);
     in.HandleSdlEvent(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
     in.HandleSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
     in.HandleSdlEvent(Finger(SDL_FINGERDOWN, 8, 0.0f, 0.0f));  // a second finger
@@ -228,7 +228,8 @@ TEST(InputSdl, FirstFingerIsThePointerAndSynthesizedMouseIsIgnored) {
 }
 
 TEST(InputSdl, KeysQuitResizeAndLostFocus) {
-    Input in = WindowedInput();
+    Input in;
+    MakeWindowed(in);
     in.HandleSdlEvent(Key(SDL_KEYDOWN, SDLK_ESCAPE));
     in.HandleSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 270, 540));
     in.Snapshot();
@@ -253,3 +254,62 @@ TEST(InputSdl, KeysQuitResizeAndLostFocus) {
 }
 
 }  // namespace
+
+TEST(Input, StickHoldsUntilItMovesAndLosingTheFocusCentresIt) {
+    Input in;
+    in.Snapshot();
+    EXPECT_EQ(in.Stick(), Vec2{});
+    in.InjectStick({0.5f, -1.0f});
+    EXPECT_EQ(in.Stick(), Vec2{}) << "not before the snapshot";
+    in.Snapshot();
+    EXPECT_EQ(in.Stick(), (Vec2{0.5f, -1.0f}));
+    in.Snapshot();
+    EXPECT_EQ(in.Stick(), (Vec2{0.5f, -1.0f})) << "a stick held still stays where it is";
+    EXPECT_FALSE(in.FocusLost());
+
+    in.InjectKey("W", true);
+    in.InjectFocusLost();
+    in.Snapshot();
+    EXPECT_TRUE(in.FocusLost());
+    EXPECT_EQ(in.Stick(), Vec2{});
+    EXPECT_FALSE(in.KeyHeld("W"));
+    in.Snapshot();
+    EXPECT_FALSE(in.FocusLost()) << "for one frame";
+}
+
+SDL_Event PadButton(uint32_t type, uint8_t button) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = button;
+    return e;
+}
+
+TEST(InputSdl, GamepadButtonsReadAsPadKeys) {
+    const struct {
+        uint8_t button;
+        const char* key;
+    } cases[] = {{SDL_CONTROLLER_BUTTON_A, "Pad A"},          {SDL_CONTROLLER_BUTTON_B, "Pad B"},
+                 {SDL_CONTROLLER_BUTTON_START, "Pad Start"},  {SDL_CONTROLLER_BUTTON_DPAD_UP, "Pad Up"},
+                 {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "Pad Left"}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Pad Right"}};
+    for (const auto& c : cases) {
+        Input in;
+        in.HandleSdlEvent(PadButton(SDL_CONTROLLERBUTTONDOWN, c.button));
+        in.Snapshot();
+        EXPECT_TRUE(in.KeyDown(c.key)) << c.key;
+        in.HandleSdlEvent(PadButton(SDL_CONTROLLERBUTTONUP, c.button));
+        in.Snapshot();
+        EXPECT_TRUE(in.KeyUp(c.key)) << c.key;
+    }
+    // A stick of an unknown pad (never announced) is ignored.
+    Input in;
+    SDL_Event axis{};
+    axis.type = SDL_CONTROLLERAXISMOTION;
+    axis.caxis.which = 42;
+    axis.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+    axis.caxis.value = 32767;
+    in.HandleSdlEvent(axis);
+    in.Snapshot();
+    EXPECT_EQ(in.Stick(), Vec2{});
+    EXPECT_FALSE(in.GamepadConnected());
+    in.Rumble(1.0f, 0.2);  // no pad: nothing to shake, and no fault
+}

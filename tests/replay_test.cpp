@@ -29,6 +29,8 @@ protected:
             const engine::Vec2 p = input->PointerPosition();
             Owner().Translate(engine::Vec3{p.x, p.y, 0} * (0.001f * GetScene().Time().delta));
         }
+        const engine::Vec2 stick = input->Stick();
+        Owner().Translate(engine::Vec3{stick.x, stick.y, 0} * GetScene().Time().delta);
         if (input->KeyDown("Space")) ++jumps;
         luck += GetScene().Rng().Range(0, 100);
     }
@@ -62,6 +64,8 @@ TEST(Replay, ARecordedSessionReplaysToTheSameState) {
             if (i > 5 && i < 40) s.input.InjectPointerMove({100.0f + i * 7.5f, 1800.0f - i * 3.25f});
             if (i == 40) s.input.InjectPointerUp();
             if (i == 20 || i == 21) s.input.InjectKey("Space", i == 20);
+            if (i == 30) s.input.InjectStick({0.3f, -0.7f});
+            if (i == 45) s.input.InjectStick({});
             s.scene.RunFrame(dts[i % 6]);
         }
         recorded = s.Dump();

@@ -8,7 +8,9 @@
 #include <limits>
 #include <string>
 
+#include "battle/game_manager.h"
 #include "loot/drop_dowen_effect.h"
+#include "menus/manager_floating_btn.h"
 #include "platform/assets.h"
 #include "platform/scene_file.h"
 #include "shared/game_types.h"
@@ -264,17 +266,20 @@ TEST(ShopScene, TheMenuAndTheShopAreWired) {
         EXPECT_TRUE(b->interactable);
     }
 
+    // The shop is a tab of the navigation bar; its close button goes home.
+    auto* bar = at("Canvas/NavigationBar").Get<game::ManagerFloatingBtn>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Manager->ScreenShop.Get(), &screen);
     const struct {
         const char* path;
-        const char* argument;
-    } openers[] = {{"Canvas/MainMenu/Shop", "true"}, {"Canvas/Shop/Close", "false"}};
+        const char* method;
+    } openers[] = {{"Canvas/NavigationBar/Shop", "CheckFirst"}, {"Canvas/Shop/Close", "CheckCenter"}};
     for (const auto& o : openers) {
         auto* b = at(o.path).Get<engine::Button>();
         ASSERT_NE(b, nullptr) << o.path;
         ASSERT_EQ(b->onClick.bound.size(), 1u);
-        EXPECT_EQ(b->onClick.bound[0].target.Get(), &screen);
-        EXPECT_EQ(b->onClick.bound[0].method, "SetActive");
-        EXPECT_EQ(b->onClick.bound[0].argument, o.argument);
+        EXPECT_EQ(b->onClick.bound[0].target.Get(), bar);
+        EXPECT_EQ(b->onClick.bound[0].method, o.method);
     }
     auto* refill = at("Canvas/MainMenu/FlashCounter/Refill").Get<engine::Button>();
     ASSERT_NE(refill, nullptr);
@@ -288,7 +293,7 @@ TEST(ShopScene, TheMenuAndTheShopAreWired) {
 
     // Readable text, and the bottom band of the menu is left for the navigation bar.
     std::vector<engine::SceneObject*> ours = {&screen};
-    for (const char* name : {"CoinsCounter", "GemsCounter", "FlashCounter", "PlayerLevel", "Shop", "DiamondRain"})
+    for (const char* name : {"CoinsCounter", "GemsCounter", "FlashCounter", "PlayerLevel", "DiamondRain"})
         ours.push_back(&at(std::string("Canvas/MainMenu/") + name));
     for (engine::SceneObject* root : ours) {
         for (engine::Text* t : root->GetAllInChildren<engine::Text>(true)) EXPECT_GE(t->fontSize, 42.0f) << t->Owner().Path();

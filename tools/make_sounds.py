@@ -70,6 +70,21 @@ def loop():
     return out
 
 
+def menu_theme():
+    # The menu's music: a slow minor arpeggio over a low drone, four bars, seamless when repeated.
+    notes = [110.0, 130.81, 164.81, 130.81, 98.0, 116.54, 146.83, 116.54,
+             87.31, 110.0, 130.81, 110.0, 82.41, 103.83, 123.47, 164.81]
+    step = int(RATE * 0.375)
+    out = []
+    for k, f in enumerate(notes):
+        for i in range(step):
+            n = k * step + i
+            t = i / RATE
+            drone = 0.08 * math.sin(2 * math.pi * 55.0 * n / RATE)
+            out.append(0.22 * math.sin(2 * math.pi * f * 2 * n / RATE) * envelope(t, 0.02, 0.3) + drone)
+    return out
+
+
 def splat(rng, pitch, length):
     # An enemy struck: a wet noise burst over a falling growl.
     n = int(RATE * length)
@@ -87,6 +102,97 @@ def splat(rng, pitch, length):
     return out
 
 
+def gun_volley(rng):
+    # The M45-7A's six-round volley: a hard crack, a quick rattle of the
+    # following rounds, and a short metallic ring.
+    n = int(RATE * 0.34)
+    out = []
+    low = 0.0
+    for i in range(n):
+        t = i / RATE
+        noise = rng.uniform(-1, 1)
+        low += (noise - low) * 0.5
+        crack = 0.0
+        for k in range(6):
+            dt = t - k * 0.022
+            if dt >= 0:
+                crack += (0.9 if k == 0 else 0.45) * envelope(dt, 0.0005, 0.012)
+        ring = 0.18 * math.sin(2 * math.pi * 1450 * t) * envelope(t, 0.002, 0.07)
+        thump = 0.4 * math.sin(2 * math.pi * (140 * math.exp(-t * 14) + 50) * t) * envelope(t, 0.002, 0.06)
+        out.append(low * crack + ring + thump)
+    return out
+
+
+def fire_burst(rng, roar, length):
+    # A fire weapon bursting on the ground: a soft thump, then a roar of
+    # low noise that flickers as the flames catch. `roar` is the filter
+    # opening (higher is hissier: the gas bottle).
+    n = int(RATE * length)
+    out = []
+    low = 0.0
+    for i in range(n):
+        t = i / RATE
+        low += (rng.uniform(-1, 1) - low) * roar
+        flicker = 0.7 + 0.3 * math.sin(2 * math.pi * 13 * t) * math.sin(2 * math.pi * 5.5 * t)
+        thump = 0.5 * math.sin(2 * math.pi * (110 * math.exp(-t * 10) + 40) * t) * envelope(t, 0.002, 0.08)
+        out.append(thump + 1.4 * low * flicker * envelope(t, 0.03, length / 3))
+    return out
+
+
+def swoosh(rng):
+    # The map carousel's swipe: a short band of noise sweeping up, airy, soft.
+    n = int(RATE * 0.2)
+    out = []
+    low = band = 0.0
+    for i in range(n):
+        t = i / RATE
+        noise = rng.uniform(-1, 1)
+        cut = 0.05 + 0.5 * (t / 0.2)  # the filter opens as the card flies by
+        low += (noise - low) * cut
+        band += (low - band) * 0.3
+        out.append(0.8 * (low - band) * envelope(t, 0.04, 0.06))
+    return out
+
+
+def rocket_blast(rng):
+    # A drone rocket going off: a short low boom with a crackle on top, kept
+    # quiet and brief since salvos set off ten of them in a row.
+    n = int(RATE * 0.32)
+    out = []
+    low = 0.0
+    for i in range(n):
+        t = i / RATE
+        low += (rng.uniform(-1, 1) - low) * 0.18
+        boom = 0.6 * math.sin(2 * math.pi * (90 * math.exp(-t * 9) + 38) * t) * envelope(t, 0.003, 0.09)
+        crackle = 0.9 * low * envelope(t, 0.002, 0.05)
+        out.append(boom + crackle)
+    return out
+
+
+def horde_ambience(rng):
+    # A battle's background: a low rumble of the horde with two slow, distant
+    # growls, quiet under the effects; the end fades into the start so it loops.
+    length = 4.0
+    n = int(RATE * length)
+    out = []
+    low = 0.0
+    for i in range(n):
+        t = i / RATE
+        low += (rng.uniform(-1, 1) - low) * 0.02
+        swell = 0.6 + 0.4 * math.sin(2 * math.pi * t / length)  # one swell per loop, seamless
+        growl = 0.0
+        for start, pitch in ((0.6, 62.0), (2.4, 48.0)):
+            g = t - start
+            if 0 <= g < 1.1:
+                growl += 0.18 * math.sin(2 * math.pi * pitch * g * (1 + 0.15 * math.sin(9 * g))) * math.sin(math.pi * g / 1.1)
+        out.append(1.6 * low * swell + growl)
+    fade = int(RATE * 0.25)
+    for i in range(fade):
+        w = i / fade
+        out[i] = out[i] * w + out[n - fade + i] * (1 - w)
+    return out[: n - fade]
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     dest = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content", "sounds")
@@ -94,6 +200,14 @@ def main():
     rng = random.Random(7)
     for name, samples in (("click", click()), ("shot", shot(rng)), ("pickup", pickup()), ("demo_loop", loop()),
                           ("zombie_hit", splat(rng, 180, 0.28)), ("monster_hit", splat(rng, 95, 0.36))):
+        write(os.path.join(dest, name + ".wav"), samples)
+        print(f"{name}.wav: {len(samples) / RATE:.2f} s")
+    # Sounds with a noise source of their own, so adding one never changes the others.
+    for name, samples in (("gun_volley", gun_volley(random.Random(45))), ("swoosh", swoosh(random.Random(61))),
+                          ("fire_burst", fire_burst(random.Random(83), 0.12, 0.5)),
+                          ("gas_burst", fire_burst(random.Random(89), 0.35, 0.45)), ("menu_theme", menu_theme()),
+                          ("rocket_blast", rocket_blast(random.Random(97))),
+                          ("horde_ambience", horde_ambience(random.Random(101))),):
         write(os.path.join(dest, name + ".wav"), samples)
         print(f"{name}.wav: {len(samples) / RATE:.2f} s")
 

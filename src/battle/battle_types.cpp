@@ -3,12 +3,10 @@
 #include "battle/boolean_manager.h"
 #include "battle/controller_ui.h"
 #include "battle/cs.h"
+#include "battle/desktop_controls.h"
 #include "battle/game_manager.h"
 #include "battle/timer_manager.h"
 #include "battle/ui_manager.h"
-#include "maps/levels_manager.h"
-#include "menus/manager_floating_btn.h"
-#include "menus/splash_manager.h"
 #include "platform/scene_file.h"
 #include "shared/button_handler.h"
 
@@ -21,11 +19,7 @@ void RegisterBattleTypes() {
     ComponentTypes::Register<UIManager>();
     ComponentTypes::Register<ControllerUI>();
     ComponentTypes::Register<TimerManager>();
-    // Counterparts of the menus and maps, for the fields the battle uses.
-    ComponentTypes::Register<ManagerFloatingBtn>();
-    ComponentTypes::Register<SplashManager>();
-    ComponentTypes::Register<LevelsManager>();
-
+    ComponentTypes::Register<DesktopControls>();
     RegisterHandler<GameManager, &GameManager::BtnPause>("BtnPause");
     RegisterHandler<GameManager, &GameManager::ResumeBtn>("ResumeBtn");
     RegisterHandler<GameManager, &GameManager::FirstCont>("FirstCont");

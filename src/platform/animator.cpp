@@ -6,6 +6,7 @@
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/sprite.h"
+#include "platform/ui_image.h"
 
 namespace engine {
 
@@ -81,6 +82,7 @@ void Animator::Apply() {
     const long long step = static_cast<long long>(std::floor(time_ * s->fps + 1e-6));
     frame_ = s->loop ? static_cast<int>(((step % n) + n) % n) : static_cast<int>(std::clamp<long long>(step, 0, n - 1));
     if (auto* sr = Get<SpriteRenderer>()) sr->sprite = s->frames[static_cast<size_t>(frame_)];
+    else if (auto* image = Get<Image>()) image->sprite = s->frames[static_cast<size_t>(frame_)];  // UI icons
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Flip-book animation: named states, each a list of sprites shown at a
 // number of frames per second, looping or holding the last frame. Sets the
-// SpriteRenderer's sprite on the same object every frame.
+// SpriteRenderer's sprite on the same object every frame (or, on a UI
+// object without one, its Image's sprite).
 #pragma once
 
 #include <string>

@@ -475,12 +475,23 @@ void Assets::EnsureRasterScale(const Texture& texture, float scale) {
     Rasterise(t, scale);
 }
 
-LoadReport Assets::LoadAll(const std::function<void(const LoadProgress&)>& progress) {
-    struct Job {
-        std::string kind;
-        std::string name;
-    };
-    std::vector<Job> jobs;
+void Assets::ReleaseRasterScale(const Texture& texture) {
+    auto it = textures_.find(texture.Name());
+    if (it == textures_.end() || it->second.get() != &texture) return;
+    Texture& t = *it->second;
+    if (!t.svg_ || t.placeholder_ || t.rasterScale_ <= rasterScale_ * 1.15f) return;
+    Rasterise(t, rasterScale_);
+}
+
+size_t Assets::RasterBytes() const {
+    size_t bytes = 0;
+    for (const auto& [name, t] : textures_)
+        if (t->surface_) bytes += static_cast<size_t>(t->surface_->pitch) * static_cast<size_t>(t->surface_->h);
+    return bytes;
+}
+
+std::vector<AssetJob> Assets::ContentJobs() const {
+    std::vector<AssetJob> jobs;
     std::error_code ec;
     auto scan = [&](const fs::path& dir, std::initializer_list<const char*> extensions, const char* kind,
                     bool skipBold) {
@@ -502,33 +513,41 @@ LoadReport Assets::LoadAll(const std::function<void(const LoadProgress&)>& progr
     jobs.push_back({"font", std::string(kDefaultFont)});
     scan(contentDir_ / "fonts", {".ttf"}, "font", true);
     scan(contentDir_ / "sounds", {".wav"}, "clip", false);
-    std::erase_if(jobs, [first = true](const Job& j) mutable {
+    std::erase_if(jobs, [first = true](const AssetJob& j) mutable {
         if (j.kind != "font" || j.name != kDefaultFont) return false;
         return !std::exchange(first, false);  // the default font may also sit in content/fonts
     });
+    return jobs;
+}
 
+std::vector<std::string> Assets::LoadJob(const AssetJob& job) {
+    const size_t errorsBefore = errors_.size();
+    if (job.kind == "sprite") {
+        GetSprite(job.name);
+    } else if (job.kind == "font") {
+        Font* f = GetFont(job.name);
+        f->Face(36, false);  // opening a size proves the file
+        if (f->IsPlaceholder() && errors_.size() == errorsBefore)
+            errors_.push_back("Font " + job.name + " cannot be used; text is measured but not drawn");
+    } else {
+        GetClip(job.name)->Chunk();  // the samples too, when there is a device to play them
+    }
+    return {errors_.begin() + static_cast<std::ptrdiff_t>(errorsBefore), errors_.end()};
+}
+
+LoadReport Assets::LoadAll(const std::function<void(const LoadProgress&)>& progress) {
+    const std::vector<AssetJob> jobs = ContentJobs();
     LoadReport report;
     LoadProgress p;
     p.total = jobs.size();
-    for (const Job& job : jobs) {
-        const size_t errorsBefore = errors_.size();
-        if (job.kind == "sprite") {
-            GetSprite(job.name);
-        } else if (job.kind == "font") {
-            Font* f = GetFont(job.name);
-            f->Face(36, false);  // opening a size proves the file
-        } else {
-            GetClip(job.name);
-        }
+    for (const AssetJob& job : jobs) {
+        std::vector<std::string> errors = LoadJob(job);
         ++p.done;
         p.kind = job.kind;
         p.name = job.name;
-        if (job.kind == "font" && GetFont(job.name)->IsPlaceholder() && errors_.size() == errorsBefore)
-            errors_.push_back("Font " + job.name + " cannot be used; text is measured but not drawn");
-        p.failed = errors_.size() > errorsBefore;
+        p.failed = !errors.empty();
         if (p.failed)
-            report.errors.insert(report.errors.end(), errors_.begin() + static_cast<std::ptrdiff_t>(errorsBefore),
-                                 errors_.end());
+            report.errors.insert(report.errors.end(), errors.begin(), errors.end());
         else
             ++report.loaded;
         if (progress) progress(p);

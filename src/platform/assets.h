@@ -175,6 +175,12 @@ struct LoadProgress {
     bool failed = false; // replaced by a placeholder
 };
 
+// One file of the content directory to load: kind "sprite", "font" or "clip".
+struct AssetJob {
+    std::string kind;
+    std::string name;
+};
+
 struct LoadReport {
     size_t loaded = 0;
     std::vector<std::string> errors;  // one line per failed asset, naming the file
@@ -221,6 +227,11 @@ public:
     // Loads every texture, font and clip in the content directory now (a
     // splash screen's work), reporting each one as it goes.
     LoadReport LoadAll(const std::function<void(const LoadProgress&)>& progress = {});
+    // The same work one file at a time (a loader that spreads it over frames):
+    // every file of the content directory, in LoadAll's order, and the
+    // loading of one of them, returning the errors it met (empty: loaded).
+    std::vector<AssetJob> ContentJobs() const;
+    std::vector<std::string> LoadJob(const AssetJob& job);
 
     // Raster pixels per art pixel for SVG art, normally the canvas's output
     // scale. SVGs already loaded are rasterised again when it changes by more
@@ -230,6 +241,12 @@ public:
     // One SVG drawn larger than its pixels (a sprite seen close up) gets
     // more: at most 4 raster pixels per art pixel, never fewer than now.
     void EnsureRasterScale(const Texture& texture, float scale);
+    // Back to the common raster scale: a close-up that is no longer drawn
+    // close gives its extra pixels back (the renderer calls this when it
+    // stops drawing the texture).
+    void ReleaseRasterScale(const Texture& texture);
+    // Pixels held by all loaded textures, in bytes.
+    size_t RasterBytes() const;
 
     // Errors met so far (the same lines as the warnings).
     const std::vector<std::string>& Errors() const { return errors_; }

@@ -41,7 +41,7 @@ Audio::~Audio() {
 }
 
 int Audio::MixVolume(float volume, AudioBus bus) const {
-    if (muted_[Index(bus)]) return 0;
+    if (allMuted_ || muted_[Index(bus)]) return 0;
     return static_cast<int>(std::lround(Clamp01(volume) * Clamp01(busVolume_[Index(bus)]) * MIX_MAX_VOLUME));
 }
 
@@ -53,6 +53,11 @@ void Audio::RefreshVolumes() {
 
 void Audio::SetMuted(AudioBus bus, bool muted) {
     muted_[Index(bus)] = muted;
+    RefreshVolumes();
+}
+
+void Audio::SetAllMuted(bool muted) {
+    allMuted_ = muted;
     RefreshVolumes();
 }
 

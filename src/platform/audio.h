@@ -29,6 +29,11 @@ public:
 
     void SetMuted(AudioBus bus, bool muted);
     bool IsMuted(AudioBus bus) const { return muted_[Index(bus)]; }
+    // Silences both buses on top of their own mutes (a player's "quiet now").
+    void SetAllMuted(bool muted);
+    bool AllMuted() const { return allMuted_; }
+    // Whether sounds on `bus` are heard (neither it nor everything is muted).
+    bool Audible(AudioBus bus) const { return !allMuted_ && !muted_[Index(bus)]; }
     void SetBusVolume(AudioBus bus, float volume);
     float BusVolume(AudioBus bus) const { return busVolume_[Index(bus)]; }
     // Stops every sound: sources report not playing from now on.
@@ -51,6 +56,7 @@ private:
 
     bool device_ = false;
     bool muted_[2] = {false, false};
+    bool allMuted_ = false;
     float busVolume_[2] = {1.0f, 1.0f};
     uint32_t stopGeneration_ = 0;
     struct ChannelState {

@@ -5,6 +5,24 @@
 #include <cstdlib>
 
 namespace engine {
+namespace {
+
+// An argument as echoed in an error: control characters escaped, so the
+// message stays one line and cannot move the terminal's cursor.
+std::string Shown(std::string_view v) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : v) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (u < 0x20 || u == 0x7f) out += std::string("\\x") + kHex[u >> 4] + kHex[u & 15];
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
 
 void CommandLine::Switch(std::string name, bool* out, std::string help) {
     flags_.push_back({std::move(name), "", std::move(help), [out](std::string_view) -> std::optional<std::string> {
@@ -29,10 +47,10 @@ void CommandLine::Integer(std::string name, std::string metavar, std::optional<i
                           int64_t n = 0;
                           auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
                           if (ec != std::errc() || end != v.data() + v.size() || v.empty())
-                              return "expects an integer, got \"" + std::string(v) + "\"";
+                              return "expects an integer, got \"" + Shown(v) + "\"";
                           if (n < min || n > max)
                               return "expects a value from " + std::to_string(min) + " to " + std::to_string(max) +
-                                     ", got " + std::string(v);
+                                     ", got " + Shown(v);
                           *out = n;
                           return std::nullopt;
                       }});
@@ -44,7 +62,7 @@ void CommandLine::Unsigned(std::string name, std::string metavar, std::optional<
                           uint64_t n = 0;
                           auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
                           if (ec != std::errc() || end != v.data() + v.size() || v.empty())
-                              return "expects a non-negative integer, got \"" + std::string(v) + "\"";
+                              return "expects a non-negative integer, got \"" + Shown(v) + "\"";
                           *out = n;
                           return std::nullopt;
                       }});
@@ -58,10 +76,10 @@ void CommandLine::Number(std::string name, std::string metavar, std::optional<do
                           char* end = nullptr;
                           const double d = std::strtod(text.c_str(), &end);
                           if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(d))
-                              return "expects a number, got \"" + text + "\"";
+                              return "expects a number, got \"" + Shown(text) + "\"";
                           if (d < min || d > max)
                               return "expects a value from " + std::to_string(min) + " to " + std::to_string(max) +
-                                     ", got " + text;
+                                     ", got " + Shown(text);
                           *out = d;
                           return std::nullopt;
                       }});
@@ -84,7 +102,7 @@ std::optional<std::string> CommandLine::Parse(int argc, const char* const* argv)
         const Flag* flag = FindFlag(arg);
         if (!flag) {
             const std::string what = arg.rfind("-", 0) == 0 ? "unknown flag " : "unexpected argument ";
-            return what + std::string(arg) + " (see --help)";
+            return what + Shown(arg) + " (see --help)";
         }
         std::string_view value;
         if (flag->metavar.empty()) {

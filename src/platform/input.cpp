@@ -2,11 +2,47 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace engine {
 
+namespace {
+
+// "Pad A", "Pad Up", ...: gamepad buttons in the same name space as keys.
+const char* PadButtonName(uint8_t button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return "pad a";
+        case SDL_CONTROLLER_BUTTON_B: return "pad b";
+        case SDL_CONTROLLER_BUTTON_X: return "pad x";
+        case SDL_CONTROLLER_BUTTON_Y: return "pad y";
+        case SDL_CONTROLLER_BUTTON_START: return "pad start";
+        case SDL_CONTROLLER_BUTTON_BACK: return "pad back";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "pad up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "pad down";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "pad left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "pad right";
+        default: return nullptr;
+    }
+}
+
+float AxisValue(int16_t raw) { return raw < 0 ? raw / 32768.0f : raw / 32767.0f; }
+
+}  // namespace
+
 Input::Input() = default;
+
+Input::~Input() {
+    for (const Pad& pad : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.controller));
+}
+
+void Input::Rumble(float strength, double seconds) {
+    const float s = strength < 0.0f ? 0.0f : strength > 1.0f ? 1.0f : strength;
+    const auto level = static_cast<uint16_t>(s * 65535.0f);
+    const auto ms = static_cast<uint32_t>(seconds > 0.0 ? seconds * 1000.0 : 0.0);
+    for (const Pad& pad : pads_)
+        SDL_GameControllerRumble(static_cast<SDL_GameController*>(pad.controller), level, level, ms);
+}
 
 std::string Input::KeyName(std::string_view name) {
     std::string out(name);
@@ -42,6 +78,10 @@ void Input::InjectResize(int width, int height) {
     Push({Event::Kind::Resize, {static_cast<float>(width), static_cast<float>(height)}, {}});
 }
 
+void Input::InjectStick(Vec2 stick) { Push({Event::Kind::Stick, stick, {}}); }
+
+void Input::InjectFocusLost() { Push({Event::Kind::LostFocus, {}, {}}); }
+
 void Input::BeginFrame(Scene& scene) {
     const uint64_t frame = scene.Time().frame;
     if (lastFrame_ == frame) return;
@@ -51,7 +91,7 @@ void Input::BeginFrame(Scene& scene) {
 
 void Input::Snapshot() {
     const Vec2 before = position_;
-    pressed_ = released_ = resized_ = false;
+    pressed_ = released_ = resized_ = focusLost_ = false;
     samples_.clear();
     keysDown_.clear();
     keysUp_.clear();
@@ -109,6 +149,11 @@ void Input::Snapshot() {
                 if (pendingHeld_) up(pendingPosition_);
                 for (const std::string& k : pendingKeys_) keysUp_.insert(k);
                 pendingKeys_.clear();
+                pendingStick_ = {};
+                focusLost_ = true;
+                break;
+            case Event::Kind::Stick:
+                pendingStick_ = e.position;
                 break;
         }
     }
@@ -118,6 +163,7 @@ void Input::Snapshot() {
     position_ = pendingPosition_;
     delta_ = position_ - before;
     keys_ = pendingKeys_;
+    stick_ = pendingStick_;
     windowSize_ = pendingWindowSize_;
 }
 
@@ -173,6 +219,13 @@ void Input::HandleSdlEvent(const SDL_Event& event) {
             Push({event.type == SDL_KEYDOWN ? Event::Kind::KeyDown : Event::Kind::KeyUp, {}, KeyName(name)});
             return;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            PadEvent(event);
+            return;
         case SDL_QUIT:
             Push({Event::Kind::Quit, {}, {}});
             return;
@@ -187,6 +240,57 @@ void Input::HandleSdlEvent(const SDL_Event& event) {
                 Push({Event::Kind::LostFocus, {}, {}});
             }
             return;
+        default:
+            return;
+    }
+}
+
+// Gamepads come and go while the game runs; the stick follows the pad that
+// moved last, and a pad that goes away lets go of its buttons and its stick.
+void Input::PadEvent(const SDL_Event& event) {
+    auto find = [this](int32_t id) {
+        return std::find_if(pads_.begin(), pads_.end(), [id](const Pad& p) { return p.id == id; });
+    };
+    switch (event.type) {
+        case SDL_CONTROLLERDEVICEADDED: {
+            SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which);
+            if (!pad) return;
+            const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            if (find(id) != pads_.end()) {
+                SDL_GameControllerClose(pad);  // already open: SDL counts opens
+                return;
+            }
+            pads_.push_back({id, pad});
+            return;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            const auto it = find(event.cdevice.which);
+            if (it == pads_.end()) return;
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(it->controller));
+            pads_.erase(it);
+            Push({Event::Kind::Stick, {}, {}});
+            for (uint8_t b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+                if (const char* name = PadButtonName(b); name && pendingKeys_.contains(name))
+                    Push({Event::Kind::KeyUp, {}, name});
+            return;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const auto it = find(event.caxis.which);
+            if (it == pads_.end()) return;
+            if (event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+            auto* pad = static_cast<SDL_GameController*>(it->controller);
+            const Vec2 stick{AxisValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)),
+                             -AxisValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY))};
+            Push({Event::Kind::Stick, stick, {}});
+            return;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const char* name = PadButtonName(event.cbutton.button);
+            if (!name) return;
+            Push({event.type == SDL_CONTROLLERBUTTONDOWN ? Event::Kind::KeyDown : Event::Kind::KeyUp, {}, name});
+            return;
+        }
         default:
             return;
     }

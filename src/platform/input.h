@@ -1,6 +1,7 @@
 // The player's input as the game sees it during one frame: the primary
 // pointer (the first finger down, or the left mouse button) in canvas pixels,
-// keys by name, and the window's quit and resize events.
+// keys by name, a gamepad's left stick and buttons, and the window's quit,
+// resize and focus events.
 //
 // Events arrive at any time (from SDL in windowed play, injected by tests and
 // scripted runs) and are queued; BeginFrame takes them in, so the state stays
@@ -40,6 +41,9 @@ public:
     using Mapping = std::function<Vec2(Vec2 windowPixels)>;
 
     Input();
+    ~Input() override;  // closes the gamepads it opened
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
 
     // ---- the state of this frame
     bool PointerHeld() const { return held_; }
@@ -59,11 +63,21 @@ public:
     void SetPointerOverUi(bool over) { overUi_ = over; }
 
     // Keys by SDL key name ("Escape", "Space", "A", "Left"), any letter case.
+    // Gamepad buttons read as keys too: "Pad A", "Pad B", "Pad X", "Pad Y",
+    // "Pad Start", "Pad Back", "Pad Up", "Pad Down", "Pad Left", "Pad Right".
     bool KeyHeld(std::string_view name) const;
     bool KeyDown(std::string_view name) const;  // went down since the last frame
     bool KeyUp(std::string_view name) const;    // went up since the last frame
 
+    // The left stick of the gamepad moved last, each axis -1..1, y up; raw
+    // (the dead zone is the game's to choose). Zero without a gamepad.
+    Vec2 Stick() const { return stick_; }
+    bool GamepadConnected() const { return !pads_.empty(); }
+    // A short rumble of every connected gamepad, strength 0..1; nothing without one.
+    void Rumble(float strength, double seconds);
+
     bool QuitRequested() const { return quit_; }          // stays set once asked
+    bool FocusLost() const { return focusLost_; }         // the window lost the focus since the last frame
     bool Resized() const { return resized_; }             // since the last frame
     Vec2 WindowSize() const { return windowSize_; }       // in window pixels
 
@@ -76,6 +90,8 @@ public:
     void InjectKey(std::string_view name, bool down);
     void InjectQuit();
     void InjectResize(int width, int height);
+    void InjectStick(Vec2 stick);
+    void InjectFocusLost();
 
     // Windowed play: the window loop passes every SDL event here.
     void HandleSdlEvent(const SDL_Event& event);
@@ -96,7 +112,7 @@ public:
     // One queued change, as it came in: positions in canvas pixels (window
     // sizes in window pixels), keys by their normalised name.
     struct Event {
-        enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Quit, Resize, LostFocus };
+        enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Quit, Resize, LostFocus, Stick };
         Kind kind;
         Vec2 position;
         std::string key;
@@ -114,6 +130,7 @@ private:
     }
     std::function<void(const Event&)> listener_;
     void FingerEvent(uint32_t type, int64_t finger, float nx, float ny);
+    void PadEvent(const SDL_Event& event);
 
     Mapping mapping_;
     std::vector<Event> queue_;
@@ -139,11 +156,20 @@ private:
     std::unordered_set<std::string> keysUp_;
     bool quit_ = false;
     bool resized_ = false;
+    bool focusLost_ = false;
+    Vec2 pendingStick_;
+    Vec2 stick_;
     Vec2 windowSize_{1080.0f, 1920.0f};
 
     // SDL: which finger is the primary pointer, and whether the mouse holds it
     std::optional<int64_t> finger_;
     bool mouseHolds_ = false;
+    // SDL: the open game controllers, by joystick instance id
+    struct Pad {
+        int32_t id;
+        void* controller;  // SDL_GameController
+    };
+    std::vector<Pad> pads_;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "platform/log.h"
+#include "platform/store_journal.h"
 
 namespace engine {
 
@@ -37,6 +38,13 @@ constexpr const char* kSelectAll = "SELECT key, type, ival, fval, sval FROM pref
 constexpr const char* kUpsert =
     "INSERT OR REPLACE INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5)";
 constexpr const char* kRemove = "DELETE FROM prefs WHERE key = ?1";
+// Since version 2: which game last opened the store, so that an older game
+// that finds a newer store can say which one wrote it.
+// IF NOT EXISTS: a store of this version that lost its meta table gets it back.
+constexpr const char* kCreateMeta =
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY NOT NULL, value TEXT) WITHOUT ROWID";
+constexpr const char* kSelectGameVersion = "SELECT value FROM meta WHERE key = 'game_version'";
+constexpr const char* kUpsertGameVersion = "INSERT OR REPLACE INTO meta(key, value) VALUES('game_version', '" HF_VERSION "')";
 
 bool IsCorruptCode(int rc) {
     const int primary = rc & 0xff;
@@ -91,6 +99,24 @@ int QueryText(sqlite3* db, const char* sql, std::string& out) {
         return SQLITE_OK;
     }
     return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+}
+
+// Brings a store to the current layout in one transaction: a fresh file
+// (`from` < 0) gets every table; an older store keeps every row and gains
+// what later versions added. On failure the file is left as it was.
+int WriteLayout(sqlite3* db, int64_t from) {
+    int rc = Exec(db, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK && from < 0) rc = Exec(db, kCreateTable);
+    // 0 -> 1: the table was already the same; only the version was missing.
+    if (rc == SQLITE_OK) rc = Exec(db, kCreateMeta);
+    if (rc == SQLITE_OK) rc = Exec(db, kUpsertGameVersion);
+    if (rc == SQLITE_OK) {
+        const std::string setVersion = "PRAGMA user_version = " + std::to_string(Prefs::kSchemaVersion);
+        rc = Exec(db, setVersion.c_str());
+    }
+    if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
+    return rc;
 }
 
 bool SameValue(const Prefs::Value& a, const Prefs::Value& b) {
@@ -166,6 +192,7 @@ public:
         sqlite3_stmt* upsert = nullptr;
         sqlite3_stmt* remove = nullptr;
         std::map<std::string, Prefs::Value, std::less<>> values;
+        bool unreadable = false;  // SQLite could not even read it (no lock or shared memory possible)
 
         Attempt() = default;
         Attempt(const Attempt&) = delete;
@@ -183,6 +210,7 @@ private:
     static void Try(const std::filesystem::path& path, Attempt& a);
     static bool Fail(Attempt& a, int rc, std::string_view doing);
     static bool Load(Attempt& a);
+    static void ReadAsItStands(const std::filesystem::path& path, Attempt& a);
     static std::unique_ptr<Prefs> InMemory(const std::filesystem::path& path, std::string_view why,
                                            std::map<std::string, Prefs::Value, std::less<>> values);
 };
@@ -206,6 +234,12 @@ bool PrefsOpener::Load(Attempt& a) {
     int skipped = 0;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         sqlite3_stmt* s = st.get();
+        // We only write text keys. A blob or number that reads as the same
+        // text is another row to SQLite, and would shadow what we save.
+        if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
+            ++skipped;
+            continue;
+        }
         const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         std::string key(keyText != nullptr ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
         Prefs::Value v;
@@ -273,10 +307,13 @@ void PrefsOpener::Try(const std::filesystem::path& path, Attempt& a) {
     rc = QueryInt(a.db, "PRAGMA user_version", version);
     if (rc != SQLITE_OK) {
         Fail(a, rc, "reading the schema version");
+        a.unreadable = a.status == Status::Failed;
         return;
     }
     std::string check;
-    rc = QueryText(a.db, "PRAGMA quick_check", check);
+    // The full check: quick_check misses keys out of order, and a key we
+    // cannot find again would be saved twice and come back stale.
+    rc = QueryText(a.db, "PRAGMA integrity_check", check);
     if (rc != SQLITE_OK) {
         Fail(a, rc, "checking integrity");
         return;
@@ -298,7 +335,9 @@ void PrefsOpener::Try(const std::filesystem::path& path, Attempt& a) {
     }
     const bool fresh = version == 0 && objects == 0;
     if (!fresh) {
-        if (ourTable == 0 || version == 0) {
+        // Version 0 is our table from before versions were recorded; it
+        // counts as ours only when it is alone in its file.
+        if (ourTable == 0 || version < 0 || (version == 0 && objects != 1)) {
             // Valid SQLite, but another program's file: leave it alone.
             a.status = Status::Failed;
             a.why = "it is an SQLite database but not a Hordefall store";
@@ -307,8 +346,13 @@ void PrefsOpener::Try(const std::filesystem::path& path, Attempt& a) {
         if (version > Prefs::kSchemaVersion) {
             // Show what we can read, but never write a layout we do not know.
             Load(a);
+            std::string writer;
+            if (QueryText(a.db, kSelectGameVersion, writer) != SQLITE_OK || writer.empty()) writer = "a newer version";
+            else writer = "Hordefall " + writer + ", a newer version";
             a.status = Status::Failed;
-            a.why = "it was written by a newer version of the game (schema " + std::to_string(version) + ")";
+            a.why = "it was written by " + writer + " of the game (store version " + std::to_string(version) +
+                    ", this game reads up to " + std::to_string(Prefs::kSchemaVersion) +
+                    "); it is read but left untouched";
             return;
         }
         if (!Load(a)) return;
@@ -335,19 +379,18 @@ void PrefsOpener::Try(const std::filesystem::path& path, Attempt& a) {
         Fail(a, rc, "setting synchronous mode");
         return;
     }
-    if (fresh) {
-        rc = Exec(a.db, "BEGIN IMMEDIATE");
-        if (rc == SQLITE_OK) rc = Exec(a.db, kCreateTable);
-        if (rc == SQLITE_OK) {
-            const std::string setVersion = "PRAGMA user_version = " + std::to_string(Prefs::kSchemaVersion);
-            rc = Exec(a.db, setVersion.c_str());
-        }
-        if (rc == SQLITE_OK) rc = Exec(a.db, "COMMIT");
+    std::string lastGame;
+    if (!fresh && version == Prefs::kSchemaVersion) QueryText(a.db, kSelectGameVersion, lastGame);
+    if (fresh || version < Prefs::kSchemaVersion || lastGame != HF_VERSION) {
+        rc = WriteLayout(a.db, fresh ? -1 : version);
         if (rc != SQLITE_OK) {
-            const int failed = rc;
-            if (sqlite3_get_autocommit(a.db) == 0) Exec(a.db, "ROLLBACK");
-            Fail(a, failed, "creating the table");
+            // An older store we cannot upgrade is still shown, from memory.
+            Fail(a, rc, fresh ? "creating the table" : "upgrading the store");
             return;
+        }
+        if (!fresh && version < Prefs::kSchemaVersion) {
+            Log::Info("prefs: upgraded store " + std::string(sqlite3_db_filename(a.db, "main")) + " from version " +
+                      std::to_string(version) + " to " + std::to_string(Prefs::kSchemaVersion));
         }
     }
     Statement upsert;
@@ -362,6 +405,32 @@ void PrefsOpener::Try(const std::filesystem::path& path, Attempt& a) {
     a.remove = remove.release();
     sqlite3_busy_timeout(a.db, kCommitBusyTimeoutMs);
     a.status = Status::Ok;
+}
+
+// A WAL store in a folder we may not write cannot be opened normally (SQLite
+// needs its shared-memory file there). Read the file as it stands, without
+// locks, so the player still sees the save while nothing is written.
+void PrefsOpener::ReadAsItStands(const std::filesystem::path& path, Attempt& a) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path.string()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '?' || c == '#' || c == '%' || u < 0x21 || u >= 0x7f) {
+            uri += '%';
+            uri += kHex[u >> 4];
+            uri += kHex[u & 15];
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    Attempt peek;
+    if (sqlite3_open_v2(uri.c_str(), &peek.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) return;
+    int64_t version = 0;
+    std::string check;
+    if (QueryInt(peek.db, "PRAGMA user_version", version) != SQLITE_OK || version <= 0) return;
+    if (QueryText(peek.db, "PRAGMA integrity_check", check) != SQLITE_OK || check != "ok") return;
+    if (Load(peek)) a.values = std::move(peek.values);
 }
 
 std::unique_ptr<Prefs> PrefsOpener::InMemory(const std::filesystem::path& path, std::string_view why,
@@ -394,8 +463,10 @@ std::unique_ptr<Prefs> PrefsOpener::Open(const std::filesystem::path& path) {
             prefs->upsert_ = std::exchange(a.upsert, nullptr);
             prefs->remove_ = std::exchange(a.remove, nullptr);
             prefs->values_ = std::move(a.values);
+            prefs->journal_ = StoreJournal::FromEnvironment();
             return prefs;
         }
+        if (a.status == Status::Failed && a.unreadable) ReadAsItStands(path, a);
         if (a.status == Status::Failed || round > 0) {
             return InMemory(path, a.why, std::move(a.values));
         }
@@ -575,7 +646,15 @@ void Prefs::Commit() {
     if (!HasPendingWrites()) return;
     if (db_ != nullptr) {
         std::string error;
-        if (!TryCommit(error)) {
+        const uint64_t commit = ++commits_;
+        if (journal_) {
+            std::vector<StoreJournal::Change> changes;
+            for (const std::string& key : dirty_) changes.emplace_back(key, Find(key));
+            journal_->Begin(commit, deleteAll_, changes);
+        }
+        const bool ok = TryCommit(error);
+        if (journal_) journal_->End(commit, ok);
+        if (!ok) {
             if (!commitFailing_) {
                 Log::Error("prefs: could not save to " + path_.string() + " (" + error +
                            "); keeping the values in memory and retrying every frame");

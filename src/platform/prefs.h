@@ -26,6 +26,8 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class StoreJournal;
+
 class Prefs {
 public:
     struct Value {
@@ -35,9 +37,13 @@ public:
         std::string s;
     };
 
-    // Bumped when the table layout changes; a store written by a newer
-    // version is left untouched.
-    static constexpr int kSchemaVersion = 1;
+    // The store's layout, kept in PRAGMA user_version and bumped when it
+    // changes. Older stores are upgraded at open, in one transaction, keeping
+    // every value; a store from a newer version is read but never written.
+    //   0  the `prefs` table without a recorded version
+    //   1  the same table, version recorded
+    //   2  plus a `meta` table naming the game version that last opened it
+    static constexpr int kSchemaVersion = 2;
 
     // Opens or creates the store file, creating missing parent directories.
     // An empty path opens an in-memory store. Never returns null.
@@ -107,6 +113,9 @@ private:
     bool deleteAll_ = false;
     bool commitFailing_ = false;
     uint64_t rowsWritten_ = 0;
+    // $HORDEFALL_STORE_JOURNAL: a record of every commit, for the kill loop.
+    std::unique_ptr<StoreJournal> journal_;
+    uint64_t commits_ = 0;
 };
 
 }  // namespace engine

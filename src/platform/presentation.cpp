@@ -21,6 +21,7 @@ std::unique_ptr<Presentation> Presentation::Start(const Options& o) {
     if (!o.headless) {
         Window::Options w;
         if (o.width > 0 && o.height > 0) w.width = o.width, w.height = o.height;
+        w.fullscreen = o.fullscreen;
         p->window_ = Window::Open(w);
         if (!p->window_) return nullptr;
     }

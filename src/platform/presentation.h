@@ -22,6 +22,7 @@ public:
         bool headless = false;
         int width = 0;   // 0: 540 x 960 for a window, 1080 x 1920 headless
         int height = 0;
+        bool fullscreen = false;  // a window only
     };
     // Null (with the reason logged) when the window or the renderer cannot start.
     static std::unique_ptr<Presentation> Start(const Options& options);

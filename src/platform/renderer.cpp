@@ -14,6 +14,10 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -39,6 +43,15 @@ constexpr int kMaxSizesPerSource = 12;     // more sizes than this (a pulsing sp
 constexpr int kTurnStep = 2;               // software: turned copies are made every 2 degrees...
 constexpr int kMaxTurnsPerSource = 360;    // ...a full turn at two sizes...
 constexpr uint64_t kTurnedKeepFrames = 600;  // ...and kept long enough for a slow spin to come round
+constexpr size_t kTrimAfterBytes = size_t{16} << 20;  // freed pixels past this go back to the system
+
+// Pixel buffers are large and come and go with the screens; the allocator
+// keeps freed ones in its heap unless asked to give them back.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
 
@@ -104,11 +117,14 @@ struct Renderer::Impl {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         bool opaque = false;
+        uint64_t lastUsed = 0;
+        size_t bytes = 0;  // the upload, and the software copy when it is not the texture's own
     };
     struct CachedText {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
+        size_t bytes = 0;  // the texture and its software twin
     };
     struct Layer {
         int id = 0;
@@ -142,6 +158,7 @@ struct Renderer::Impl {
         SDL_Texture* texture = nullptr;  // null: fully transparent
         SDL_Rect part{};                 // where the copy's pixels sit in the w x h box
         uint64_t lastUsed = 0;
+        size_t bytes = 0;
     };
 
     SDL_Renderer* sdl = nullptr;
@@ -162,9 +179,13 @@ struct Renderer::Impl {
     std::vector<Rect> clips;  // canvas pixels, already intersected
     std::unordered_map<uint64_t, CachedTexture> textures;  // key: handle index * 4 + flips
     std::unordered_map<std::string, CachedText> text;
+    size_t textBytes = 0;    // of all labels in `text`
+    size_t scaledBytes = 0;  // of all copies in `scaled`
+    size_t freedBytes = 0;   // since memory was last handed back
     std::string textKey;
     uint64_t textureGeneration = 0;  // bumped whenever an uploaded texture changes
-    uint64_t frames = 0;
+    uint64_t frames = 0;      // the caches' clock: game frames, counted at each drawn one
+    uint64_t lastSceneFrame = 0;
     uint64_t lastFingerprint = 0;
     bool haveFingerprint = false;
 
@@ -199,14 +220,26 @@ struct Renderer::Impl {
         if (!t.Pixels()) return nullptr;
         const uint64_t key = static_cast<uint64_t>(t.GetHandle().index) * 4 + (flipX ? 1 : 0) + (flipY ? 2 : 0);
         CachedTexture& c = textures[key];
-        if (c.texture && c.owner == t.GetHandle() && c.version == t.Version()) return &c;
-        if (c.texture) Forget(c.texture);
+        if (c.texture && c.owner == t.GetHandle() && c.version == t.Version()) {
+            c.lastUsed = frames;
+            return &c;
+        }
+        if (c.texture) {
+            freedBytes += c.bytes;
+            Forget(c.texture);
+        }
         c = {};
         SDL_Surface* pixels = t.Pixels();
         SDL_Surface* flipped = flipX || flipY ? Flipped(pixels, flipX, flipY) : nullptr;
         c.texture = SDL_CreateTextureFromSurface(sdl, flipped ? flipped : pixels);
+        const size_t bytes = static_cast<size_t>(pixels->w) * static_cast<size_t>(pixels->h) * 4;
+        c.bytes = bytes;
         if (c.texture && software) {
-            sourcePixels[c.texture] = flipped ? flipped : SDL_DuplicateSurface(pixels);
+            // Unflipped, the texture's own pixels are shared, not copied: a
+            // new raster frees the old one once the renderer lets go too.
+            if (!flipped) ++pixels->refcount;
+            sourcePixels[c.texture] = flipped ? flipped : pixels;
+            if (flipped) c.bytes += bytes;
             flipped = nullptr;
         }
         SDL_FreeSurface(flipped);
@@ -220,8 +253,29 @@ struct Renderer::Impl {
         c.version = t.Version();
         c.width = pixels->w;
         c.height = pixels->h;
+        c.lastUsed = frames;
         ++textureGeneration;
         return &c;
+    }
+
+    // Drops uploads not drawn for a while; returns the textures that lost
+    // their last one.
+    std::vector<Handle> EvictUploads() {
+        std::vector<Handle> dropped;
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (frames - it->second.lastUsed > Renderer::kUploadKeepFrames) {
+                dropped.push_back(it->second.owner);
+                freedBytes += it->second.bytes;
+                Forget(it->second.texture);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::erase_if(dropped, [this](Handle h) {
+            return std::any_of(textures.begin(), textures.end(), [h](const auto& e) { return e.second.owner == h; });
+        });
+        return dropped;
     }
 
     void DestroyScaled(SDL_Texture* t) {
@@ -237,6 +291,7 @@ struct Renderer::Impl {
         for (auto it = scaled.begin(); it != scaled.end();) {
             if (it->first.source == texture) {
                 DestroyScaled(it->second.texture);
+                scaledBytes -= it->second.bytes;
                 it = scaled.erase(it);
             } else {
                 ++it;
@@ -289,7 +344,9 @@ struct Renderer::Impl {
                 SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
                 SDL_BlitSurface(out, &made.part, part, nullptr);
                 made.texture = SDL_CreateTextureFromSurface(sdl, part);
+                made.bytes = static_cast<size_t>(made.part.w) * static_cast<size_t>(made.part.h) * 4;
                 if (made.texture && software) {
+                    made.bytes *= 2;  // and the RLE twin
                     SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_BLEND);
                     SDL_SetSurfaceRLE(part, 1);
                     rle[made.texture] = part;
@@ -305,7 +362,35 @@ struct Renderer::Impl {
         SDL_FreeSurface(out);
         ++(angle == 0 ? scaledSizes : turnedCount)[texture];
         ++textureGeneration;
-        return &scaled.emplace(key, made).first->second;
+        scaledBytes += made.bytes;
+        const Scaled* result = &scaled.emplace(key, made).first->second;
+        TrimScaled();
+        return result;
+    }
+
+    // Over the budget, the least recently used copies go, never one drawn
+    // this frame (a frame's commands still point at those).
+    void TrimScaled() {
+        if (scaledBytes <= Renderer::kCopyBudgetBytes) return;
+        std::vector<std::pair<uint64_t, ScaledKey>> old;
+        for (const auto& [k, v] : scaled)
+            if (v.lastUsed < frames) old.emplace_back(v.lastUsed, k);
+        std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [used, k] : old) {
+            if (scaledBytes <= Renderer::kCopyBudgetBytes) break;
+            auto it = scaled.find(k);
+            DropScaled(it);
+        }
+    }
+
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>::iterator DropScaled(
+        std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>::iterator it) {
+        DestroyScaled(it->second.texture);
+        scaledBytes -= it->second.bytes;
+        freedBytes += it->second.bytes;
+        auto& count = it->first.angle == 0 ? scaledSizes : turnedCount;
+        if (--count[it->first.source] <= 0) count.erase(it->first.source);
+        return scaled.erase(it);
     }
 
     static SDL_Surface* Stretched(SDL_Surface* from, SDL_Rect src, int w, int h) {
@@ -376,10 +461,7 @@ struct Renderer::Impl {
     void EvictScaled() {
         for (auto it = scaled.begin(); it != scaled.end();) {
             if (frames - it->second.lastUsed > (it->first.angle ? kTurnedKeepFrames : kScaledKeepFrames)) {
-                DestroyScaled(it->second.texture);
-                auto& count = it->first.angle == 0 ? scaledSizes : turnedCount;
-                if (--count[it->first.source] <= 0) count.erase(it->first.source);
-                it = scaled.erase(it);
+                it = DropScaled(it);
             } else {
                 ++it;
             }
@@ -679,12 +761,33 @@ struct Renderer::Impl {
     void EvictText() {
         for (auto it = text.begin(); it != text.end();) {
             if (frames - it->second.lastUsed > kTextKeepFrames) {
-                DestroyScaled(it->second.texture);  // with its software twin
-                it = text.erase(it);
+                it = DropText(it);
             } else {
                 ++it;
             }
         }
+        if (textBytes <= Renderer::kLabelBudgetBytes) return;
+        // Labels that change every frame (a clock, a counter) would otherwise
+        // pile up for kTextKeepFrames: the least recently drawn go first.
+        std::vector<std::pair<uint64_t, const std::string*>> old;
+        for (const auto& [k, v] : text)
+            if (v.lastUsed < frames) old.emplace_back(v.lastUsed, &k);
+        std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> victims;
+        size_t bytes = textBytes;
+        for (const auto& [used, k] : old) {
+            if (bytes <= Renderer::kLabelBudgetBytes) break;
+            bytes -= text.find(*k)->second.bytes;
+            victims.push_back(*k);
+        }
+        for (const std::string& k : victims) DropText(text.find(k));
+    }
+
+    std::unordered_map<std::string, CachedText>::iterator DropText(std::unordered_map<std::string, CachedText>::iterator it) {
+        DestroyScaled(it->second.texture);  // with its software twin
+        textBytes -= it->second.bytes;
+        freedBytes += it->second.bytes;
+        return text.erase(it);
     }
 };
 
@@ -790,7 +893,11 @@ void Renderer::RemoveOverlay(int id) {
 
 void Renderer::Render(Scene& scene) {
     Impl& im = *impl_;
-    ++im.frames;
+    // Caches age by the game's frames, also when not every frame is drawn
+    // (a soak draws one in 30): "unused for 300 frames" means five seconds.
+    const uint64_t sceneFrame = scene.Time().frame;
+    im.frames += sceneFrame > im.lastSceneFrame ? sceneFrame - im.lastSceneFrame : 1;
+    im.lastSceneFrame = sceneFrame;
     stats_ = {};
 
     int w = 0, h = 0;
@@ -860,10 +967,22 @@ void Renderer::Render(Scene& scene) {
 
     im.EvictText();
     im.EvictScaled();
+    const std::vector<Handle> dropped = im.EvictUploads();
+    for (Handle h : dropped)
+        if (auto* texture = dynamic_cast<Texture*>(Registry::Resolve(h))) {
+            const size_t before = texture->Pixels() ? static_cast<size_t>(texture->Pixels()->pitch) * texture->Pixels()->h : 0;
+            assets_.ReleaseRasterScale(*texture);
+            const size_t after = texture->Pixels() ? static_cast<size_t>(texture->Pixels()->pitch) * texture->Pixels()->h : 0;
+            if (after < before) im.freedBytes += before - after;
+        }
     // Art drawn larger than its raster gets a finer one from the next frame on.
     for (const auto& [texture, scale] : im.wanted)
         if (scale > texture->RasterScale() * 1.15f) assets_.EnsureRasterScale(*texture, scale);
     im.wanted.clear();
+    if (im.freedBytes >= kTrimAfterBytes) {
+        ReturnFreedMemory();
+        im.freedBytes = 0;
+    }
 
     // ---- output
     bool capture = im.screenshotNext.has_value();
@@ -967,6 +1086,17 @@ void Renderer::Render(Scene& scene) {
 void Renderer::SetPartialRedraw(bool partial) {
     impl_->partial = partial;
     impl_->haveLast = false;
+}
+
+RenderCacheStats Renderer::CacheStats() const {
+    RenderCacheStats s;
+    s.uploads = impl_->textures.size();
+    for (const auto& [k, c] : impl_->textures) s.uploadBytes += c.bytes;
+    s.labels = impl_->text.size();
+    s.labelBytes = impl_->textBytes;
+    s.copies = impl_->scaled.size();
+    s.copyBytes = impl_->scaledBytes;
+    return s;
 }
 
 PixelImage Renderer::ReadPixels() const {
@@ -1235,6 +1365,10 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
             if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
             entry.width = width;
             entry.height = height;
+            if (entry.texture) {
+                entry.bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4 * (im.software ? 2 : 1);
+                im.textBytes += entry.bytes;
+            }
             if (entry.texture && im.software) {
                 SDL_SetSurfaceBlendMode(block, SDL_BLENDMODE_BLEND);
                 SDL_SetSurfaceRLE(block, 1);

@@ -126,8 +126,27 @@ struct RenderStats {
     int regions = 0;       // partial redraw: the rectangles redrawn (0: the whole frame)
 };
 
+// What the renderer keeps between frames, to watch its memory. Every cache
+// is bounded: entries unused for a while go, and labels and software copies
+// also have a byte budget (past it the least recently used go first).
+struct RenderCacheStats {
+    size_t uploads = 0;  // art textures uploaded for drawing
+    size_t uploadBytes = 0;
+    size_t labels = 0;   // rasterised labels
+    size_t labelBytes = 0;
+    size_t copies = 0;   // software: pre-scaled and turned copies of sprites
+    size_t copyBytes = 0;
+    size_t Bytes() const { return uploadBytes + labelBytes + copyBytes; }
+};
+
 class Renderer : public System {
 public:
+    // Uploads not drawn for this many frames are dropped (and art rasterised
+    // finer for a close-up goes back to its usual pixels).
+    static constexpr uint64_t kUploadKeepFrames = 300;
+    static constexpr size_t kLabelBudgetBytes = size_t{32} << 20;
+    static constexpr size_t kCopyBudgetBytes = size_t{128} << 20;
+
     // Null (with an error logged) when the window has no usable renderer.
     static std::unique_ptr<Renderer> ForWindow(Window& window, Assets& assets);
     // Software rendering into memory at `width` x `height` output pixels.
@@ -151,6 +170,7 @@ public:
     bool IsHeadless() const { return window_ == nullptr; }
     Assets& GetAssets() const { return assets_; }
     const RenderStats& LastFrameStats() const { return stats_; }
+    RenderCacheStats CacheStats() const;
 
     // Pixels of the last rendered frame. Headless only: a window's back
     // buffer is gone after presenting (empty image then).

@@ -1,5 +1,6 @@
 #include "platform/replay.h"
 
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -18,13 +19,14 @@ const char* KindName(Input::Event::Kind k) {
         case Input::Event::Kind::Quit: return "quit";
         case Input::Event::Kind::Resize: return "resize";
         case Input::Event::Kind::LostFocus: return "blur";
+        case Input::Event::Kind::Stick: return "stick";
     }
     return "?";
 }
 
 std::optional<Input::Event::Kind> KindOf(const std::string& name) {
     using K = Input::Event::Kind;
-    for (K k : {K::PointerDown, K::PointerMove, K::PointerUp, K::KeyDown, K::KeyUp, K::Quit, K::Resize, K::LostFocus})
+    for (K k : {K::PointerDown, K::PointerMove, K::PointerUp, K::KeyDown, K::KeyUp, K::Quit, K::Resize, K::LostFocus, K::Stick})
         if (name == KindName(k)) return k;
     return std::nullopt;
 }
@@ -96,6 +98,10 @@ std::optional<Recording> Recording::Load(const std::filesystem::path& file, std:
             return fail("needs a frame number \"f\"");
         const auto f = j["f"].get<uint64_t>();
         if (f > 10'000'000) return fail("frame number out of range");
+        // The recorder writes every frame's line; a jump means lines are
+        // missing, and would otherwise make a few bytes allocate millions of frames.
+        if (f > r.frames.size() + 1) return fail("frame " + std::to_string(f) + " follows frame " +
+                                                 std::to_string(r.frames.size()) + ": lines are missing");
         if (r.frames.size() < f) r.frames.resize(f);
         Frame& frame = r.frames[f - 1];
         if (j.contains("dt")) {
@@ -104,7 +110,21 @@ std::optional<Recording> Recording::Load(const std::filesystem::path& file, std:
         } else if (j.contains("e") && j["e"].is_string()) {
             const auto kind = KindOf(j["e"].get<std::string>());
             if (!kind) return fail("unknown event \"" + j["e"].get<std::string>() + "\"");
-            Input::Event e{*kind, {j.value("x", 0.0f), j.value("y", 0.0f)}, j.value("key", std::string())};
+            // A value of the wrong type is a damaged file, not a crash.
+            auto coordinate = [&j](const char* name, float& out) {
+                if (!j.contains(name)) return true;
+                const auto& v = j[name];
+                if (!v.is_number() || !(std::fabs(v.get<double>()) <= 1e9)) return false;
+                out = static_cast<float>(v.get<double>());
+                return true;
+            };
+            Input::Event e{*kind, {0.0f, 0.0f}, {}};
+            if (!coordinate("x", e.position.x) || !coordinate("y", e.position.y))
+                return fail("\"x\" and \"y\" must be numbers");
+            if (j.contains("key")) {
+                if (!j["key"].is_string()) return fail("\"key\" must be a text");
+                e.key = j["key"].get<std::string>();
+            }
             frame.events.push_back(std::move(e));
         } else {
             return fail("neither an event nor a frame");

@@ -21,7 +21,7 @@ struct Shape {
 const Shape kShapes[] = {{"frames", 1}, {"wait", 1},         {"dt", 1},          {"click", 1},
                          {"pointer down", 2}, {"pointer move", 2}, {"pointer up", 0}, {"key down", 1},
                          {"key up", 1},  {"screenshot", 1},   {"dump", 1},        {"expect", 3},
-                         {"set", 2}};
+                         {"set", 2},     {"stick", 2},        {"blur", 0}};
 
 // Splits a line at blanks; "double quotes" keep blanks inside a word.
 std::optional<std::string> Tokenize(std::string_view line, std::vector<std::string>& out) {
@@ -64,6 +64,10 @@ std::optional<std::string> CheckArgs(const ScriptCommand& c) {
     } else if (c.name == "dt") {
         const auto v = ParseNumber(c.args[0]);
         if (!v || *v <= 0.0 || *v > 1.0) return "bad frame time \"" + c.args[0] + "\" (0 < dt <= 1)";
+    } else if (c.name == "stick") {
+        if (auto e = number(0, -1.0, "x")) return e;
+        if (auto e = number(1, -1.0, "y")) return e;
+        if (*ParseNumber(c.args[0]) > 1.0 || *ParseNumber(c.args[1]) > 1.0) return "stick axes go from -1 to 1";
     } else if (c.name == "pointer down" || c.name == "pointer move") {
         if (auto e = number(0, -1e9, "x")) return e;
         if (auto e = number(1, -1e9, "y")) return e;
@@ -203,6 +207,12 @@ std::optional<std::string> ScriptRunner::Execute(const ScriptCommand& c) {
     } else if (c.name == "key down" || c.name == "key up") {
         if (!hooks_.key) return c.name + " needs the input system";
         if (auto e = hooks_.key(a[0], c.name == "key down")) return e;
+    } else if (c.name == "stick") {
+        if (!hooks_.stick) return "stick needs the input system";
+        hooks_.stick({static_cast<float>(*ParseNumber(a[0])), static_cast<float>(*ParseNumber(a[1]))});
+    } else if (c.name == "blur") {
+        if (!hooks_.focusLost) return "blur needs the input system";
+        hooks_.focusLost();
     } else if (c.name == "screenshot") {
         if (!hooks_.screenshot) return "screenshot needs the renderer";
         if (auto e = hooks_.screenshot(a[0])) return e;

@@ -7,7 +7,9 @@
 //   dt S                      the frame time from the next frame on
 //   click NAME-OR-PATH        press and release the pointer on that UI element's centre (two frames)
 //   pointer down X Y | pointer move X Y | pointer up    canvas pixels, 1080x1920, origin top-left
-//   key down K | key up K     a key by its SDL name
+//   key down K | key up K     a key by its SDL name (gamepad buttons: "Pad A", "Pad Up", ...)
+//   stick X Y                 the gamepad's left stick, -1..1 each way, y up (stick 0 0 lets go)
+//   blur                      the window loses the focus
 //   screenshot FILE           a PNG of the current frame
 //   dump FILE                 the state dump as JSON
 //   expect TARGET OP VALUE    fail unless it holds; TARGET is OBJECT.FIELD (see docs/scripts.md)
@@ -39,6 +41,8 @@ struct ScriptHooks {
     std::function<void(Vec2)> pointerMove;
     std::function<void()> pointerUp;
     std::function<std::optional<std::string>(std::string_view key, bool down)> key;
+    std::function<void(Vec2)> stick;
+    std::function<void()> focusLost;
     std::function<std::optional<std::string>(const std::filesystem::path&)> screenshot;
 };
 

@@ -22,6 +22,8 @@ ScriptHooks PlayerScriptHooks(Scene& scene, Input& input, Renderer* renderer) {
         input.InjectKey(key, down);
         return std::nullopt;
     };
+    hooks.stick = [&input](Vec2 v) { input.InjectStick(v); };
+    hooks.focusLost = [&input] { input.InjectFocusLost(); };
     if (renderer) {
         hooks.screenshot = [&scene, renderer](const std::filesystem::path& png) -> std::optional<std::string> {
             renderer->Render(scene);  // the current state, drawn now

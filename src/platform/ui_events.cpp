@@ -142,6 +142,14 @@ SceneObject* UiSystem::Raycast(Vec2 p) {
     return nullptr;
 }
 
+std::vector<UiSystem::Placed> UiSystem::Placements() {
+    if (nodesStale_) BuildNodes();
+    std::vector<Placed> out;
+    for (const Node& n : nodes_)
+        if (n.target && n.object->ActiveInHierarchy()) out.push_back({n.object, n.rect});
+    return out;
+}
+
 namespace {
 SceneObject* Nearest(SceneObject* from, bool needsDrag) {
     for (SceneObject* o = from; o; o = o->Parent()) {

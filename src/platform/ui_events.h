@@ -86,6 +86,12 @@ public:
     SceneObject* Raycast(Vec2 canvasPoint);
     // The object that would handle a press there, or null.
     SceneObject* HandlerAt(Vec2 canvasPoint);
+    // The raycast targets as laid out now, in drawing order (back to front).
+    struct Placed {
+        SceneObject* object;
+        Rect rect;  // canvas pixels
+    };
+    std::vector<Placed> Placements();
     // Root canvases of the scene in drawing order.
     std::vector<Canvas*> Canvases() const;
     // The object holding the current press, if any.

@@ -7,7 +7,7 @@
 namespace engine {
 
 UiServices::UiServices(Scene& scene, Renderer& renderer, Window* window)
-    : scene_(scene), renderer_(renderer), window_(window), ui_(scene, input_) {
+    : scene_(scene), renderer_(renderer), window_(window), ui_(scene, input_), focus_(input_, ui_) {
     RegisterUiComponents();
     if (window_) {
         input_.SetWindowSize(window_->Size());
@@ -17,11 +17,15 @@ UiServices::UiServices(Scene& scene, Renderer& renderer, Window* window)
     }
     scene_.AddSystem(input_);
     scene_.AddSystem(ui_);
+    scene_.AddSystem(focus_);
     renderer_.AddLayer(ui_, kLayerOrder);
+    renderer_.AddLayer(focus_, kLayerOrder + 1);
 }
 
 UiServices::~UiServices() {
+    renderer_.RemoveLayer(focus_);
     renderer_.RemoveLayer(ui_);
+    scene_.RemoveSystem(focus_);
     scene_.RemoveSystem(ui_);
     scene_.RemoveSystem(input_);
     if (window_) window_->RemoveEventListener(listener_);

@@ -7,6 +7,7 @@
 
 #include "platform/input.h"
 #include "platform/ui_events.h"
+#include "platform/ui_focus.h"
 
 namespace engine {
 
@@ -25,6 +26,7 @@ public:
 
     Input& GetInput() { return input_; }
     UiSystem& GetUi() { return ui_; }
+    UiFocus& GetFocus() { return focus_; }
 
 private:
     Scene& scene_;
@@ -33,6 +35,7 @@ private:
     int listener_ = 0;
     Input input_;
     UiSystem ui_;
+    UiFocus focus_;
 };
 
 }  // namespace engine

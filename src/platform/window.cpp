@@ -23,11 +23,18 @@ std::unique_ptr<Window> Window::Open(const Options& o) {
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w, 180, 320);
-    return std::unique_ptr<Window>(new Window(w));
+    // Gamepads are welcome but not needed: the input opens them as they appear.
+    std::unique_ptr<Window> window(new Window(w));
+    window->windowedSize_ = {static_cast<float>(o.width), static_cast<float>(o.height)};
+    window->wantsFullscreen_ = o.fullscreen;
+    window->gamepads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!window->gamepads_) Log::Warning(std::string("No gamepad support: ") + SDL_GetError());
+    return window;
 }
 
 Window::~Window() {
     // The renderer must be gone by now: it draws into this window.
+    if (gamepads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -49,7 +56,8 @@ bool Window::IsFullscreen() const {
 }
 
 void Window::ToggleFullscreen() {
-    SDL_SetWindowFullscreen(window_, IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    wantsFullscreen_ = !wantsFullscreen_;
+    SDL_SetWindowFullscreen(window_, wantsFullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     dirty_ = true;
 }
 
@@ -87,7 +95,10 @@ void Window::Handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; dirty_ = true; break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: dirty_ = true; break;
+                case SDL_WINDOWEVENT_RESIZED:
+                    dirty_ = true;
+                    if (!wantsFullscreen_ && !IsFullscreen()) windowedSize_ = Size();
+                    break;
                 default: break;
             }
             break;

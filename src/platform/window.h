@@ -47,8 +47,14 @@ public:
     // Touch events are 0..1 of Size(); multiply first.
     CanvasMapping PointerMapping() const { return CanvasMapping::Fit(Size()); }
 
+    // The size the window has (or would have) out of fullscreen.
+    Vec2 WindowedSize() const { return windowedSize_; }
+
     void ToggleFullscreen();
     bool IsFullscreen() const;
+    // What the player asked for last (F11, or the start options); the
+    // system's own flag can lag behind it or, without a window manager, never follow.
+    bool WantsFullscreen() const { return wantsFullscreen_; }
     bool CloseRequested() const { return closed_; }
     bool IsMinimized() const { return minimized_; }
     // Something outside the game changed the picture (expose, resize): the
@@ -67,6 +73,9 @@ private:
     bool closed_ = false;
     bool minimized_ = false;
     bool dirty_ = true;
+    bool gamepads_ = false;
+    Vec2 windowedSize_;
+    bool wantsFullscreen_ = false;  // the game controller subsystem is up
     int nextListener_ = 1;
     std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> listeners_;
 };

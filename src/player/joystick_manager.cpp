@@ -25,6 +25,7 @@ void JoystickManager::OnFrame() {
         }
     }
     if (GameStarting) {
+        joystickMovement->SteerWithKeys();  // keys pressed this frame walk this frame
         anim->Play(rb->Velocity().Magnitude() > 0.0f ? kWalkState : kStandState);
         AnimatorController();
         // The whole vector drives the body: a drag exactly level with the

@@ -6,6 +6,7 @@
 #include "platform/input.h"
 #include "platform/scene.h"
 #include "platform/ui_layout.h"
+#include "player/key_steering.h"
 
 namespace game {
 namespace {
@@ -61,6 +62,7 @@ void movementJoystick::PointerDown() {
 void movementJoystick::PressAt(engine::Vec2 canvas) {
     const engine::Vec2 at = ScreenFromCanvas(canvas);
     held_ = true;
+    keySteering_ = false;  // the finger takes over
     ShowStick(true);
     Place(*joystick, at);
     Place(*joystickBG, at);
@@ -87,7 +89,27 @@ float movementJoystick::DirectionDegrees() const {
     return std::atan2(-joystickVec.x, joystickVec.y) * 180.0f / 3.1415927f;
 }
 
+void movementJoystick::SteerWithKeys() {
+    const uint64_t frame = GetScene().Time().frame;
+    if (steeredFrame_ == frame) return;
+    steeredFrame_ = frame;
+    const auto* input = GetScene().GetSystem<engine::Input>();
+    if (held_ || !input) return;
+    const engine::Vec2 direction = SteeringDirection(ReadSteering(*input));
+    if (direction.x != 0.0f || direction.y != 0.0f) {
+        joystickVec = direction;
+        keySteering_ = true;
+        ShowStick(true);
+        Place(*joystickBG, joystickOriginalPos);
+        Place(*joystick, joystickOriginalPos + direction * joystickRadius);
+    } else if (keySteering_) {
+        keySteering_ = false;
+        PointerUp();
+    }
+}
+
 void movementJoystick::OnFrame() {
+    SteerWithKeys();
     const float theta = DirectionDegrees();
     if (joystickVec.x != 0.0f || joystickVec.y != 0.0f) {
         ArrowDirecteur->SetActive(true);

@@ -3,11 +3,15 @@
 // follows the drag within a radius, and the drag becomes a unit direction
 // for the player (JoystickManager). The ring and the knob are shown only while
 // a finger holds the joystick; the direction arrow and an active gun turn
-// towards the drag every frame.
+// towards the drag every frame. Without a finger on it, the arrow/WASD keys
+// and a gamepad's stick steer through the same vector, and the stick is
+// shown deflected their way.
 //
 // Screen positions here are y up, origin bottom-left, in canvas pixels of the
 // 1080x1920 canvas, so joystickVec points the way the world's y does.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -38,6 +42,10 @@ public:
     void Drag(const engine::PointerEvent& eventData);
     void PointerUp();
 
+    // Keys and gamepad into joystickVec while no finger holds the stick. Runs
+    // once a frame, for whoever reads the vector first.
+    void SteerWithKeys();
+
     // The arrow's (and the gun's) angle: 0 points up, anticlockwise positive.
     float DirectionDegrees() const;
     bool Held() const { return held_; }
@@ -59,7 +67,9 @@ private:
     static void Place(engine::SceneObject& o, engine::Vec2 screen);
     void ShowStick(bool shown);
 
-    bool held_ = false;  // a finger is on the joystick
+    bool held_ = false;         // a finger is on the joystick
+    bool keySteering_ = false;  // the keys or the gamepad deflect it
+    uint64_t steeredFrame_ = UINT64_MAX;
 };
 
 }  // namespace game

@@ -7,6 +7,8 @@
 #include "platform/ui_types.h"
 #include "enemies/enemy_types.h"
 #include "loot/loot_types.h"
+#include "menus/menu_types.h"
+#include "maps/map_types.h"
 #include "player/player_types.h"
 #include "shared/tether.h"
 #include "weapons/weapon_types.h"
@@ -24,6 +26,8 @@ void RegisterGameTypes() {
     engine::ComponentTypes::Register<Tether>();
     RegisterWeaponTypes();
     RegisterLootTypes();
+    RegisterMenuTypes();
+    RegisterMapTypes();
 }
 
 }  // namespace game

@@ -29,6 +29,7 @@
 #include "player/player_manager.h"
 #include "weapons/manager_weapons.h"
 #include "weapons/sprite_weapons.h"
+#include "support/menu_rig.h"
 #include "support/probe.h"
 
 namespace test {
@@ -105,6 +106,10 @@ protected:
         weaponUi = &Obj("WeaponUi", nullptr, false);
         levelParent = &Obj("LevelParent");
         music = &Obj("Music", nullptr, false);
+        splash->FillingBar = &With<engine::Image>("Bar", screenSplash);
+        splash->Value = &With<engine::Text>("Percent", screenSplash);
+        splash->Narratore = &With<engine::Text>("Loading", screenSplash);
+        nav.Build(scene, navigation->Owner(), Obj("MenuScreens", &canvas), *navigation, *hub);
 
         levelTemplate = &scene.CreateTemplate("Arena");
         scene.CreateChild(*levelTemplate, "PlayerStart");
@@ -194,6 +199,7 @@ protected:
     std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
     engine::PhysicsWorld physics{{0.0f, 0.0f}};
     engine::NoAdverts adverts;
+    NavigationRig nav;  // before the scene, so its sprites outlive it
     engine::Scene scene;
 
     game::BooleanManager* boolean{};

@@ -1,0 +1,121 @@
+// A late battle in the shipped game: the real game scene, a battle started
+// with PLAY, all twelve weapons switched on through the catalogue, N enemies
+// kept on the map (topped up every frame, as the spawners would) and at least
+// 300 projectiles in the air. Measures the simulation of one frame (no
+// drawing): the per-frame hooks, routines, physics and contacts.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "battle/game_manager.h"
+#include "battle/ui_manager.h"
+#include "platform/adverts.h"
+#include "platform/assets.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/scene_file.h"
+#include "platform/scene_object.h"
+#include "shared/game_types.h"
+#include "weapons/sprite_weapons.h"
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr size_t kProjectiles = 300;
+
+class ArsenalBattle {
+public:
+    ArsenalBattle() {
+        game::RegisterGameTypes();
+        scene.SetRandom(&random);
+        scene.SetStore(store.get());
+        scene.AddSystem(physics);
+        scene.AddSystem(adverts);
+        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
+                                [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
+        hub = scene.FindPath("GameManager")->Get<game::GameManager>();
+        player = scene.FindPath("World/Player");
+        zombie = scene.Template("Zombie");
+        bolt = scene.Template("Bolt");
+        // Through the splash and into a battle, as a player would.
+        Run(7.0);
+        scene.FindPath("UI")->Get<game::UIManager>()->PlayBtn();
+        Run(1.0);
+        auto* arsenal = scene.FindPath("Weapons")->Get<game::SpriteWeapons>();
+        arsenal->Onaguel();
+        arsenal->OnBall();
+        arsenal->OnBrikWall();
+        arsenal->OnDroneA();
+        arsenal->OnDroneB();
+        arsenal->OnDroneC();
+        arsenal->OnFireGase();
+        arsenal->OnSalsaRanshon();
+        arsenal->OnGun();
+        arsenal->OnProtecteurGreen();
+        arsenal->OnSprineA();
+        arsenal->OnSprineB();
+    }
+    ~ArsenalBattle() {
+        scene.Clear();
+        scene.RemoveSystem(adverts);
+        scene.RemoveSystem(physics);
+    }
+
+    void Run(double seconds) {
+        for (double t = 0.0; t < seconds; t += kDt) scene.RunFrame(kDt);
+    }
+    // Enemies anywhere in a ring 4 to 16 units around the player, and bolts
+    // at the player until 300 things are in the air.
+    void TopUp(size_t enemies) {
+        const engine::Vec3 at = player->Position();
+        for (size_t alive = scene.FindAllWithTag("Enemy").size(); alive < enemies; ++alive) {
+            const float angle = random.Range(0.0f, 6.2831853f);
+            const float distance = random.Range(4.0f, 16.0f);
+            scene.Clone(*zombie, {at.x + std::cos(angle) * distance, at.y + std::sin(angle) * distance, 0.0f}, 0.0f);
+        }
+        size_t flying = 0;
+        for (const char* tag : {"Bolt", "ball", "Fire", "Spiner"}) flying += scene.FindAllWithTag(tag).size();
+        for (; flying < kProjectiles; ++flying) scene.Clone(*bolt, at, random.Range(0.0f, 360.0f));
+    }
+    void Frame() {
+        // A battle that never ends: no death, no weapon offer pausing it.
+        hub->Health = 100.0f;
+        hub->ValureLevel = 0.0f;
+        scene.RunFrame(kDt);
+    }
+
+    engine::Assets assets{HF_SOURCE_DIR "/content"};
+    engine::Random random{42};
+    std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
+    engine::PhysicsWorld physics{{0.0f, 0.0f}};
+    engine::NoAdverts adverts;
+    engine::Scene scene;
+    game::GameManager* hub{};
+    engine::SceneObject *player{}, *zombie{}, *bolt{};
+};
+
+void BM_ArsenalFrame(benchmark::State& state) {
+    const auto n = static_cast<size_t>(state.range(0));
+    ArsenalBattle battle;
+    battle.TopUp(n);
+    for (int i = 0; i < 180; ++i) {  // every weapon's loops under way
+        battle.Frame();
+        battle.TopUp(n);
+    }
+    const int killedBefore = battle.hub->CurrentKilled;
+    for (auto _ : state) {
+        battle.Frame();
+        battle.TopUp(n);  // the spawners' share of the frame
+    }
+    state.counters["enemies"] = static_cast<double>(n);
+    state.counters["objects"] = static_cast<double>(battle.scene.ObjectCount());
+    state.counters["kills/frame"] =
+        static_cast<double>(battle.hub->CurrentKilled - killedBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ArsenalFrame)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

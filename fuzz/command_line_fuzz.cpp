@@ -1,0 +1,50 @@
+// The command line: any arguments (split at NUL bytes) parse or give one
+// error line, with the game's own kinds of flags and ranges.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/command_line.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> words{"hordefall"};
+    std::string word;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += static_cast<char>(data[i]);
+        }
+    }
+    if (size > 0) words.push_back(std::move(word));
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+
+    bool help = false;
+    bool headless = false;
+    std::optional<uint64_t> seed;
+    std::optional<std::string> store;
+    std::optional<int64_t> frames;
+    std::optional<double> dt;
+    engine::CommandLine cl("hordefall");
+    cl.Switch("--help", &help, "help");
+    cl.Switch("--headless", &headless, "no window");
+    cl.Unsigned("--seed", "N", &seed, "seed");
+    cl.Text("--store", "PATH", &store, "store");
+    cl.Integer("--frames", "N", &frames, "frames", 0);
+    cl.Number("--dt", "S", &dt, "frame time", 1e-6, 1.0);
+    const auto error = cl.Parse(static_cast<int>(argv.size()), argv.data());
+    if (error) {
+        if (error->empty() || error->find('\n') != std::string::npos) std::abort();
+        return 0;
+    }
+    if (frames && *frames < 0) std::abort();
+    if (dt && (!std::isfinite(*dt) || *dt < 1e-6 || *dt > 1.0)) std::abort();
+    if (store && store->empty()) std::abort();
+    return 0;
+}

@@ -1,0 +1,23 @@
+#include "menus/ads_manager.h"
+
+#include "platform/adverts.h"
+#include "platform/log.h"
+
+namespace game {
+
+void AdsManager::Showintertitial() {
+    if (engine::Adverts* ads = engine::Adverts::Of(GetScene())) ads->ShowInterstitial();
+}
+
+void AdsManager::ShowrewardVideo() {
+    if (engine::Adverts* ads = engine::Adverts::Of(GetScene()))
+        ads->ShowRewardedVideo([](bool completed, const std::string& advertiser) {
+            engine::Log::Info(ClosedLine(completed, advertiser));
+        });
+}
+
+std::string AdsManager::ClosedLine(bool completed, const std::string& advertiser) {
+    return "Closed rewarded from: " + advertiser + " -> Completed " + (completed ? "True" : "False");
+}
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#include "weapons/spinner_gun.h"
+
+#include "platform/scene_object.h"
+
+namespace game {
+
+void SpinnerGun::OnPhysicsStep() { Owner().Rotate(kTurn); }
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Reliability in CI: 50 kills of the game while it saves (the kill loop),
+# then 2 minutes of game time of the random player under AddressSanitizer +
+# UndefinedBehaviorSanitizer.
+#
+# Assumes tools/test has built the release and asan presets before it
+# (build/release and build/asan). Runs as root in a fresh clone, no display.
+#
+#   HF_KILLS=1000 HF_SOAK_SECONDS=3600 tools/soak.sh    # the long forms
+#   HF_SOAK_RSS_LIMIT=5                                  # % growth after the warm-up
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/deps.sh
+
+kills="${HF_KILLS:-50}"
+soak_seconds="${HF_SOAK_SECONDS:-120}"
+rss_limit="${HF_SOAK_RSS_LIMIT:-5}"
+jobs="$(nproc)"
+[ "$jobs" -gt 4 ] && jobs=4
+work="$(mktemp -d "${TMPDIR:-/tmp}/hf_soak.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+# The kill loop is not part of the test suite: build it if tools/test did not.
+cmake --build build/release -j "$(nproc)" --target hordefall hf_killloop
+echo "== kill loop: $kills kills"
+build/release/tools/killloop/hf_killloop --game build/release/src/hordefall --kills "$kills" \
+  --jobs "$jobs" --seed 1 --dir "$work/kills"
+
+cmake --build build/asan -j "$(nproc)" --target hordefall
+echo "== soak: $soak_seconds s of game time under the sanitizers"
+status=0
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:log_path=$work/asan" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$work/ubsan" \
+  build/asan/src/hordefall --headless --seed 1 --dt 0.0166667 --store "$work/soak/prefs.db" \
+  --soak "$soak_seconds" --soak-rss-limit "$rss_limit" > "$work/soak.log" 2>&1 || status=$?
+grep -E '^soak:|soak: [0-9]' "$work/soak.log" || true
+found=0
+for f in "$work"/asan.* "$work"/ubsan.*; do
+  [ -e "$f" ] || continue
+  found=1
+  echo "== sanitizer report $f"
+  cat "$f"
+done
+if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
+  echo "soak: FAILED (exit status $status)"
+  tail -n 40 "$work/soak.log"
+  exit 1
+fi
+echo "soak: no sanitizer findings"
