@@ -1,6 +1,5 @@
 // Hordefall: wires the game's components into the engine and starts it.
 #include <cstdio>
-#include <malloc.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -88,7 +87,7 @@ bool WriteDump(engine::Scene& scene, const std::string& file) {
 int RunSoak(engine::Scene& scene, engine::UiServices& ui, engine::Renderer& renderer, uint64_t seed, double seconds,
             double dt, double rssLimit) {
     engine::SoakBot bot(scene, ui.GetFocus(), engine::PlayerScriptHooks(scene, ui.GetInput(), nullptr), seed);
-    bot.draw = [&] { renderer.Render(scene); static int n=0; if (++n % 40 == 0) { if (getenv("DBGTRIM")) malloc_trim(0); auto c = renderer.CacheStats(); fprintf(stderr, "DBGC t=%.0f up %zu %.1fM lab %zu %.1fM cp %zu %.1fM raster %.1fM rss %.1f\n", scene.Time().time, c.uploads, c.uploadBytes/1048576.0, c.labels, c.labelBytes/1048576.0, c.copies, c.copyBytes/1048576.0, renderer.GetAssets().RasterBytes()/1048576.0, engine::SoakBot::ResidentMiB()); } };
+    bot.draw = [&] { renderer.Render(scene); };
     const engine::SoakBot::Report report = bot.Run(seconds, dt);
     std::printf("%s\n", report.Summary().c_str());
     std::fflush(stdout);

@@ -390,11 +390,13 @@ TEST(BadStoreRows, KeysOutOfOrderMakeTheStoreCountAsDamaged) {
 
 // Runs `check` as an ordinary user: as root (CI) every file is writable, so
 // the check runs in a child that gives root up. Returns its exit code.
-int AsOrdinaryUser(const std::function<int()>& check) {
+// 77: the ordinary user cannot reach `folder` (a private TMPDIR).
+int AsOrdinaryUser(const fs::path& folder, const std::function<int()>& check) {
     if (geteuid() != 0) return check();
     const pid_t pid = fork();
     if (pid == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+        if (access(folder.c_str(), R_OK | X_OK) != 0) _exit(77);
         _exit(check());
     }
     int status = 0;
@@ -423,7 +425,7 @@ TEST(ReadOnlyStore, TheSaveIsShownPlayedWithAndLeftAsItWas) {
         fs::permissions(folder, readable | enterable | (c.folderReadOnly ? fs::perms::none : fs::perms::all));
         fs::permissions(file, readable);
         const std::string before = test::ReadFile(file);
-        const int code = AsOrdinaryUser([&] {
+        const int code = AsOrdinaryUser(folder, [&] {
             Logged log;
             auto p = Prefs::Open(file);
             if (!p->InMemory()) return 1;
@@ -434,6 +436,7 @@ TEST(ReadOnlyStore, TheSaveIsShownPlayedWithAndLeftAsItWas) {
             return p->GetInt("coins") == 300 && !p->HasPendingWrites() ? 0 : 4;
         });
         fs::permissions(folder, fs::perms::all);
+        if (code == 77) GTEST_SKIP() << "the temporary folder is private to root";
         EXPECT_EQ(code, 0) << "1: writable, 2: values lost, 3: not said once, 4: not playable";
         EXPECT_EQ(test::ReadFile(file), before);
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "support/scripted_game.h"
 
@@ -72,6 +73,46 @@ TEST_F(EndToEndWeapons, AFullBarOffersThreeNamedCardsAndThePressedOneSwitchesIts
         if (n != chosen) {
             EXPECT_EQ(ObjectIn(dump, kWeaponObjects[n])["activeInHierarchy"], false) << n;
         }
+}
+
+// What each weapon's killing blow is called in the kill ledger (its clones
+// count under the template's name).
+const std::vector<std::vector<std::string>> kKillers = {
+    {},
+    {"Needle"},
+    {"Football"},
+    {"WallBrick"},
+    {"RocketBlast"},
+    {"RocketBlastElectric"},
+    {"RocketBlastMagic"},
+    {"GaseFlame"},
+    {"FireCupFlame"},
+    {"GunBullet0", "GunBullet1", "GunBullet2", "GunBullet3", "GunBullet4", "GunBullet5"},
+    {"ProtectorRing"},
+    {"SprineA"},
+    {"SprineB"},
+};
+
+TEST_F(EndToEndWeapons, TakingEveryOfferArmsAllTwelveWeaponsAndEachOneKills) {
+    const fs::path dump = dir_ / "all_weapons.json";
+    const test::GameRun run = RunScript("all_weapons.txt", dump);
+    ASSERT_EQ(run.code, 0) << run.output;
+
+    const fs::path armed = fs::path(dump.string() + ".armed");
+    for (int n = 1; n <= 12; ++n) EXPECT_EQ(ObjectIn(armed, kWeaponObjects[n])["activeInHierarchy"], true) << kNames[n];
+
+    const json ledger = ObjectIn(dump, "GameManager");
+    ASSERT_FALSE(ledger.is_null());
+    json kills;
+    for (const auto& c : ledger["components"])
+        if (c["type"] == "KillLedger") kills = c.value("state", json::object());
+    for (int n = 1; n <= 12; ++n) {
+        int count = 0;
+        for (const std::string& killer : kKillers[n]) count += kills.value(killer, 0);
+        EXPECT_GE(count, 1) << kNames[n] << " never killed; the ledger: " << kills.dump();
+    }
+    EXPECT_GE(kills.value("Bolt", 0), 1) << "the soldier's own bolt";
+    EXPECT_EQ(FieldsIn(dump, "Controller", "BooleanManager")["GameStart"], true) << "he survived the battle";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "battle/cs.h"
 #include "battle/desktop_controls.h"
 #include "battle/game_manager.h"
+#include "battle/kill_ledger.h"
 #include "battle/timer_manager.h"
 #include "battle/ui_manager.h"
 #include "platform/scene_file.h"
@@ -20,6 +21,7 @@ void RegisterBattleTypes() {
     ComponentTypes::Register<ControllerUI>();
     ComponentTypes::Register<TimerManager>();
     ComponentTypes::Register<DesktopControls>();
+    ComponentTypes::Register<KillLedger>();
     RegisterHandler<GameManager, &GameManager::BtnPause>("BtnPause");
     RegisterHandler<GameManager, &GameManager::ResumeBtn>("ResumeBtn");
     RegisterHandler<GameManager, &GameManager::FirstCont>("FirstCont");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "battle/game_manager.h"
+#include "battle/kill_ledger.h"
 #include "battle/ui_manager.h"
 #include "platform/animator.h"
 #include "platform/scene.h"
@@ -80,12 +81,14 @@ void EnemyManager::OnTriggerEnter(const engine::Contact& contact) {
         PlayAudio();
         ShowHitNumber(true);
         Hit();
+        Credit(contact);
         StartRoutine("AnimationController", AnimationController());
     }
     if ((tag == "ball" || tag == "Fire" || tag == "Spiner") && !dead_) {
         PlayAudio();
         ShowHitNumber(false);
         Hit();
+        Credit(contact);
         StartRoutine("BallController", BallController());
     }
     if (tag == "Player") {
@@ -107,6 +110,13 @@ void EnemyManager::Hit() {
     if (const engine::SceneObject* effect = HitEffect.Get())
         GetScene().Clone(*effect, self.Position(), self.Rotation(), BloodLocalisation.Get());
     if (GameManager* hub = hub_.Get()) hub->CurrentKilled += 1;
+}
+
+void EnemyManager::Credit(const engine::Contact& contact) {
+    GameManager* hub = hub_.Get();
+    const engine::SceneObject* killer = contact.otherObject.Get();
+    if (!hub || !killer) return;
+    if (auto* ledger = hub->Owner().Get<KillLedger>()) ledger->Record(*killer);
 }
 
 // The dying routine, under the two names it is started by.

@@ -58,6 +58,8 @@ private:
     void PlayAudio();
     void ShowHitNumber(bool red);
     void Hit();
+    // The kill goes into the battle's ledger under the killer's name.
+    void Credit(const engine::Contact& contact);
     engine::Routine AnimationController();
     engine::Routine BallController();
     engine::Routine Dying();

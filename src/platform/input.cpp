@@ -37,6 +37,7 @@ Input::~Input() {
 }
 
 void Input::Rumble(float strength, double seconds) {
+    ++rumblesAsked_;
     const float s = strength < 0.0f ? 0.0f : strength > 1.0f ? 1.0f : strength;
     const auto level = static_cast<uint16_t>(s * 65535.0f);
     const auto ms = static_cast<uint32_t>(seconds > 0.0 ? seconds * 1000.0 : 0.0);

@@ -75,6 +75,8 @@ public:
     bool GamepadConnected() const { return !pads_.empty(); }
     // A short rumble of every connected gamepad, strength 0..1; nothing without one.
     void Rumble(float strength, double seconds);
+    // How many rumbles were asked for (whether or not a gamepad is there to feel them).
+    int RumblesAsked() const { return rumblesAsked_; }
 
     bool QuitRequested() const { return quit_; }          // stays set once asked
     bool FocusLost() const { return focusLost_; }         // the window lost the focus since the last frame
@@ -141,6 +143,7 @@ private:
     Vec2 pendingPosition_;
     Vec2 pendingWindowSize_{1080.0f, 1920.0f};
     std::unordered_set<std::string> pendingKeys_;
+    int rumblesAsked_ = 0;
 
     // the snapshot
     bool held_ = false;
