@@ -68,18 +68,27 @@ public:
     void Run(double seconds) {
         for (double t = 0.0; t < seconds; t += kDt) scene.RunFrame(kDt);
     }
-    // Enemies anywhere in a ring 4 to 16 units around the player, and bolts
-    // at the player until 300 things are in the air.
+    // Enemies anywhere in a ring 6 to 20 units around the player; one that
+    // reaches him is taken off (it would have bitten him and died), so the
+    // horde stays spread over the map as in a real battle rather than piling
+    // up on a soldier who cannot die. Projectiles in flight are homing bolts
+    // scattered around him, until 300 things are in the air.
     void TopUp(size_t enemies) {
         const engine::Vec3 at = player->Position();
-        for (size_t alive = scene.FindAllWithTag("Enemy").size(); alive < enemies; ++alive) {
-            const float angle = random.Range(0.0f, 6.2831853f);
-            const float distance = random.Range(4.0f, 16.0f);
-            scene.Clone(*zombie, {at.x + std::cos(angle) * distance, at.y + std::sin(angle) * distance, 0.0f}, 0.0f);
+        size_t alive = 0;
+        for (engine::SceneObject* e : scene.FindAllWithTag("Enemy")) {
+            if ((e->Position() - at).Magnitude() < 1.2f) scene.Destroy(e);
+            else ++alive;
         }
+        for (; alive < enemies; ++alive) scene.Clone(*zombie, Around(at, 6.0f, 20.0f), 0.0f);
         size_t flying = 0;
         for (const char* tag : {"Bolt", "ball", "Fire", "Spiner"}) flying += scene.FindAllWithTag(tag).size();
-        for (; flying < kProjectiles; ++flying) scene.Clone(*bolt, at, random.Range(0.0f, 360.0f));
+        for (; flying < kProjectiles; ++flying) scene.Clone(*bolt, Around(at, 1.0f, 12.0f), random.Range(0.0f, 360.0f));
+    }
+    engine::Vec3 Around(engine::Vec3 at, float near, float far) {
+        const float angle = random.Range(0.0f, 6.2831853f);
+        const float distance = random.Range(near, far);
+        return {at.x + std::cos(angle) * distance, at.y + std::sin(angle) * distance, 0.0f};
     }
     void Frame() {
         // A battle that never ends: no death, no weapon offer pausing it.

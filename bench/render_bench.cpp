@@ -79,4 +79,26 @@ void BM_Render2000SpritesTenthRotated(benchmark::State& state) {
 }
 BENCHMARK(BM_Render2000SpritesTenthRotated)->Unit(benchmark::kMillisecond);
 
+// Twenty labels whose text changes every frame (clocks, counters): each
+// frame rasterises them anew, and the cache trims itself to its budget.
+void BM_RenderChangingLabels(benchmark::State& state) {
+    BusyFrame f(0, 0.0f, 0);
+    int frame = 0;
+    const int overlay = f.renderer->AddOverlay([&frame](Painter& p) {
+        TextStyle style;
+        style.size = 60;
+        for (int i = 0; i < 20; ++i)
+            p.DrawText("Time " + std::to_string(frame * 20 + i), {20, static_cast<float>(20 + i * 90), 1000, 80}, style);
+    });
+    for (auto _ : state) {
+        ++frame;
+        f.scene.RunFrame(0.02);
+    }
+    const RenderCacheStats c = f.renderer->CacheStats();
+    state.counters["labels"] = static_cast<double>(c.labels);
+    state.counters["labelMiB"] = static_cast<double>(c.labelBytes) / (1 << 20);
+    f.renderer->RemoveOverlay(overlay);
+}
+BENCHMARK(BM_RenderChangingLabels)->Unit(benchmark::kMillisecond);
+
 }  // namespace

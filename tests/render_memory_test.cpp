@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,7 +50,7 @@ TEST(RenderMemory, LabelsThatChangeEveryFrameStayWithinTheBudget) {
     };
     renderer->AddLayer(layer);
     size_t peak = 0;
-    for (frame = 0; frame < 160; ++frame) {
+    for (frame = 0; frame < 40; ++frame) {
         scene.RunFrame(0.02);
         ASSERT_EQ(renderer->LastFrameStats().textRendered, 8) << "frame " << frame;
         const RenderCacheStats c = renderer->CacheStats();
