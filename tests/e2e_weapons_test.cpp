@@ -3,6 +3,7 @@
 // the battle runs again and that card's weapon object is active.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -100,6 +101,15 @@ TEST_F(EndToEndWeapons, TakingEveryOfferArmsAllTwelveWeaponsAndEachOneKills) {
 
     const fs::path armed = fs::path(dump.string() + ".armed");
     for (int n = 1; n <= 12; ++n) EXPECT_EQ(ObjectIn(armed, kWeaponObjects[n])["activeInHierarchy"], true) << kNames[n];
+
+    // The weapon display shows all twelve, in the order they came.
+    const json bar = ObjectIn(armed, "Canvas/GamePlay/WeaponBar");
+    ASSERT_FALSE(bar.is_null());
+    std::string shown;
+    for (const auto& c : bar["components"])
+        if (c["type"] == "ArsenalDisplay") shown = c["state"]["shown"];
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), ' '), 11) << shown;
+    EXPECT_EQ(ObjectIn(armed, "Canvas/GamePlay/WeaponBar/Slot12/Icon")["activeInHierarchy"], true);
 
     const json ledger = ObjectIn(dump, "GameManager");
     ASSERT_FALSE(ledger.is_null());

@@ -6,6 +6,7 @@
 #include "weapons/aigule.h"
 #include "weapons/aigule_manager.h"
 #include "weapons/ball_manager.h"
+#include "weapons/arsenal_display.h"
 #include "weapons/bolt_shooter.h"
 #include "weapons/brick.h"
 #include "weapons/brick_manager.h"
@@ -27,6 +28,7 @@ namespace game {
 
 void RegisterWeaponTypes() {
     engine::ComponentTypes::Register<ManagerWeapons>();
+    engine::ComponentTypes::Register<ArsenalDisplay>();
     engine::ComponentTypes::Register<SpriteWeapons>();
     engine::ComponentTypes::Register<CheckWeapons>();
     engine::ComponentTypes::Register<BoltSHooter>();
