@@ -469,8 +469,13 @@ void Assets::EnsureRasterScale(const Texture& texture, float scale) {
     if (it == textures_.end() || it->second.get() != &texture) return;
     Texture& t = *it->second;
     if (!t.svg_ || t.placeholder_ || !std::isfinite(scale)) return;
-    // Bounded by a sane texture size, so a huge close-up cannot eat the memory.
-    scale = std::min({scale, 4.0f, 4096.0f / std::max(1.0f, std::max(t.size_.x, t.size_.y))});
+    // Bounded by a sane texture size and a pixel budget (16 MiB of RGBA), so a
+    // huge close-up cannot eat the memory: big art such as a map's floor stays
+    // at its usual raster and is drawn a little softer instead.
+    constexpr float kCloseUpPixels = 4.0f * 1024.0f * 1024.0f;
+    const float area = std::max(1.0f, t.size_.x * t.size_.y);
+    scale = std::min({scale, 4.0f, 4096.0f / std::max(1.0f, std::max(t.size_.x, t.size_.y)),
+                      std::sqrt(kCloseUpPixels / area)});
     if (scale <= t.rasterScale_ * 1.15f) return;  // near enough: no new raster for small changes
     Rasterise(t, scale);
 }

@@ -156,12 +156,14 @@ SoakBot::Report SoakBot::Run(double seconds, double dt) {
     const auto started = std::chrono::steady_clock::now();
     screen_ = ScreenSignature();
     while (report_.frames < frames_) {
-        if (!warm && report_.gameSeconds >= warmup) {
-            warm = true;
-            report_.warmRssMiB = ResidentMiB();
-        }
         const double rss = ResidentMiB();
         report_.peakRssMiB = std::max(report_.peakRssMiB, rss);
+        // The warm-up's high-water mark: by then the bot has been through
+        // menus and battles, whose art and caches are in use, not leaked.
+        if (!warm && report_.gameSeconds >= warmup) {
+            warm = true;
+            report_.warmRssMiB = report_.peakRssMiB;
+        }
         if (report_.gameSeconds >= nextSample_) {
             nextSample_ += kSampleSeconds;
             char line[96];
