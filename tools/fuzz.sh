@@ -52,9 +52,11 @@ for i in "${!targets[@]}"; do
   status=0
   wait "${pids[$i]}" || status=$?
   log="$build/$t.log"
-  runs="$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" | awk '{s += $2} END {print s + 0}')"
+  runs="$( (grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" || true) | awk '{s += $2} END {print s + 0}')"
   # A forked run reports its children's progress lines instead.
-  [ "$runs" -eq 0 ] && runs="$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || echo 0)"
+  if [ "$runs" -eq 0 ]; then
+    runs="$( (grep -oE '^#[0-9]+' "$log" || true) | tail -1 | tr -d '#')"
+  fi
   runs="${runs:-0}"
   total=$((total + runs))
   found="$(find "$build/artifacts/$t" -type f -newer "$scratch/start" | wc -l)"
