@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include <unistd.h>
+
 #include "support/game_process.h"
 
 namespace test {
@@ -16,9 +18,14 @@ namespace test {
 class ScriptedGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("hf_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // One folder per test and process: parallel runs of the suite must not
+        // share (or delete) each other's stores and scripts.
+        std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                           std::to_string(::getpid());
+        for (char& c : name)
+            if (c == '/') c = '_';  // parameterised tests
+        dir_ = std::filesystem::temp_directory_path() / ("hf_e2e_" + name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
