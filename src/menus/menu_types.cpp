@@ -7,6 +7,7 @@
 #include "menus/audio_bus_switch.h"
 #include "menus/audio_checker_player.h"
 #include "menus/audio_manager.h"
+#include "menus/button_clicks.h"
 #include "menus/infinity_manager.h"
 #include "menus/main_menu.h"
 #include "menus/manager_ads.h"
@@ -27,6 +28,7 @@ namespace game {
 void RegisterMenuTypes() {
     using engine::ComponentTypes;
     ComponentTypes::Register<SplashManager>();
+    ComponentTypes::Register<ButtonClicks>();
     ComponentTypes::Register<ManagerFloatingBtn>();
     ComponentTypes::Register<MainMenu>();
     ComponentTypes::Register<MainMenuManager>();

@@ -4,7 +4,9 @@
 #include <set>
 
 #include "platform/log.h"
+#include "platform/scene.h"
 #include "platform/scene_object.h"
+#include "platform/ui_events.h"
 
 namespace engine {
 
@@ -136,7 +138,12 @@ void Button::OnPointerEnter(const PointerEvent&) {
 }
 
 void Button::OnPointerClick(const PointerEvent&) {
-    if (interactable) Click();
+    if (!interactable) return;
+    Ref<Button> self(this);
+    Click();
+    // The listeners may have switched the button off, or destroyed it.
+    if (Button* still = self.Get())
+        if (auto* ui = still->GetScene().GetSystem<UiSystem>()) ui->NotifyClick(*still);
 }
 
 void Button::OnDisable() {

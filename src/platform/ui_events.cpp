@@ -142,6 +142,21 @@ SceneObject* UiSystem::Raycast(Vec2 p) {
     return nullptr;
 }
 
+int UiSystem::AddClickObserver(std::function<void(Button&)> observer) {
+    const int id = nextObserver_++;
+    clickObservers_.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void UiSystem::RemoveClickObserver(int id) {
+    std::erase_if(clickObservers_, [id](const auto& o) { return o.first == id; });
+}
+
+void UiSystem::NotifyClick(Button& button) {
+    const auto observers = clickObservers_;  // an observer may remove itself
+    for (const auto& [id, observer] : observers) observer(button);
+}
+
 std::vector<UiSystem::Placed> UiSystem::Placements() {
     if (nodesStale_) BuildNodes();
     std::vector<Placed> out;

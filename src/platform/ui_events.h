@@ -26,6 +26,8 @@
 // scroll view viewports. UiServices (ui_services.h) wires it all up.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -38,6 +40,7 @@
 
 namespace engine {
 
+class Button;
 class SceneObject;
 
 struct PointerEvent {
@@ -94,6 +97,12 @@ public:
     std::vector<Placed> Placements();
     // Root canvases of the scene in drawing order.
     std::vector<Canvas*> Canvases() const;
+    // Told of every button press of the player (pointer or keyboard), after
+    // the button's own listeners ran: a click sound, say.
+    int AddClickObserver(std::function<void(Button&)> observer);
+    void RemoveClickObserver(int id);
+    void NotifyClick(Button& button);
+
     // The object holding the current press, if any.
     SceneObject* PressedObject() const { return press_.Get(); }
     bool Dragging() const { return dragging_; }
@@ -137,6 +146,8 @@ private:
     bool pressOnUi_ = false;
     Vec2 pressAt_;
     Vec2 lastAt_;
+    int nextObserver_ = 1;
+    std::vector<std::pair<int, std::function<void(Button&)>>> clickObservers_;
 };
 
 }  // namespace engine

@@ -123,7 +123,9 @@ void UiFocus::Press() {
         focused_ = list.empty() ? nullptr : list.front().button;
         return;
     }
+    Ref<Button> self(button);
     button->Click();
+    if (Button* still = self.Get()) ui_.NotifyClick(*still);
 }
 
 void UiFocus::Draw(Painter& painter) {
