@@ -220,7 +220,7 @@ TEST_F(FireContent, TheProtectorAndTheSpinnerBladesAreWiredWithTheirTagsAndTheCa
 
 struct Kill {
     const char* what;
-    void (game::SpriteWeapons::*activate)();
+    void (*activate)(game::SpriteWeapons&);  // plain functions: UBSan misreads member-pointer calls
     float enemyDistance;  // enemies start this far out, all round the player
     double seconds;
 };
@@ -228,11 +228,11 @@ struct Kill {
 TEST_F(FireContent, EachWeaponSwitchedOnInABattleKillsEnemiesThatWalkAtThePlayer) {
     const Kill table[] = {
         // Fires land a few units out: these enemies walk into them as they burn.
-        {"Fire Cup", &game::SpriteWeapons::OnSalsaRanshon, 8.5f, 6.0},
-        {"Fire Gase", &game::SpriteWeapons::OnFireGase, 8.5f, 6.0},
-        {"Protecteur Zz", &game::SpriteWeapons::OnProtecteurGreen, 4.0f, 3.0},
-        {"Springing H1A", &game::SpriteWeapons::OnSprineA, 4.0f, 3.0},
-        {"Protecteur H1B", &game::SpriteWeapons::OnSprineB, 4.0f, 3.0},
+        {"Fire Cup", [](game::SpriteWeapons& w) { w.OnSalsaRanshon(); }, 8.5f, 6.0},
+        {"Fire Gase", [](game::SpriteWeapons& w) { w.OnFireGase(); }, 8.5f, 6.0},
+        {"Protecteur Zz", [](game::SpriteWeapons& w) { w.OnProtecteurGreen(); }, 4.0f, 3.0},
+        {"Springing H1A", [](game::SpriteWeapons& w) { w.OnSprineA(); }, 4.0f, 3.0},
+        {"Protecteur H1B", [](game::SpriteWeapons& w) { w.OnSprineB(); }, 4.0f, 3.0},
     };
     game::GameManager& hub = StartBattle();
     engine::SceneObject* zombie = scene.Template("Zombie");
@@ -245,7 +245,7 @@ TEST_F(FireContent, EachWeaponSwitchedOnInABattleKillsEnemiesThatWalkAtThePlayer
         scene.RunFrame(kDt);
         const int before = hub.CurrentKilled;
 
-        (weapons->*k.activate)();
+        k.activate(*weapons);
         const engine::Vec3 player = At("World/Player").Position();
         for (int n = 0; n < 16; ++n) {
             const float a = static_cast<float>(n) * 0.392699f;

@@ -163,7 +163,7 @@ TEST_F(MapSelection, ButtonsActiveShowsOnlyOnTheChosenMap) {
 
 // ---------------------------------------------------------------- levels
 
-using Handler = void (game::ProcessManagerment::*)();
+using Handler = void (*)(game::ProcessManagerment&);  // plain functions: UBSan misreads member-pointer calls
 
 struct LevelPress {
     Handler handler;
@@ -173,24 +173,24 @@ struct LevelPress {
 };
 
 const LevelPress kPresses[] = {
-    {&game::ProcessManagerment::OneLevel1, "CheckDoneOne", 0, 1},
-    {&game::ProcessManagerment::OneLevel2, "CheckLevel2", 0, 2},
-    {&game::ProcessManagerment::OneLevel3, "CheckLevelOneThree", 0, 3},
-    {&game::ProcessManagerment::TwoLevel1, "CheckleevlTwoOne", 1, 1},
-    {&game::ProcessManagerment::TwoLevel2, "CheckLevTwo", 1, 2},
-    {&game::ProcessManagerment::TwoLevel3, "CheckLevelTwoThree", 1, 3},
-    {&game::ProcessManagerment::ThreeLevel1, "Lev3One", 2, 1},
-    {&game::ProcessManagerment::ThreeLevel2, "Lev3Two", 2, 2},
-    {&game::ProcessManagerment::ThreeLevel3, "Lev3Three", 2, 3},
-    {&game::ProcessManagerment::FourLevel1, "CheckLev41", 3, 1},
-    {&game::ProcessManagerment::FourLevel2, "CheckLev42", 3, 2},
-    {&game::ProcessManagerment::FourLevel3, "CheckLev43", 3, 3},
-    {&game::ProcessManagerment::FiveLevel1, "checkLev51", 4, 1},
-    {&game::ProcessManagerment::FiveLevel2, "checkLev52", 4, 2},
-    {&game::ProcessManagerment::FiveLevel3, "checkLev53", 4, 3},
-    {&game::ProcessManagerment::SixLevel1, "check61", 5, 1},
-    {&game::ProcessManagerment::SixLevel2, "check62", 5, 2},
-    {&game::ProcessManagerment::SixLevel3, "check63", 5, 3},
+    {[](game::ProcessManagerment& p) { p.OneLevel1(); }, "CheckDoneOne", 0, 1},
+    {[](game::ProcessManagerment& p) { p.OneLevel2(); }, "CheckLevel2", 0, 2},
+    {[](game::ProcessManagerment& p) { p.OneLevel3(); }, "CheckLevelOneThree", 0, 3},
+    {[](game::ProcessManagerment& p) { p.TwoLevel1(); }, "CheckleevlTwoOne", 1, 1},
+    {[](game::ProcessManagerment& p) { p.TwoLevel2(); }, "CheckLevTwo", 1, 2},
+    {[](game::ProcessManagerment& p) { p.TwoLevel3(); }, "CheckLevelTwoThree", 1, 3},
+    {[](game::ProcessManagerment& p) { p.ThreeLevel1(); }, "Lev3One", 2, 1},
+    {[](game::ProcessManagerment& p) { p.ThreeLevel2(); }, "Lev3Two", 2, 2},
+    {[](game::ProcessManagerment& p) { p.ThreeLevel3(); }, "Lev3Three", 2, 3},
+    {[](game::ProcessManagerment& p) { p.FourLevel1(); }, "CheckLev41", 3, 1},
+    {[](game::ProcessManagerment& p) { p.FourLevel2(); }, "CheckLev42", 3, 2},
+    {[](game::ProcessManagerment& p) { p.FourLevel3(); }, "CheckLev43", 3, 3},
+    {[](game::ProcessManagerment& p) { p.FiveLevel1(); }, "checkLev51", 4, 1},
+    {[](game::ProcessManagerment& p) { p.FiveLevel2(); }, "checkLev52", 4, 2},
+    {[](game::ProcessManagerment& p) { p.FiveLevel3(); }, "checkLev53", 4, 3},
+    {[](game::ProcessManagerment& p) { p.SixLevel1(); }, "check61", 5, 1},
+    {[](game::ProcessManagerment& p) { p.SixLevel2(); }, "check62", 5, 2},
+    {[](game::ProcessManagerment& p) { p.SixLevel3(); }, "check63", 5, 3},
 };
 
 bool Done(const game::FirsProcess& p, int level) {
@@ -206,7 +206,7 @@ TEST_F(MapSelection, ALevelButtonStartsItsMapAndMarksItsLevelHalfASecondLater) {
         rig.levels->Level1 = rig.templates[press.map == 0 ? 1 : 0];
         engine::SceneObject* boundAtPlay = nullptr;
         rig.play->AddListener([&] { boundAtPlay = rig.levels->Level1.Get(); });
-        (rig.process->*press.handler)();
+        press.handler(*rig.process);
         EXPECT_EQ(rig.plays, 1);
         EXPECT_EQ(boundAtPlay, rig.templates[static_cast<size_t>(press.map)]);
         ASSERT_EQ(rig.process->Routines().size(), 1u);

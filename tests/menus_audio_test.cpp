@@ -82,29 +82,29 @@ protected:
 TEST_F(Settings, EachHandlerShowsItsPairHidesTheOtherAndSetsItsFlag) {
     using S = game::SettingManager;
     struct Case {
-        void (S::*handler)();
+        void (*handler)(S&);  // a plain function: UBSan misreads member-pointer calls
         bool on;
         engine::Ref<engine::SceneObject> S::*activeBtn, S::*inactiveBtn, S::*iconActive, S::*iconInactive;
         bool game::BooleanManager::*flag;
     };
     const Case cases[] = {
-        {&S::SoundInActive, false, &S::SActiveBtn, &S::SInactiveBtn, &S::SIconActive, &S::SIconInactive,
+        {[](S& s) { s.SoundInActive(); }, false, &S::SActiveBtn, &S::SInactiveBtn, &S::SIconActive, &S::SIconInactive,
          &game::BooleanManager::Sound},
-        {&S::SoundActive, true, &S::SActiveBtn, &S::SInactiveBtn, &S::SIconActive, &S::SIconInactive,
+        {[](S& s) { s.SoundActive(); }, true, &S::SActiveBtn, &S::SInactiveBtn, &S::SIconActive, &S::SIconInactive,
          &game::BooleanManager::Sound},
-        {&S::MusicInactiveActive, false, &S::MActiveBtn, &S::MInactiveBtn, &S::MIconActive, &S::MIconInactive,
+        {[](S& s) { s.MusicInactiveActive(); }, false, &S::MActiveBtn, &S::MInactiveBtn, &S::MIconActive, &S::MIconInactive,
          &game::BooleanManager::Music},
-        {&S::MusicActive, true, &S::MActiveBtn, &S::MInactiveBtn, &S::MIconActive, &S::MIconInactive,
+        {[](S& s) { s.MusicActive(); }, true, &S::MActiveBtn, &S::MInactiveBtn, &S::MIconActive, &S::MIconInactive,
          &game::BooleanManager::Music},
-        {&S::VibrationInactiveActive, false, &S::VActiveBtn, &S::VInactiveBtn, &S::VIconActive, &S::VIconInactive,
+        {[](S& s) { s.VibrationInactiveActive(); }, false, &S::VActiveBtn, &S::VInactiveBtn, &S::VIconActive, &S::VIconInactive,
          &game::BooleanManager::Vibration},
-        {&S::VibrationActive, true, &S::VActiveBtn, &S::VInactiveBtn, &S::VIconActive, &S::VIconInactive,
+        {[](S& s) { s.VibrationActive(); }, true, &S::VActiveBtn, &S::VInactiveBtn, &S::VIconActive, &S::VIconInactive,
          &game::BooleanManager::Vibration},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.on);
         const bool others[] = {flags->Sound, flags->Music, flags->Vibration};
-        (settings->*c.handler)();
+        c.handler(*settings);
         EXPECT_EQ((settings->*c.activeBtn)->ActiveSelf(), c.on);
         EXPECT_EQ((settings->*c.inactiveBtn)->ActiveSelf(), !c.on);
         EXPECT_EQ((settings->*c.iconActive)->ActiveSelf(), c.on);

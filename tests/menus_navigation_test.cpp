@@ -217,13 +217,13 @@ TEST(MainMenuPanels, SettingsAndMessagesOpenAndClose) {
     menu.MSettings->SetActive(false);
     menu.MMessages->SetActive(false);
     struct Step {
-        void (game::MainMenu::*handler)();
+        void (*handler)(game::MainMenu&);  // a plain function: UBSan misreads member-pointer calls
         bool settings, messages;
     };
-    for (const Step s : {Step{&game::MainMenu::OpenSetting, true, false}, Step{&game::MainMenu::OpenMessages, true, true},
-                         Step{&game::MainMenu::ExitSetting, false, true},
-                         Step{&game::MainMenu::ExitMessages, false, false}}) {
-        (menu.*s.handler)();
+    for (const Step s : {Step{[](game::MainMenu& m) { m.OpenSetting(); }, true, false}, Step{[](game::MainMenu& m) { m.OpenMessages(); }, true, true},
+                         Step{[](game::MainMenu& m) { m.ExitSetting(); }, false, true},
+                         Step{[](game::MainMenu& m) { m.ExitMessages(); }, false, false}}) {
+        s.handler(menu);
         EXPECT_EQ(menu.MSettings->ActiveSelf(), s.settings);
         EXPECT_EQ(menu.MMessages->ActiveSelf(), s.messages);
     }
