@@ -29,6 +29,10 @@
 #include "platform/window.h"
 #include "platform/window_memory.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 struct Options {
@@ -257,6 +261,17 @@ int main(int argc, char** argv) {
             if (options.screenshot && frames && *frames > 0)
                 presentation->GetRenderer().ScreenshotAtFrame(*frames, *options.screenshot);
             runner.beforeFrame = [&ui] { return !ui->GetInput().QuitRequested(); };
+#ifdef __EMSCRIPTEN__
+            // The browser drives the frames; after a frame whose commit wrote
+            // rows, the save folder is copied to the browser's storage.
+            if (!options.dt && !frames) {
+                runner.RunInBrowser([&store, written = store->RowsWritten()]() mutable {
+                    if (store->RowsWritten() == written) return;
+                    written = store->RowsWritten();
+                    EM_ASM(Module.hfSyncStore(););
+                });
+            }
+#endif
             ran = options.dt ? runner.RunFixed(frames, *options.dt) : runner.RunRealTime(frames);
             if (options.screenshot && !(frames && *frames > 0)) {
                 presentation->GetRenderer().Screenshot(*options.screenshot);

@@ -35,6 +35,12 @@ public:
     // Runs with real frame durations until quit, or `frames` frames, at most
     // `maxFps` frames a second (sleeping in between, never spinning).
     uint64_t RunRealTime(std::optional<uint64_t> frames, double maxFps = 60.0);
+#ifdef __EMSCRIPTEN__
+    // In a page the browser drives the frames (one per display refresh), so
+    // this hands the loop over and never returns; main's locals stay alive.
+    // `afterFrame` runs after each frame (the store's sync to the browser).
+    [[noreturn]] void RunInBrowser(std::function<void()> afterFrame);
+#endif
 
     static void InstallSignalHandlers();
     static void RequestQuit();
