@@ -24,6 +24,7 @@
 #include "platform/ui_button.h"
 #include "shared/game_types.h"
 #include "shared/tether.h"
+#include "support/game_scene.h"
 #include "support/probe.h"
 #include "weapons/drone_manager.h"
 #include "weapons/rocket_manager.h"
@@ -33,27 +34,9 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 
-class DronesContent : public ::testing::Test {
+class DronesContent : public test::GameSceneTest {
 protected:
-    void SetUp() override {
-        game::RegisterGameTypes();
-        scene.SetRandom(&random);
-        scene.SetStore(store.get());
-        scene.AddSystem(physics);
-        scene.AddSystem(adverts);
-        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
-                                [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
-    }
-    void TearDown() override {
-        scene.Clear();
-        scene.RemoveSystem(physics);
-        scene.RemoveSystem(adverts);
-    }
-    engine::SceneObject& At(const std::string& path) {
-        engine::SceneObject* o = scene.FindPath(path);
-        if (!o) ADD_FAILURE() << "no object at " << path;
-        return o ? *o : *scene.Roots().front();
-    }
+    DronesContent() : GameSceneTest(5) {}
     static bool Drawn(const engine::SceneObject& o) {
         const auto* sprite = o.Get<engine::SpriteRenderer>();
         return sprite && sprite->sprite.Get() && !sprite->sprite->IsPlaceholder();
@@ -64,13 +47,6 @@ protected:
             if (list[i].get() == c) return i;
         return list.size();
     }
-
-    engine::Assets assets{HF_SOURCE_DIR "/content"};
-    engine::Random random{5};
-    std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
-    engine::PhysicsWorld physics{{0.0f, 0.0f}};
-    engine::NoAdverts adverts;
-    engine::Scene scene;
 };
 
 TEST_F(DronesContent, EachDroneIsWiredToThePlayerItsRocketsAndItsBeacon) {

@@ -29,6 +29,7 @@
 #include "player/rotatore_points.h"
 #include "shared/game_types.h"
 #include "shared/tether.h"
+#include "support/game_scene.h"
 #include "support/probe.h"
 #include "weapons/protected_green.h"
 #include "weapons/ranshone.h"
@@ -42,27 +43,12 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 
-class FireContent : public ::testing::Test {
+class FireContent : public test::GameSceneTest {
 protected:
+    FireContent() : GameSceneTest(19) {}
     void SetUp() override {
-        game::RegisterGameTypes();
-        scene.SetRandom(&random);
-        scene.SetStore(store.get());
-        scene.AddSystem(physics);
-        scene.AddSystem(adverts);
-        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
-                                [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
+        GameSceneTest::SetUp();
         weapons = At("Weapons").Get<game::SpriteWeapons>();
-    }
-    void TearDown() override {
-        scene.Clear();
-        scene.RemoveSystem(physics);
-        scene.RemoveSystem(adverts);
-    }
-    engine::SceneObject& At(const std::string& path) {
-        engine::SceneObject* o = scene.FindPath(path);
-        if (!o) ADD_FAILURE() << "no object at " << path;
-        return o ? *o : *scene.Roots().front();
     }
     // A template's art is drawn, not a placeholder.
     static void ExpectArt(const engine::SceneObject& o) {
@@ -95,12 +81,6 @@ protected:
         return *hub;
     }
 
-    engine::Assets assets{HF_SOURCE_DIR "/content"};
-    engine::Random random{19};
-    std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
-    engine::PhysicsWorld physics{{0.0f, 0.0f}};
-    engine::NoAdverts adverts;
-    engine::Scene scene;
     game::SpriteWeapons* weapons = nullptr;
 };
 

@@ -25,6 +25,7 @@
 #include "player/movement_joystick.h"
 #include "shared/game_types.h"
 #include "shared/tether.h"
+#include "support/game_scene.h"
 #include "support/probe.h"
 #include "weapons/gun_bullte.h"
 #include "weapons/gun_manager.h"
@@ -34,34 +35,9 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 
-class GunContent : public ::testing::Test {
+class GunContent : public test::GameSceneTest {
 protected:
-    void SetUp() override {
-        game::RegisterGameTypes();
-        scene.SetRandom(&random);
-        scene.SetStore(store.get());
-        scene.AddSystem(physics);
-        scene.AddSystem(adverts);
-        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
-                                [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
-    }
-    void TearDown() override {
-        scene.Clear();
-        scene.RemoveSystem(physics);
-        scene.RemoveSystem(adverts);
-    }
-    engine::SceneObject& At(const std::string& path) {
-        engine::SceneObject* o = scene.FindPath(path);
-        if (!o) ADD_FAILURE() << "no object at " << path;
-        return o ? *o : *scene.Roots().front();
-    }
-
-    engine::Assets assets{HF_SOURCE_DIR "/content"};
-    engine::Random random{11};
-    std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
-    engine::PhysicsWorld physics{{0.0f, 0.0f}};
-    engine::NoAdverts adverts;
-    engine::Scene scene;
+    GunContent() : GameSceneTest(11) {}
 };
 
 TEST_F(GunContent, TheGunIsWiredToItsMuzzlesTemplatesTargetsAndThePlayer) {

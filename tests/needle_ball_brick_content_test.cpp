@@ -26,6 +26,7 @@
 #include "platform/ui_button.h"
 #include "shared/game_types.h"
 #include "shared/tether.h"
+#include "support/game_scene.h"
 #include "support/probe.h"
 #include "weapons/add_ball_force.h"
 #include "weapons/aigule.h"
@@ -39,27 +40,9 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 
-class ArsenalContent : public ::testing::Test {
+class ArsenalContent : public test::GameSceneTest {
 protected:
-    void SetUp() override {
-        game::RegisterGameTypes();
-        scene.SetRandom(&random);
-        scene.SetStore(store.get());
-        scene.AddSystem(physics);
-        scene.AddSystem(adverts);
-        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
-                                [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
-    }
-    void TearDown() override {
-        scene.Clear();
-        scene.RemoveSystem(physics);
-        scene.RemoveSystem(adverts);
-    }
-    engine::SceneObject& At(const std::string& path) {
-        engine::SceneObject* o = scene.FindPath(path);
-        if (!o) ADD_FAILURE() << "no object at " << path;
-        return o ? *o : *scene.Roots().front();
-    }
+    ArsenalContent() : GameSceneTest(5) {}
     void ExpectTetheredToThePlayer(engine::SceneObject& o) {
         auto* tether = o.Get<game::Tether>();
         ASSERT_NE(tether, nullptr) << o.Path();
@@ -92,13 +75,6 @@ protected:
         hub.AvailabelWeapon = false;
         return hub;
     }
-
-    engine::Assets assets{HF_SOURCE_DIR "/content"};
-    engine::Random random{5};
-    std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
-    engine::PhysicsWorld physics{{0.0f, 0.0f}};
-    engine::NoAdverts adverts;
-    engine::Scene scene;
 };
 
 TEST_F(ArsenalContent, TheNeedleLauncherRidesWithThePlayerAndReleasesHomingNeedles) {

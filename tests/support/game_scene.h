@@ -1,0 +1,58 @@
+// The shipped game scene (content/scenes) loaded for a test, with the
+// services it needs: a seeded random source, an in-memory store, physics and
+// no adverts. Objects are reached by path.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/adverts.h"
+#include "platform/assets.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/scene_file.h"
+#include "platform/scene_object.h"
+#include "shared/game_types.h"
+
+namespace test {
+
+class GameSceneTest : public ::testing::Test {
+protected:
+    explicit GameSceneTest(uint64_t seed) : random(seed) {}
+
+    void SetUp() override {
+        game::RegisterGameTypes();
+        scene.SetRandom(&random);
+        scene.SetStore(store.get());
+        scene.AddSystem(physics);
+        scene.AddSystem(adverts);
+        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
+                                [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
+    }
+    void TearDown() override {
+        scene.Clear();
+        scene.RemoveSystem(physics);
+        scene.RemoveSystem(adverts);
+    }
+    // The object at a path; a failure (and some object) when there is none.
+    engine::SceneObject& At(const std::string& path) {
+        engine::SceneObject* o = scene.FindPath(path);
+        if (!o) ADD_FAILURE() << "no object at " << path;
+        return o ? *o : *scene.Roots().front();
+    }
+
+    engine::Assets assets{HF_SOURCE_DIR "/content"};
+    engine::Random random;
+    std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
+    engine::PhysicsWorld physics{{0.0f, 0.0f}};
+    engine::NoAdverts adverts;
+    engine::Scene scene;
+};
+
+}  // namespace test
