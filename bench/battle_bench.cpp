@@ -49,7 +49,10 @@ public:
         auto& clock = scene.Create("Clock").Add<game::TimerManager>();
         hub->Times = &clock;
         flow.timer = &clock;
-        hub->ManagerDownBtn = &scene.Create("NavigationBar").Add<game::ManagerFloatingBtn>();
+        // The menu's tab bar only receives the hub's unlocks here; off, it asks for no screens.
+        engine::SceneObject& bar = scene.Create("NavigationBar");
+        hub->ManagerDownBtn = &bar.Add<game::ManagerFloatingBtn>();
+        bar.SetActive(false);
         hub->WeaponSpawn = &scene.Create("WeaponOffer").Add<game::ManagerWeapons>();
         hub->Spawner = &scene.Create("Spawner").Add<game::SpawenManager>();
         engine::SceneObject& ui = scene.Create("Canvas");
