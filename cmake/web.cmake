@@ -23,3 +23,11 @@ macro(hf_web_alias name)
     set_target_properties(${name} PROPERTIES INTERFACE_LINK_LIBRARIES ${name}-static)
   endif()
 endmacro()
+
+# SDL2_image decodes PNG and JPEG with its built-in stb code, but its config
+# file still asks for libpng and libjpeg; empty targets stand in for them.
+foreach(_lib PNG::PNG JPEG::JPEG)
+  if(NOT TARGET ${_lib})
+    add_library(${_lib} INTERFACE IMPORTED)
+  endif()
+endforeach()

@@ -19,6 +19,12 @@ endif()
 
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-# Emscripten's toolchain searches only below its find roots.
-list(APPEND CMAKE_FIND_ROOT_PATH "${HF_WEB_PREFIX}")
+# Emscripten's JavaScript optimizer (run by every link) needs Debian's
+# node-acorn; the machine's node does not always search Debian's module folder.
+set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+
+# Emscripten's toolchain searches only below its find roots; ours goes first, as
+# emscripten's own sysroot carries an SDL2 config that would pull in its port.
+list(PREPEND CMAKE_FIND_ROOT_PATH "${HF_WEB_PREFIX}")
 list(APPEND CMAKE_PREFIX_PATH "${HF_WEB_PREFIX}")

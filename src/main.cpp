@@ -31,6 +31,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include "platform/web/page_hooks.h"
 #endif
 
 namespace {
@@ -151,7 +153,13 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(storePath.parent_path(), ec);
     engine::Log::OpenFile(storePath.parent_path() / "hordefall.log");
+#ifdef __EMSCRIPTEN__
+    // A page without the browser's storage (a private window) plays with a store in memory.
+    const bool pageKeepsNothing = EM_ASM_INT(return Module.hfStoreKept === false ? 1 : 0;) != 0;
+    std::unique_ptr<engine::Prefs> store = engine::Prefs::Open(pageKeepsNothing ? std::filesystem::path() : storePath);
+#else
     std::unique_ptr<engine::Prefs> store = engine::Prefs::Open(storePath);
+#endif
 
     const uint64_t seed =
         recording ? recording->seed : options.seed ? *options.seed : engine::Random::TimeSeed();
@@ -265,6 +273,7 @@ int main(int argc, char** argv) {
             // The browser drives the frames; after a frame whose commit wrote
             // rows, the save folder is copied to the browser's storage.
             if (!options.dt && !frames) {
+                engine::ExposeStoreToPage(store.get());
                 runner.RunInBrowser([&store, written = store->RowsWritten()]() mutable {
                     if (store->RowsWritten() == written) return;
                     written = store->RowsWritten();

@@ -80,6 +80,11 @@ fetch_source() {
   echo "$dir"
 }
 
+# Emscripten's JavaScript optimizer needs Debian's node-acorn, which a node
+# that does not search Debian's module folder misses: every link then fails,
+# and so does every configure check that links.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+
 EMFLAGS="-sUSE_SDL=0 -O2"
 # Every CMake build sees the prefix as part of its sysroot: Emscripten's
 # toolchain only searches below its find roots.
@@ -153,7 +158,7 @@ build_freetype() {
 build_sdl2_image() {
   local src
   src="$(fetch_source libsdl2-image)"
-  emcmake_build sdl2_image "$src" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_VENDORED=OFF \
+  emcmake_build sdl2_image "$src" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
     -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_SVG=ON \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
     -DSDL2_DIR="$PREFIX/lib/cmake/SDL2"
@@ -172,7 +177,7 @@ build_sdl2_ttf() {
 build_sdl2_mixer() {
   local src
   src="$(fetch_source libsdl2-mixer)"
-  emcmake_build sdl2_mixer "$src" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
+  emcmake_build sdl2_mixer "$src" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
     -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF \
     -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_CMD=OFF \
     -DSDL2MIXER_WAVPACK=OFF -DSDL2_DIR="$PREFIX/lib/cmake/SDL2"
