@@ -1,0 +1,49 @@
+// The browser's frame loop: requestAnimationFrame calls us, we run one frame
+// with the real time since the last one. The page stays open when the game
+// asks to quit, so quitting only stops the frames.
+#include <emscripten.h>
+
+#include <utility>
+
+#include "platform/runner.h"
+#include "platform/scene.h"
+
+namespace engine {
+namespace {
+
+struct BrowserLoop {
+    Runner* runner = nullptr;
+    Scene* scene = nullptr;
+    std::function<bool()>* beforeFrame = nullptr;
+    std::function<void()> afterFrame;
+    RealClock clock;
+};
+
+BrowserLoop g_loop;
+
+void BrowserFrame() {
+    // A tab in the background gets no frames; don't replay the gap as one step.
+    constexpr double kLongestStep = 0.25;
+    if (Runner::QuitRequested() || (*g_loop.beforeFrame && !(*g_loop.beforeFrame)())) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    double dt = g_loop.clock.Tick();
+    if (dt > kLongestStep) dt = kLongestStep;
+    g_loop.scene->RunFrame(dt);
+    if (g_loop.afterFrame) g_loop.afterFrame();
+}
+
+}  // namespace
+
+void Runner::RunInBrowser(std::function<void()> afterFrame) {
+    g_loop.runner = this;
+    g_loop.scene = &scene_;
+    g_loop.beforeFrame = &beforeFrame;
+    g_loop.afterFrame = std::move(afterFrame);
+    g_loop.clock = RealClock();
+    emscripten_set_main_loop(BrowserFrame, 0, 1);
+    __builtin_unreachable();
+}
+
+}  // namespace engine
