@@ -13,6 +13,7 @@
 #include "platform/scene_file.h"
 #include "platform/ui_button.h"
 #include "shared/game_types.h"
+#include "support/game_scene.h"
 #include "support/loot_fixture.h"
 #include "support/probe.h"
 
@@ -363,22 +364,9 @@ TEST_F(Loot, DestroyItemsStartsWithAThirdOfASecond) { EXPECT_EQ(game::DestroyIte
 
 // ---------------------------------------------------------------- the shipped scenes
 
-class ShippedLoot : public ::testing::Test {
+class ShippedLoot : public test::GameSceneTest {
 protected:
-    void SetUp() override {
-        game::RegisterGameTypes();
-        scene.SetRandom(&random);
-        scene.SetStore(store.get());
-        scene.AddSystem(physics);
-        scene.AddSystem(adverts);
-        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
-                                [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
-    }
-    void TearDown() override {
-        scene.Clear();
-        scene.RemoveSystem(physics);
-        scene.RemoveSystem(adverts);
-    }
+    ShippedLoot() : GameSceneTest(5) {}
     engine::SceneObject& Template(const std::string& name) {
         engine::SceneObject* t = scene.Template(name);
         if (!t) ADD_FAILURE() << "no template " << name;
@@ -389,13 +377,6 @@ protected:
         return c && c->IsTrigger();
     }
     void Seconds(double seconds) { test::RunSeconds(scene, seconds, 1.0 / 60.0); }
-
-    engine::Assets assets{HF_SOURCE_DIR "/content"};
-    engine::Random random{5};
-    std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
-    engine::PhysicsWorld physics{{0.0f, 0.0f}};
-    engine::NoAdverts adverts;
-    engine::Scene scene;
 };
 
 TEST_F(ShippedLoot, TheTemplatesCarryThePickupsAndThePlayerHisRingAndContacts) {
