@@ -7,7 +7,7 @@
 namespace engine {
 
 UiServices::UiServices(Scene& scene, Renderer& renderer, Window* window)
-    : scene_(scene), renderer_(renderer), window_(window), ui_(scene, input_), focus_(input_, ui_) {
+    : scene_(scene), renderer_(renderer), window_(window), ui_(scene, input_), focus_(input_, ui_), labels_(scene) {
     RegisterUiComponents();
     if (window_) {
         input_.SetWindowSize(window_->Size());
@@ -20,9 +20,11 @@ UiServices::UiServices(Scene& scene, Renderer& renderer, Window* window)
     scene_.AddSystem(focus_);
     renderer_.AddLayer(ui_, kLayerOrder);
     renderer_.AddLayer(focus_, kLayerOrder + 1);
+    renderer_.AddLayer(labels_, WorldLabels::kLayerOrder);
 }
 
 UiServices::~UiServices() {
+    renderer_.RemoveLayer(labels_);
     renderer_.RemoveLayer(focus_);
     renderer_.RemoveLayer(ui_);
     scene_.RemoveSystem(focus_);

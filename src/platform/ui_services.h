@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/ui_events.h"
 #include "platform/ui_focus.h"
+#include "platform/world_labels.h"
 
 namespace engine {
 
@@ -36,6 +37,7 @@ private:
     Input input_;
     UiSystem ui_;
     UiFocus focus_;
+    WorldLabels labels_;
 };
 
 }  // namespace engine

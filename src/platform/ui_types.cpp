@@ -6,6 +6,7 @@
 #include "platform/ui_layout.h"
 #include "platform/ui_scroll.h"
 #include "platform/ui_text.h"
+#include "platform/world_labels.h"
 
 namespace engine {
 
@@ -20,6 +21,7 @@ void RegisterUiComponents() {
     ComponentTypes::Register<Button>();
     ComponentTypes::Register<Scrollbar>();
     ComponentTypes::Register<ScrollView>();
+    ComponentTypes::Register<WorldLabel>();
 }
 
 }  // namespace engine

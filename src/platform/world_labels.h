@@ -1,0 +1,55 @@
+// Labels that ride on world objects: a Text or RichText on an object outside
+// any canvas (an enemy's hit number, say) gets a WorldLabel and is drawn over
+// the world, centred on its object's position as the main camera sees it, in
+// a box of `size` canvas pixels. The WorldLabels layer draws them after the
+// world and before the canvases, so menus and the HUD stay on top.
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+#include "platform/renderer.h"
+
+namespace engine {
+
+class Scene;
+
+class WorldLabel : public Component {
+    HF_COMPONENT(WorldLabel)
+public:
+    Vec2 size{240.0f, 96.0f};  // canvas pixels
+
+    void Fields(FieldVisitor& f) override { f("size", size); }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+class WorldLabels : public UiLayer {
+public:
+    static constexpr int kLayerOrder = 50;  // over the world, under the canvases
+
+    explicit WorldLabels(Scene& scene);
+    ~WorldLabels() override;
+    WorldLabels(const WorldLabels&) = delete;
+    WorldLabels& operator=(const WorldLabels&) = delete;
+
+    void Draw(Painter& painter) override;
+
+    // The labels shown now, in the order they came.
+    void Add(WorldLabel& label);
+    void Remove(WorldLabel& label);
+    size_t Count() const { return labels_.size(); }
+
+    // The layer the labels of `scene` join; null when the scene has none.
+    static WorldLabels* Of(const Scene& scene);
+
+private:
+    Scene& scene_;
+    std::vector<Ref<WorldLabel>> labels_;
+};
+
+}  // namespace engine
