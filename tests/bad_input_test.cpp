@@ -29,6 +29,8 @@
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "support/game_process.h"
+#include "support/log_capture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -37,44 +39,11 @@ using engine::Log;
 using engine::LogLevel;
 using engine::Prefs;
 
-class Scratch {
-public:
-    Scratch() {
-        static std::atomic<int> n{0};
-        dir_ = fs::temp_directory_path() / ("hf_bad_input_" + std::to_string(getpid()) + "_" + std::to_string(n++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path operator/(const std::string& name) const { return dir_ / name; }
-
-private:
-    fs::path dir_;
+struct Scratch : test::ScratchDir {
+    Scratch() : ScratchDir("hf_bad_input") {}
 };
 
-class Logged {
-public:
-    Logged() {
-        Log::SetStderr(false);
-        id_ = Log::AddSink([this](LogLevel level, std::string_view line) { lines.emplace_back(level, line); });
-    }
-    ~Logged() {
-        Log::RemoveSink(id_);
-        Log::SetStderr(true);
-    }
-    int Count(LogLevel level, const std::string& text) const {
-        int n = 0;
-        for (const auto& [l, line] : lines) n += l == level && line.find(text) != std::string::npos;
-        return n;
-    }
-    std::vector<std::pair<LogLevel, std::string>> lines;
-
-private:
-    int id_ = 0;
-};
+using Logged = test::LogCapture;
 
 // ------------------------------------------------------------ recordings
 

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <unistd.h>
 
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -18,6 +16,8 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "support/log_capture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -26,43 +26,12 @@ using engine::Log;
 using engine::LogLevel;
 using engine::Prefs;
 
-class Scratch {
-public:
-    Scratch() {
-        static std::atomic<int> n{0};
-        dir_ = fs::temp_directory_path() / ("hf_prefs_version_" + std::to_string(getpid()) + "_" + std::to_string(n++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~Scratch() { fs::remove_all(dir_); }
-    fs::path File() const { return dir_ / "prefs.db"; }
-
-private:
-    fs::path dir_;
+struct Scratch : test::ScratchDir {
+    Scratch() : ScratchDir("hf_prefs_version") {}
+    fs::path File() const { return *this / "prefs.db"; }
 };
 
-class Logged {
-public:
-    Logged() {
-        Log::SetStderr(false);
-        id_ = Log::AddSink([this](LogLevel level, std::string_view line) {
-            if (level >= LogLevel::Info) lines.emplace_back(line);
-        });
-    }
-    ~Logged() {
-        Log::RemoveSink(id_);
-        Log::SetStderr(true);
-    }
-    int Containing(const std::string& text) const {
-        int n = 0;
-        for (const std::string& l : lines) n += l.find(text) != std::string::npos;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    int id_ = 0;
-};
+using Logged = test::LogCapture;
 
 // Raw SQL on the file, as an older game (or a newer one) left it.
 void Sql(const fs::path& file, const std::string& sql) {
@@ -227,7 +196,7 @@ TEST(PrefsVersion, ASaveFromANewerGameIsShownNamedAndNeverWritten) {
         p->Commit();
         EXPECT_EQ(p->GetInt("coins"), 5);
     }
-    ASSERT_EQ(log.Containing("Hordefall 9.4.1, a newer version"), 1) << (log.lines.empty() ? "" : log.lines[0]);
+    ASSERT_EQ(log.Containing("Hordefall 9.4.1, a newer version"), 1) << (log.lines.empty() ? "" : log.lines[0].second);
     EXPECT_EQ(log.Containing("left untouched"), 1);
     EXPECT_EQ(Bytes(dir.File()), before);
     EXPECT_FALSE(fs::exists(dir.File().string() + "-wal") && fs::file_size(dir.File().string() + "-wal") > 0);
