@@ -5,11 +5,11 @@
 // drawing): the per-frame hooks, routines, physics and contacts.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 
 #include "battle/game_manager.h"
+#include "battle/horde_drill.h"
 #include "battle/ui_manager.h"
 #include "platform/adverts.h"
 #include "platform/assets.h"
@@ -45,19 +45,7 @@ public:
         Run(7.0);
         scene.FindPath("UI")->Get<game::UIManager>()->PlayBtn();
         Run(1.0);
-        auto* arsenal = scene.FindPath("Weapons")->Get<game::SpriteWeapons>();
-        arsenal->Onaguel();
-        arsenal->OnBall();
-        arsenal->OnBrikWall();
-        arsenal->OnDroneA();
-        arsenal->OnDroneB();
-        arsenal->OnDroneC();
-        arsenal->OnFireGase();
-        arsenal->OnSalsaRanshon();
-        arsenal->OnGun();
-        arsenal->OnProtecteurGreen();
-        arsenal->OnSprineA();
-        arsenal->OnSprineB();
+        game::HordeDrill::SwitchOnArsenal(*scene.FindPath("Weapons")->Get<game::SpriteWeapons>());
     }
     ~ArsenalBattle() {
         scene.Clear();
@@ -68,32 +56,19 @@ public:
     void Run(double seconds) {
         for (double t = 0.0; t < seconds; t += kDt) scene.RunFrame(kDt);
     }
-    // Enemies anywhere in a ring 6 to 20 units around the player; one that
-    // reaches him is taken off (it would have bitten him and died), so the
-    // horde stays spread over the map as in a real battle rather than piling
-    // up on a soldier who cannot die. Projectiles in flight are homing bolts
-    // scattered around him, until 300 things are in the air.
+    // The enemies as the horde drill keeps them (a ring around the player);
+    // projectiles in flight are homing bolts scattered around him, until 300
+    // things are in the air.
     void TopUp(size_t enemies) {
         const engine::Vec3 at = player->Position();
-        size_t alive = 0;
-        for (engine::SceneObject* e : scene.FindAllWithTag("Enemy")) {
-            if ((e->Position() - at).Magnitude() < 1.2f) scene.Destroy(e);
-            else ++alive;
-        }
-        for (; alive < enemies; ++alive) scene.Clone(*zombie, Around(at, 6.0f, 20.0f), 0.0f);
+        game::HordeDrill::TopUp(scene, *zombie, at, enemies, random);
         size_t flying = 0;
         for (const char* tag : {"Bolt", "ball", "Fire", "Spiner"}) flying += scene.FindAllWithTag(tag).size();
-        for (; flying < kProjectiles; ++flying) scene.Clone(*bolt, Around(at, 1.0f, 12.0f), random.Range(0.0f, 360.0f));
-    }
-    engine::Vec3 Around(engine::Vec3 at, float near, float far) {
-        const float angle = random.Range(0.0f, 6.2831853f);
-        const float distance = random.Range(near, far);
-        return {at.x + std::cos(angle) * distance, at.y + std::sin(angle) * distance, 0.0f};
+        for (; flying < kProjectiles; ++flying)
+            scene.Clone(*bolt, game::HordeDrill::Around(random, at, 1.0f, 12.0f), random.Range(0.0f, 360.0f));
     }
     void Frame() {
-        // A battle that never ends: no death, no weapon offer pausing it.
-        hub->Health = 100.0f;
-        hub->ValureLevel = 0.0f;
+        game::HordeDrill::KeepGoing(*hub);  // a battle that never ends
         scene.RunFrame(kDt);
     }
 

@@ -13,7 +13,7 @@ target_link_options(hordefall PRIVATE
   -lidbfs.js
   # SDL2's audio and timers call these from JavaScript (the port would add them).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web_library_funcs.txt"
-  -sEXPORTED_RUNTIME_METHODS=[FS,ENV,addRunDependency,removeRunDependency,UTF8ToString]
+  -sEXPORTED_RUNTIME_METHODS=[FS,ENV,addRunDependency,removeRunDependency,UTF8ToString,ccall]
   "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/pre.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
   # The default font where the game looks for the system's copy (Debian's fonts-dejavu-core).
@@ -23,3 +23,5 @@ set_property(TARGET hordefall APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}
 
 # The page itself, next to the game (copied again whenever it changes).
 configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html COPYONLY)
+# The splash's emblem, drawn by the page while the game downloads (and its icon).
+configure_file(${PROJECT_SOURCE_DIR}/content/art/icon_skull.svg ${CMAKE_CURRENT_BINARY_DIR}/icon_skull.svg COPYONLY)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "battle/horde_drill.h"
 #include "shared/game_types.h"
 #include "platform/adverts.h"
 #include "platform/adverts_card.h"
@@ -56,6 +57,8 @@ struct Options {
     std::optional<std::string> size;
     std::optional<double> soak;
     std::optional<double> soakRssLimit;
+    std::optional<int64_t> horde;
+    bool hordeArsenal = false;
 };
 
 engine::CommandLine MakeCommandLine(Options& o) {
@@ -77,6 +80,9 @@ engine::CommandLine MakeCommandLine(Options& o) {
     cl.Text("--screenshot", "FILE", &o.screenshot, "Write frame N of --frames N (else the last frame) as PNG");
     cl.Number("--soak", "S", &o.soak, "Play S seconds of game time with a seeded random player, headless, and report", 1.0, 1e7);
     cl.Number("--soak-rss-limit", "PERCENT", &o.soakRssLimit, "Fail a soak whose memory grew more after its warm-up (default 5)", 0.0, 1e6);
+    cl.Integer("--horde", "N", &o.horde,
+               "Keep N enemies on the map in every battle, and log the frame rate (a drill for measuring)", 1, 5000);
+    cl.Switch("--horde-arsenal", &o.hordeArsenal, "With --horde: all twelve weapons on from the start");
     cl.Text("--size", "WxH", &o.size, "Window size (default 540x960), or the headless image size (default 1080x1920)");
     return cl;
 }
@@ -130,6 +136,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hordefall: flag --record records windowed play only\n");
         return 2;
     }
+    if (options.hordeArsenal && !options.horde) {
+        std::fprintf(stderr, "hordefall: flag --horde-arsenal needs --horde N\n");
+        return 2;
+    }
     engine::Presentation::Options view;
     if (options.size && (std::sscanf(options.size->c_str(), "%dx%d", &view.width, &view.height) != 2 ||
                          view.width <= 0 || view.height <= 0)) {
@@ -152,12 +162,14 @@ int main(int argc, char** argv) {
         engine::Prefs::DefaultPath(options.store ? options.store->c_str() : nullptr);
     std::error_code ec;
     std::filesystem::create_directories(storePath.parent_path(), ec);
-    engine::Log::OpenFile(storePath.parent_path() / "hordefall.log");
 #ifdef __EMSCRIPTEN__
+    // The page's log is the browser console: a file next to the store would be
+    // copied into the browser's storage with every save and grow there.
     // A page without the browser's storage (a private window) plays with a store in memory.
     const bool pageKeepsNothing = EM_ASM_INT(return Module.hfStoreKept === false ? 1 : 0;) != 0;
     std::unique_ptr<engine::Prefs> store = engine::Prefs::Open(pageKeepsNothing ? std::filesystem::path() : storePath);
 #else
+    engine::Log::OpenFile(storePath.parent_path() / "hordefall.log");
     std::unique_ptr<engine::Prefs> store = engine::Prefs::Open(storePath);
 #endif
 
@@ -236,6 +248,17 @@ int main(int argc, char** argv) {
             teardown();
             return 1;
         }
+        if (options.horde) {
+            engine::SceneObject* hub = scene.FindPath("GameManager");
+            if (!hub) {
+                engine::Log::Error("The horde drill needs the GameManager object, which the scene lacks");
+                teardown();
+                return 1;
+            }
+            auto& drill = hub->Add<game::HordeDrill>();
+            drill.Enemies = static_cast<int32_t>(*options.horde);
+            drill.Arsenal = options.hordeArsenal;
+        }
     }
 
     // The splash screen loads the rest of the content behind its bar and
@@ -274,6 +297,7 @@ int main(int argc, char** argv) {
             // rows, the save folder is copied to the browser's storage.
             if (!options.dt && !frames) {
                 engine::ExposeStoreToPage(store.get());
+                engine::ExposeSceneToPage(&scene);
                 runner.RunInBrowser([&store, written = store->RowsWritten()]() mutable {
                     if (store->RowsWritten() == written) return;
                     written = store->RowsWritten();

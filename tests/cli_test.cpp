@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/command_line.h"
@@ -33,6 +34,9 @@ TEST(CommandLine, BadFlagsGetOneLineNamingTheFlagAndExitCode2) {
         {"--dt nan", "hordefall: flag --dt expects a number, got \"nan\"\n"},
         {"--headless=yes", "hordefall: flag --headless takes no value\n"},
         {"--log-level loud", "hordefall: flag --log-level expects debug, info, warning or error, got \"loud\"\n"},
+        {"--horde-arsenal", "hordefall: flag --horde-arsenal needs --horde N\n"},
+        {"--horde 0", "hordefall: flag --horde expects a value from 1 to 5000, got 0\n"},
+        {"--horde 5001", "hordefall: flag --horde expects a value from 1 to 5000, got 5001\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -63,6 +67,28 @@ TEST(CommandLine, HeadlessFramesRunAndLogTheSeed) {
     EXPECT_TRUE(std::filesystem::exists(store));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(store).parent_path() / "hordefall.log"));
     std::filesystem::remove_all(std::filesystem::path(store).parent_path());
+}
+
+TEST(CommandLine, HordeDrillLogsTheFrameRateOfABattle) {
+    const std::filesystem::path dir = std::filesystem::path(TempStore("horde")).parent_path();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path script = dir / "play.txt";
+    std::ofstream(script) << "wait 6\nclick Canvas/NavigationBar/Home\nclick Canvas/MainMenu/Play\nwait 12\n"
+                             "expect Controller.BooleanManager.GameStart == true\n"
+                             "expect GameManager.GameManager.Health == 100\n";
+    const GameRun r = RunGame("--seed 3 --dt 0.0166667 --horde 120 --horde-arsenal --store=" + (dir / "prefs.db").string() +
+                              " --script " + script.string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    // 12 s of battle: two readings, and the menu before it gave none.
+    auto count = [&r](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = r.output.find(text); at != std::string::npos; at = r.output.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Horde drill:"), 2u) << r.output;
+    EXPECT_EQ(count("Horde drill: 120 enemies, 60.0 frames a second, 16.7 ms a frame\n"), 2u) << r.output;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLineParser, InlineAndSeparateValuesAndRanges) {

@@ -227,6 +227,28 @@ TEST(InputSdl, FirstFingerIsThePointerAndSynthesizedMouseIsIgnored) {
     EXPECT_TRUE(in.PointerReleased());
 }
 
+TEST(InputSdl, WhenTheFirstFingerLiftsTheOthersDoNotTakeOver) {
+    Input in;
+    MakeWindowed(in);
+    in.HandleSdlEvent(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f));
+    in.HandleSdlEvent(Finger(SDL_FINGERDOWN, 2, 0.2f, 0.2f));
+    in.Snapshot();
+    in.HandleSdlEvent(Finger(SDL_FINGERUP, 1, 0.6f, 0.5f));
+    in.HandleSdlEvent(Finger(SDL_FINGERMOTION, 2, 0.1f, 0.1f));
+    in.Snapshot();
+    EXPECT_TRUE(in.PointerReleased());
+    EXPECT_FALSE(in.PointerHeld());
+    in.HandleSdlEvent(Finger(SDL_FINGERMOTION, 2, 0.0f, 0.0f));
+    in.Snapshot();
+    EXPECT_FALSE(in.PointerHeld());
+    EXPECT_TRUE(in.PointerSamples().empty());
+    // Once every finger is up, the next one down is the pointer again.
+    in.HandleSdlEvent(Finger(SDL_FINGERUP, 2, 0.0f, 0.0f));
+    in.HandleSdlEvent(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));
+    in.Snapshot();
+    EXPECT_TRUE(in.PointerHeld());
+}
+
 TEST(InputSdl, KeysQuitResizeAndLostFocus) {
     Input in;
     MakeWindowed(in);

@@ -83,6 +83,7 @@ TEST(RenderMemory, ArtNoLongerDrawnIsDroppedAndCloseUpsGiveTheirPixelsBack) {
         Scene scene;
         Sprite& floor = *assets.GetSprite("floor");
         const Texture& tex = floor.GetTexture();
+        assets.Realise(tex);
         ASSERT_EQ(tex.Pixels()->w, 25);
         const size_t rasterBefore = assets.RasterBytes();
         const size_t uploadsBefore = renderer->CacheStats().uploads;
@@ -128,7 +129,9 @@ TEST(RenderMemory, NewRastersReplaceTheOldPixels) {
     content.Svg("b", 20, 40, "#0000ff");
     Assets assets(content.Root());
     const Texture& a = *assets.GetTexture("a");
-    assets.GetTexture("b");
+    const Texture& b = *assets.GetTexture("b");
+    assets.Realise(a);
+    assets.Realise(b);
     const size_t start = assets.RasterBytes();
     struct Step {
         const char* what;
@@ -148,6 +151,8 @@ TEST(RenderMemory, NewRastersReplaceTheOldPixels) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         assets.SetRasterScale(s.scale);
+        assets.Realise(a);  // as when they are drawn next
+        assets.Realise(b);
         if (s.closeUp > 0.0f) assets.EnsureRasterScale(a, s.closeUp);
         if (s.release) assets.ReleaseRasterScale(a);
         EXPECT_EQ(a.Pixels()->w, s.aWidth);
@@ -156,4 +161,44 @@ TEST(RenderMemory, NewRastersReplaceTheOldPixels) {
                             static_cast<size_t>(20 * 40 * 4 * (s.scale * s.scale - 1.0f));
         EXPECT_EQ(assets.RasterBytes(), want);
     }
+}
+
+// Loading a scene costs sizes, not pixels: art is rasterised when the
+// loading screen's loader reaches it or when it is first drawn, and a new
+// raster scale (a window moved to a finer screen) re-rasterises only what
+// is drawn again.
+TEST(RenderMemory, ArtIsRasterisedWhenPreloadedOrFirstDrawn) {
+    test::ScratchContent content;
+    content.Svg("menu", 100, 100, "#336633");
+    content.Svg("hidden", 100, 100, "#663333");
+    Assets assets(content.Root());
+    auto renderer = Renderer::Headless(assets, 270, 480);  // output scale 0.25
+    ASSERT_NE(renderer, nullptr);
+    Sprite& menu = *assets.GetSprite("menu");
+    Sprite& hidden = *assets.GetSprite("hidden");
+    EXPECT_TRUE(menu.GetTexture().Owed());
+    EXPECT_TRUE(hidden.GetTexture().Owed());
+    EXPECT_EQ(menu.GetTexture().Size(), (Vec2{100, 100}));
+
+    EXPECT_TRUE(assets.LoadJob({"sprite", "hidden"}).empty());
+    EXPECT_FALSE(hidden.GetTexture().Owed());
+    EXPECT_EQ(hidden.GetTexture().Pixels()->w, 25);
+    EXPECT_TRUE(menu.GetTexture().Owed());
+
+    Scene scene;
+    Overlay layer;
+    layer.draw = [&](Painter& p) { p.DrawSprite(menu, {0, 0, 100, 100}); };
+    renderer->AddLayer(layer);
+    scene.RunFrame(0.02);
+    renderer->Render(scene);
+    EXPECT_FALSE(menu.GetTexture().Owed());
+    EXPECT_EQ(menu.GetTexture().Pixels()->w, 25);
+
+    assets.SetRasterScale(0.5f);
+    scene.RunFrame(0.02);
+    renderer->Render(scene);
+    EXPECT_EQ(menu.GetTexture().Pixels()->w, 50) << "drawn: rasterised again";
+    EXPECT_TRUE(hidden.GetTexture().Owed()) << "not drawn: its old pixels wait";
+    EXPECT_EQ(hidden.GetTexture().Pixels()->w, 25);
+    renderer->RemoveLayer(layer);
 }

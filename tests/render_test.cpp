@@ -654,16 +654,25 @@ TEST(Assets, SvgArtIsRasterisedAtTheRequestedScale) {
     EXPECT_EQ(box.WorldSize(), (Vec2{2, 1}));
     EXPECT_EQ(box.Pivot(), (Vec2{0.5f, 0.0f}));
     EXPECT_EQ(box.Border().top, 4.0f);
+    // Loading reads the size; the pixels wait until the art is drawn or preloaded.
+    EXPECT_TRUE(tex.Owed());
+    EXPECT_EQ(tex.Pixels(), nullptr);
+    assets.Realise(tex);
+    EXPECT_FALSE(tex.Owed());
     ASSERT_NE(tex.Pixels(), nullptr);
     EXPECT_EQ(tex.Pixels()->w, 40);
     const uint32_t version = tex.Version();
 
     assets.SetRasterScale(2.0f);  // a hi-DPI window: twice the pixels, the same art size
+    EXPECT_TRUE(tex.Owed());
+    EXPECT_EQ(tex.Pixels()->w, 40) << "the old pixels stay drawable until the new ones are made";
+    assets.Realise(tex);
     EXPECT_EQ(tex.Pixels()->w, 80);
     EXPECT_EQ(tex.Pixels()->h, 40);
     EXPECT_EQ(tex.Size(), (Vec2{40, 20}));
     EXPECT_NE(tex.Version(), version);
     assets.SetRasterScale(2.05f);  // small changes are not worth a new raster
+    EXPECT_FALSE(tex.Owed());
     EXPECT_EQ(tex.Pixels()->w, 80);
 
     // One texture can get more pixels than the rest, never fewer, at most 4 per art pixel.
@@ -680,6 +689,7 @@ TEST(Assets, SvgArtIsRasterisedAtTheRequestedScale) {
     Assets fresh(content.Root());
     auto renderer = Renderer::Headless(fresh, 540, 960);  // output scale 0.5: rasterised at half size
     Sprite& big = *fresh.GetSprite("box");
+    fresh.Realise(big.GetTexture());
     ASSERT_EQ(big.GetTexture().Pixels()->w, 20);
     const int overlay = renderer->AddOverlay([&](Painter& p) { p.DrawSprite(big, {0, 0, 240, 120}); });  // 3x the art
     Scene scene;

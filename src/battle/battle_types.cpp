@@ -5,6 +5,7 @@
 #include "battle/cs.h"
 #include "battle/desktop_controls.h"
 #include "battle/game_manager.h"
+#include "battle/horde_drill.h"
 #include "battle/kill_ledger.h"
 #include "battle/timer_manager.h"
 #include "battle/ui_manager.h"
@@ -22,6 +23,7 @@ void RegisterBattleTypes() {
     ComponentTypes::Register<TimerManager>();
     ComponentTypes::Register<DesktopControls>();
     ComponentTypes::Register<KillLedger>();
+    ComponentTypes::Register<HordeDrill>();
     RegisterHandler<GameManager, &GameManager::BtnPause>("BtnPause");
     RegisterHandler<GameManager, &GameManager::ResumeBtn>("ResumeBtn");
     RegisterHandler<GameManager, &GameManager::FirstCont>("FirstCont");

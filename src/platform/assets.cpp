@@ -271,6 +271,7 @@ void Assets::MakePlaceholderPixels(Texture& t) {
     t.size_ = {static_cast<float>(kPlaceholderSize), static_cast<float>(kPlaceholderSize)};
     t.rasterScale_ = 1.0f;
     t.placeholder_ = true;
+    t.owed_ = false;
     if (!t.surface_) return;
     // Magenta with a dark checker: impossible to mistake for real art.
     auto* px = static_cast<Uint32*>(t.surface_->pixels);
@@ -280,7 +281,20 @@ void Assets::MakePlaceholderPixels(Texture& t) {
             px[y * pitch + x] = ((x / 16 + y / 16) % 2) ? 0xFFFF00FFu : 0xFF400040u;
 }
 
+bool Assets::ReadSvgSize(Texture& t) {
+    Vec2 size;
+    if (!SvgSize(ReadFile(t.file_), size)) {
+        Fail("Art " + t.file_.string() + " is not an SVG with a size (width/height or viewBox); shown as a placeholder");
+        return false;
+    }
+    t.size_ = size;
+    t.rasterScale_ = rasterScale_;
+    t.owed_ = true;
+    return true;
+}
+
 bool Assets::Rasterise(Texture& t, float scale) {
+    t.owed_ = false;
     SDL_Surface* surface = nullptr;
     const std::string file = t.file_.string();
     if (t.svg_) {
@@ -327,6 +341,8 @@ Texture* Assets::LoadTexture(std::string_view name, bool* failed) {
     bool ok = false;
     if (t->file_.empty())
         Fail("Art " + (art / (t->name_ + ".svg")).string() + " (or .png) is missing; shown as a placeholder");
+    else if (t->svg_)
+        ok = ReadSvgSize(*t);  // the pixels come when it is first drawn or preloaded
     else
         ok = Rasterise(*t, rasterScale_);
     if (!ok) MakePlaceholderPixels(*t);
@@ -460,8 +476,19 @@ void Assets::SetRasterScale(float scale) {
     scale = std::clamp(scale, 0.25f, 4.0f);
     if (std::abs(scale / rasterScale_ - 1.0f) <= 0.1f) return;
     rasterScale_ = scale;
+    // The old pixels stay drawable until the new ones are made.
     for (auto& [name, t] : textures_)
-        if (t->svg_ && !t->placeholder_) Rasterise(*t, rasterScale_);
+        if (t->svg_ && !t->placeholder_) t->owed_ = true;
+}
+
+void Assets::Realise(const Texture& texture) {
+    auto it = textures_.find(texture.Name());
+    if (it == textures_.end() || it->second.get() != &texture || !it->second->owed_) return;
+    Texture& t = *it->second;
+    if (!Rasterise(t, rasterScale_)) {
+        MakePlaceholderPixels(t);
+        ++t.version_;
+    }
 }
 
 void Assets::EnsureRasterScale(const Texture& texture, float scale) {
@@ -528,7 +555,7 @@ std::vector<AssetJob> Assets::ContentJobs() const {
 std::vector<std::string> Assets::LoadJob(const AssetJob& job) {
     const size_t errorsBefore = errors_.size();
     if (job.kind == "sprite") {
-        GetSprite(job.name);
+        Realise(GetSprite(job.name)->GetTexture());
     } else if (job.kind == "font") {
         Font* f = GetFont(job.name);
         f->Face(36, false);  // opening a size proves the file

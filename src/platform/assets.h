@@ -31,7 +31,9 @@ namespace engine {
 
 // Pixels of a texture, held in memory; the renderer uploads them when drawn.
 // SVG art is rasterised at its own size times the raster scale, so it stays
-// crisp at any window size.
+// crisp at any window size, and only when it is first drawn or preloaded:
+// loading a scene reads the sizes, not the pixels (on a phone's screen the
+// pixels of a whole menu take seconds).
 class Texture final : public Object {
 public:
     ~Texture() override;
@@ -46,8 +48,10 @@ public:
     bool IsVector() const { return svg_; }
     // Changes whenever the pixels change (a new raster scale), so caches can follow.
     uint32_t Version() const { return version_; }
-    // The pixels (RGBA8888); may be re-rasterised by Assets::SetRasterScale.
+    // The pixels (RGBA8888); null or at an older raster scale while Owed().
     SDL_Surface* Pixels() const { return surface_; }
+    // Pixels at the current raster scale are still to be made (Assets::Realise).
+    bool Owed() const { return owed_; }
 
 private:
     friend class Assets;
@@ -55,6 +59,7 @@ private:
     std::filesystem::path file_;  // empty for built-in textures
     bool svg_ = false;
     bool placeholder_ = false;
+    bool owed_ = false;
     Vec2 size_;
     float rasterScale_ = 1.0f;
     uint32_t version_ = 1;
@@ -234,9 +239,12 @@ public:
     std::vector<std::string> LoadJob(const AssetJob& job);
 
     // Raster pixels per art pixel for SVG art, normally the canvas's output
-    // scale. SVGs already loaded are rasterised again when it changes by more
-    // than a tenth.
+    // scale. SVGs already loaded are owed new pixels when it changes by more
+    // than a tenth (made as each is drawn again).
     void SetRasterScale(float scale);
+    // Makes the pixels an SVG is owed, now (the renderer before it draws one,
+    // the loader to spread the work over a loading screen).
+    void Realise(const Texture& texture);
     float RasterScale() const { return rasterScale_; }
     // One SVG drawn larger than its pixels (a sprite seen close up) gets
     // more: at most 4 raster pixels per art pixel, never fewer than now.
@@ -261,6 +269,7 @@ private:
 
     Texture* LoadTexture(std::string_view name, bool* failed);
     bool Rasterise(Texture& t, float scale);
+    bool ReadSvgSize(Texture& t);
     void MakePlaceholderPixels(Texture& t);
     void ApplySpriteSettings(Sprite& s, const std::filesystem::path& json);
     void Fail(std::string message);

@@ -166,6 +166,7 @@ struct Renderer::Impl {
     SDL_Surface* direct = nullptr;  // software: the pixels being drawn, for blits past the renderer
     bool vsync = false;
     bool software = false;
+    Assets* assets = nullptr;  // makes the pixels that art is owed before it is uploaded
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
     std::unordered_map<SDL_Texture*, int> scaledSizes;  // per source: how many sizes are cached
     std::unordered_map<SDL_Texture*, int> turnedCount;  // per source: how many turned copies
@@ -217,6 +218,7 @@ struct Renderer::Impl {
     }
 
     const CachedTexture* Upload(const Texture& t, bool flipX, bool flipY) {
+        if (t.Owed() && assets) assets->Realise(t);
         if (!t.Pixels()) return nullptr;
         const uint64_t key = static_cast<uint64_t>(t.GetHandle().index) * 4 + (flipX ? 1 : 0) + (flipY ? 2 : 0);
         CachedTexture& c = textures[key];
@@ -795,6 +797,7 @@ struct Renderer::Impl {
 
 Renderer::Renderer(Assets& assets, Window* window, SDL_Renderer* sdl, SDL_Surface* target)
     : impl_(std::make_unique<Impl>()), assets_(assets), window_(window) {
+    impl_->assets = &assets_;
     impl_->sdl = sdl;
     impl_->target = target;
     SDL_RendererInfo info{};

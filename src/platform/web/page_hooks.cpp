@@ -7,14 +7,19 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/prefs.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/ui_layout.h"
 
 namespace engine {
 namespace {
 const Prefs* g_store = nullptr;
+const Scene* g_scene = nullptr;
 std::string g_reply;
 }  // namespace
 
 void ExposeStoreToPage(const Prefs* store) { g_store = store; }
+void ExposeSceneToPage(const Scene* scene) { g_scene = scene; }
 
 }  // namespace engine
 
@@ -32,5 +37,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hf_store_json() {
         }
     }
     engine::g_reply = out.dump();
+    return engine::g_reply.c_str();
+}
+
+// {"found": true, "active": true, "position": [x, y], "canvasRect": [x, y, w, h]}
+// for the object at `path` ("Canvas/MainMenu/Play"); the rectangle, in canvas
+// pixels (1080x1920, y down), only for user-interface elements.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hf_find_json(const char* path) {
+    nlohmann::json out = {{"found", false}};
+    const engine::SceneObject* o = engine::g_scene && path ? engine::g_scene->FindPath(path) : nullptr;
+    if (o) {
+        const engine::Vec3 at = o->Position();
+        out = {{"found", true}, {"active", o->ActiveInHierarchy()}, {"position", {at.x, at.y}}};
+        if (const auto* rect = o->Get<engine::RectTransform>()) {
+            const engine::Rect r = rect->CanvasRect();
+            out["canvasRect"] = {r.x, r.y, r.width, r.height};
+        }
+    }
+    engine::g_reply = out.dump();
+    return engine::g_reply.c_str();
+}
+
+// {"positions": [[x, y], ...]}: where the active objects tagged `tag` are.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hf_tagged_json(const char* tag) {
+    nlohmann::json positions = nlohmann::json::array();
+    if (engine::g_scene && tag)
+        for (const engine::SceneObject* o : engine::g_scene->FindAllWithTag(tag)) {
+            if (!o->ActiveInHierarchy()) continue;
+            const engine::Vec3 at = o->Position();
+            positions.push_back({at.x, at.y});
+        }
+    engine::g_reply = nlohmann::json{{"positions", positions}}.dump();
     return engine::g_reply.c_str();
 }

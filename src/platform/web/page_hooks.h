@@ -1,13 +1,16 @@
 // What the page (and its browser tests) can ask the running game: the stored
-// values as JSON, and whether they reach the browser's storage.
+// values as JSON, and where a named object is (to touch a button by name, or
+// to see the soldier move).
 #pragma once
 
 namespace engine {
 
 class Prefs;
+class Scene;
 
 // `store` must outlive the page's calls (main's store does: the page never
 // leaves main).
 void ExposeStoreToPage(const Prefs* store);
+void ExposeSceneToPage(const Scene* scene);
 
 }  // namespace engine

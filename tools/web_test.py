@@ -1,0 +1,401 @@
+#!/usr/bin/env python3
+"""The browser build's tests: the page in headless Chromium, played by touch.
+
+    tools/web_test.py [--page build/web/src] [--shots docs/screenshots]
+
+Serves the built page on 127.0.0.1 and runs, each in a fresh browser profile:
+
+  phone     a phone-sized touch screen (412x915, 2.625 device pixels a CSS
+            pixel): the splash, the shop closed, PLAY, a battle steered with
+            one finger while a second finger is ignored, then steered to the
+            coins on the map (at least 10 s of battle, until a coin is picked
+            up), a reload: the stored counters must survive it, and the log
+            must not be in the save.
+  private   a window without IndexedDB: the game says so, plays with its
+            store in memory.
+  horde     ?horde=500: a battle kept at 500 enemies; reports the frame rate.
+  noWasm    a browser without WebAssembly gets a clear message.
+
+Also checks the page's total download (at most 10 MB). Prints what it saw,
+and exits 1 when a check failed. Timings (first frame, frame rate) are
+reported, not checked: they depend on the machine.
+"""
+import argparse
+import base64
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from web_check import DevTools, serve, start_chromium  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CANVAS = (1080.0, 1920.0)  # the game's layout canvas
+MAX_DOWNLOAD = 10 * 1000 * 1000
+
+
+class Failure(Exception):
+    pass
+
+
+def check(ok, what):
+    if not ok:
+        raise Failure(what)
+    print("  ok:", what)
+
+
+class Page:
+    """One browser tab with the game: find objects by name, touch them, read the store."""
+
+    def __init__(self, url, width, height, scale=1.0, mobile=False, no_storage=False, no_wasm=False):
+        self.profile = tempfile.TemporaryDirectory(prefix="hf-chromium-")
+        self.proc, ws = start_chromium(width, height, self.profile.name)
+        self.dt = DevTools(ws)
+        self.console = []
+        self.dt.call("Runtime.enable")
+        self.dt.call("Page.enable")
+        if mobile:
+            self.dt.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                         deviceScaleFactor=scale, mobile=True)
+            self.dt.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        self.dt.call("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.hfFrames = 0; window.hfStart = performance.now();
+            (function count() { if (window.Module && Module.calledRun) { if (!window.hfFirst)
+              window.hfFirst = performance.now() - window.hfStart; window.hfFrames++; }
+              requestAnimationFrame(count); })();""")
+        if no_storage:
+            self.dt.call("Page.addScriptToEvaluateOnNewDocument",
+                         source="Object.defineProperty(window, 'indexedDB', {value: undefined});")
+        if no_wasm:
+            self.dt.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.WebAssembly;")
+        self.dt.call("Page.navigate", url=url)
+        self.fingers = {}
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+        # Chromium's helper processes may still be writing to the profile.
+        shutil.rmtree(self.profile.name, ignore_errors=True)
+
+    def js(self, expression):
+        return self.dt.evaluate(expression)
+
+    def read_console(self):
+        self.js("0")  # what the page said before this reply arrives with it
+        fresh = self.dt.drain_console()
+        self.console += fresh
+        return fresh
+
+    def wait_for(self, expression, seconds, what):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.js(expression):
+                return
+            time.sleep(0.1)
+        self.read_console()
+        raise Failure(f"{what} (waited {seconds:.0f} s)")
+
+    def game_started(self):
+        return "!!(window.Module && Module.calledRun && Module._hf_find_json)"
+
+    def find(self, path):
+        reply = self.js(f"Module.UTF8ToString(Module.ccall('hf_find_json', 'number', ['string'], [{json.dumps(path)}]))")
+        return json.loads(reply) if reply else {"found": False}
+
+    def tagged(self, tag):
+        reply = self.js(f"Module.UTF8ToString(Module.ccall('hf_tagged_json', 'number', ['string'], [{json.dumps(tag)}]))")
+        return json.loads(reply)["positions"] if reply else []
+
+    def active(self, path):
+        o = self.find(path)
+        return o.get("found") and o.get("active")
+
+    def wait_active(self, path, seconds=10.0):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.active(path):
+                return
+            time.sleep(0.1)
+        raise Failure(f"{path} did not show (waited {seconds:.0f} s)")
+
+    def to_page(self, canvas_point):
+        """Canvas pixels to the page's CSS pixels, through the game's letterbox."""
+        r = self.js("(function(){var r=Module.canvas.getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
+        scale = min(r[2] / CANVAS[0], r[3] / CANVAS[1])
+        return (r[0] + (r[2] - CANVAS[0] * scale) / 2 + canvas_point[0] * scale,
+                r[1] + (r[3] - CANVAS[1] * scale) / 2 + canvas_point[1] * scale)
+
+    def centre_of(self, path):
+        o = self.find(path)
+        if not o.get("found") or not o.get("active") or "canvasRect" not in o:
+            raise Failure(f"cannot touch {path}: {o}")
+        x, y, w, h = o["canvasRect"]
+        return self.to_page((x + w / 2, y + h / 2))
+
+    def tap(self, path):
+        x, y = self.centre_of(path)
+        self.dt.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y, "id": 1}])
+        time.sleep(0.08)
+        self.dt.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        time.sleep(0.15)
+
+    # Multi-touch. DevTools keeps every finger down until all of them lift,
+    # so these are touch events made in the page, as the browser would send
+    # them: the fingers given are the ones on the screen afterwards; the ones
+    # that appeared, moved or went away are the changed ones.
+    def touch(self, fingers):
+        before = self.fingers
+        gone = [f for f in before if f not in fingers]
+        new = [f for f in fingers if f not in before]
+        moved = [f for f in fingers if f in before and before[f] != fingers[f]]
+        def points(ids, where):
+            return [{"id": f, "x": where[f][0], "y": where[f][1]} for f in ids]
+        steps = []
+        if gone:
+            steps.append(("touchend", points(gone, before), points([f for f in before if f not in gone], before)))
+        if moved:
+            steps.append(("touchmove", points(moved, fingers), points([f for f in fingers if f not in new], fingers)))
+        if new:
+            steps.append(("touchstart", points(new, fingers), points(list(fingers), fingers)))
+        for kind, changed, down in steps:
+            self.js("(function(kind, changed, down){var c=Module.canvas;"
+                    "function t(p){return new Touch({identifier:p.id,target:c,clientX:p.x,clientY:p.y});}"
+                    "var all=down.map(t);c.dispatchEvent(new TouchEvent(kind,{bubbles:true,cancelable:true,"
+                    "touches:all,targetTouches:all,changedTouches:changed.map(t)}));})"
+                    f"({json.dumps(kind)}, {json.dumps(changed)}, {json.dumps(down)})")
+        self.fingers = dict(fingers)
+
+    def store(self):
+        return self.js("JSON.parse(Module.UTF8ToString(Module._hf_store_json()))")
+
+    def wait_saved(self):
+        # The game copies the save folder after each frame that wrote rows.
+        time.sleep(0.5)
+        self.wait_for("!(Module.hfSyncing || Module.hfSyncAgain)", 10, "the saves did not reach IndexedDB")
+
+    def screenshot(self, path):
+        shot = self.dt.call("Page.captureScreenshot", format="png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+        print("  screenshot:", path)
+
+    def mark_frames(self):
+        self.js("window.hfMark = [window.hfFrames, performance.now()]")
+
+    def frames_since_mark(self):
+        """Frames a second since mark_frames()."""
+        return self.js("(window.hfFrames - hfMark[0]) / ((performance.now() - hfMark[1]) / 1000)")
+
+    def frame_report(self):
+        first = self.js("window.hfFirst || null")
+        frames = self.js("window.hfFrames")
+        span = self.js("(performance.now() - window.hfStart - (window.hfFirst || 0)) / 1000")
+        return first, (frames / span if span else 0.0)
+
+
+def open_menu(page):
+    """From the splash to the main menu (a new player lands in the shop)."""
+    page.wait_for(page.game_started(), 20, "the game did not start")
+    page.wait_for("Module.ccall && JSON.parse(Module.UTF8ToString(Module.ccall('hf_find_json','number',['string'],"
+                  "['Canvas/NavigationBar']))).active", 15, "the menu did not open after the splash")
+
+
+def player_x(page):
+    return page.find("World/Player")["position"][0]
+
+
+def run_phone(url, shots):
+    print("phone: 412x915 touch screen")
+    page = Page(url, 412, 915, scale=2.625, mobile=True)
+    try:
+        open_menu(page)
+        first, _ = page.frame_report()
+        print(f"  first frame after {first:.0f} ms" if first else "  no first frame recorded")
+        page.wait_active("Canvas/Shop", 5)
+        page.tap("Canvas/Shop/Close")
+        page.tap("Canvas/NavigationBar/Home")
+        page.wait_active("Canvas/MainMenu/Play", 3)
+        page.tap("Canvas/MainMenu/Play")
+        page.wait_active("Canvas/GamePlay", 5)
+        battle_started = time.monotonic()
+        page.mark_frames()
+
+        # One finger steers: down in the middle, dragged to the right.
+        cx, cy = page.to_page((540, 1300))
+        x0 = player_x(page)
+        page.touch({1: (cx, cy)})
+        time.sleep(0.1)
+        page.touch({1: (cx + 90, cy)})
+        time.sleep(1.5)
+        x1 = player_x(page)
+        check(x1 > x0 + 0.5, f"the first finger steers the soldier right ({x0:.2f} -> {x1:.2f})")
+        # A second finger, dragged to the left, changes nothing.
+        page.touch({1: (cx + 90, cy), 2: (cx - 60, cy - 200)})
+        time.sleep(0.1)
+        page.touch({1: (cx + 90, cy), 2: (cx - 200, cy - 200)})
+        time.sleep(1.5)
+        x2 = player_x(page)
+        check(x2 > x1 + 0.5, f"a second finger is ignored: he keeps going right ({x1:.2f} -> {x2:.2f})")
+        # The first finger lifts: he stops; the second, still down, does not take over.
+        page.touch({2: (cx - 200, cy - 200)})
+        time.sleep(0.3)
+        x3 = player_x(page)
+        page.touch({2: (cx - 260, cy - 200)})
+        time.sleep(1.0)
+        x4 = player_x(page)
+        check(abs(x4 - x3) < 0.5, f"after the first finger lifts, the second does not steer ({x3:.2f} -> {x4:.2f})")
+        page.touch({})
+
+        # The rest of the battle: steer for the nearest coin, as a player would.
+        coins_before = page.store()["values"].get("coins", 0)
+        page.touch({1: (cx, cy)})
+        while time.monotonic() - battle_started < 10.0 or (
+                page.store()["values"].get("coins", 0) == coins_before and time.monotonic() - battle_started < 30.0):
+            at = page.find("World/Player")["position"]
+            coins = page.tagged("Coin")
+            if not coins:
+                break
+            tx, ty = min(coins, key=lambda c: (c[0] - at[0]) ** 2 + (c[1] - at[1]) ** 2)
+            dx, dy = tx - at[0], ty - at[1]
+            length = max(1e-6, (dx * dx + dy * dy) ** 0.5)
+            page.touch({1: (cx + 60 * dx / length, cy - 60 * dy / length)})  # the page's y grows downwards
+            time.sleep(0.1)
+        page.touch({})
+        coins_after = page.store()["values"].get("coins", 0)
+        check(coins_after > coins_before, f"coins picked up in the battle ({coins_before} -> {coins_after})")
+        check(page.active("Canvas/GamePlay"), "10 s of battle played")
+        if shots:
+            page.screenshot(os.path.join(shots, "web_battle.png"))
+        _, fps = page.frame_report()
+        print(f"  {fps:.1f} frames a second since the first frame, {page.frames_since_mark():.1f} in the battle")
+
+        page.wait_saved()
+        saved = page.store()
+        check(not saved["inMemory"], "the store is kept by the browser")
+        files = page.js("FS.readdir('/save')")
+        check("hordefall.log" not in files, f"no log file in the saved folder ({', '.join(files)})")
+        page.dt.call("Page.reload", ignoreCache=False)
+        time.sleep(1.0)
+        page.wait_for(page.game_started(), 20, "the game did not start again after the reload")
+        after = page.store()
+        # Coins, gems, the player's level ("Score") and whatever else was stored.
+        for key in sorted(saved["values"]):
+            check(after["values"].get(key) == saved["values"][key],
+                  f"{key} survives the reload ({saved['values'][key]} -> {after['values'].get(key)})")
+        check(saved["values"].get("coins", 0) > 0, "the reload check covers coins earned in this visit")
+    finally:
+        page.read_console()
+        page.close()
+    return page.console
+
+
+def run_private(url):
+    print("private: a window without IndexedDB")
+    page = Page(url, 412, 915, scale=1.0, mobile=True, no_storage=True)
+    try:
+        open_menu(page)
+        check(page.js("document.getElementById('note').textContent.indexOf('not saved') >= 0"),
+              "the page says progress is not saved")
+        check(page.store()["inMemory"], "the game plays with its store in memory")
+        page.read_console()
+        check(any("store in memory" in line for line in page.console), "the game's log says so")
+        page.tap("Canvas/Shop/Close")
+        page.tap("Canvas/NavigationBar/Home")
+        page.wait_active("Canvas/MainMenu/Play", 3)
+        page.tap("Canvas/MainMenu/Play")
+        page.wait_active("Canvas/GamePlay", 5)
+        time.sleep(2.0)
+        check(page.active("Canvas/GamePlay"), "a battle plays without storage")
+    finally:
+        page.read_console()
+        page.close()
+
+
+def run_horde(url, enemies, arsenal, seconds=22.0):
+    query = f"?horde={enemies}" + ("&arsenal=1" if arsenal else "")
+    print(f"horde: {query}")
+    page = Page(url + query, 540, 960)
+    try:
+        open_menu(page)
+        page.tap("Canvas/Shop/Close")
+        page.tap("Canvas/NavigationBar/Home")
+        page.wait_active("Canvas/MainMenu/Play", 3)
+        page.tap("Canvas/MainMenu/Play")
+        page.wait_active("Canvas/GamePlay", 5)
+        time.sleep(seconds)
+        page.read_console()
+        lines = [line for line in page.console if "Horde drill:" in line]
+        if not lines:
+            print("\n".join("  console: " + line for line in page.console[-20:]))
+        check(len(page.tagged("Enemy")) >= enemies, f"{enemies} enemies on the map")
+        check(lines, "the drill reports its frame rate")
+        for line in lines:
+            print("  " + line.split("info: ", 1)[-1])
+    finally:
+        page.close()
+    return lines[-1] if lines else ""
+
+
+def run_no_wasm(url):
+    print("noWasm: a browser without WebAssembly")
+    page = Page(url, 412, 915, no_wasm=True)
+    try:
+        page.wait_for("document.getElementById('problem').style.display === 'block'", 10, "no message shown")
+        text = page.js("document.getElementById('problem').textContent")
+        check("WebAssembly" in text, f"the page explains: \"{text}\"")
+    finally:
+        page.close()
+
+
+def download_size(folder):
+    names = ("index.html", "hordefall.js", "hordefall.wasm", "hordefall.data", "icon_skull.svg")
+    sizes = {n: os.path.getsize(os.path.join(folder, n)) for n in names}
+    total = sum(sizes.values())
+    print("download: " + ", ".join(f"{n} {s / 1e6:.2f} MB" for n, s in sizes.items()) + f"; total {total / 1e6:.2f} MB")
+    check(total <= MAX_DOWNLOAD, f"the page's download is at most 10 MB ({total / 1e6:.2f} MB)")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--page", default=os.path.join(ROOT, "build", "web", "src"))
+    ap.add_argument("--shots", default="", help="write the battle screenshot (web_battle.png) here")
+    ap.add_argument("--only", default="", help="comma-separated: phone,private,horde,noWasm")
+    ap.add_argument("--arsenal", action="store_true", help="also measure the horde with all twelve weapons on")
+    args = ap.parse_args()
+    if not os.path.exists(os.path.join(args.page, "hordefall.wasm")):
+        print(f"no page in {args.page}: build it with cmake --preset web && cmake --build --preset web", file=sys.stderr)
+        return 2
+    wanted = set(filter(None, args.only.split(","))) or {"phone", "private", "horde", "noWasm"}
+    server = serve(args.page)
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    failed = []
+    steps = [("size", lambda: download_size(args.page)),
+             ("phone", lambda: run_phone(url, args.shots)),
+             ("private", lambda: run_private(url)),
+             ("horde", lambda: run_horde(url, 500, False)),
+             ("noWasm", lambda: run_no_wasm(url))]
+    if args.arsenal:
+        steps.append(("horde", lambda: run_horde(url, 500, True)))
+    try:
+        for name, step in steps:
+            if name != "size" and name not in wanted:
+                continue
+            try:
+                step()
+            except Failure as e:
+                print(f"  FAILED: {e}", file=sys.stderr)
+                failed.append(name)
+            except (RuntimeError, OSError) as e:
+                print(f"  FAILED: {name}: {e}", file=sys.stderr)
+                failed.append(name)
+    finally:
+        server.shutdown()
+    print("web tests: " + ("all passed" if not failed else "failed: " + ", ".join(failed)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
