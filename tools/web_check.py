@@ -124,14 +124,14 @@ def serve(folder):
     return server
 
 
-def start_chromium(width, height, profile):
+def start_chromium(width, height, profile, autoplay=True):
     port_sock = socket.socket()
     port_sock.bind(("127.0.0.1", 0))
     port = port_sock.getsockname()[1]
     port_sock.close()
     proc = subprocess.Popen(
         ["chromium", "--headless", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-         "--autoplay-policy=no-user-gesture-required", f"--window-size={width},{height}",
+         *(["--autoplay-policy=no-user-gesture-required"] if autoplay else []), f"--window-size={width},{height}",
          f"--remote-debugging-port={port}", f"--user-data-dir={profile}", "about:blank"],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(100):

@@ -6,7 +6,8 @@
 Serves the built page on 127.0.0.1 and runs, each in a fresh browser profile:
 
   phone     a phone-sized touch screen (412x915, 2.625 device pixels a CSS
-            pixel): the splash, the shop closed, PLAY, a battle steered with
+            pixel): the splash, the sound unlocked by the first touch, the
+            shop closed, PLAY, a battle steered with
             one finger while a second finger is ignored, then steered to the
             coins on the map (at least 10 s of battle, until a coin is picked
             up), a reload: the stored counters must survive it, and the log
@@ -50,9 +51,9 @@ def check(ok, what):
 class Page:
     """One browser tab with the game: find objects by name, touch them, read the store."""
 
-    def __init__(self, url, width, height, scale=1.0, mobile=False, no_storage=False, no_wasm=False):
+    def __init__(self, url, width, height, scale=1.0, mobile=False, no_storage=False, no_wasm=False, autoplay=True):
         self.profile = tempfile.TemporaryDirectory(prefix="hf-chromium-")
-        self.proc, ws = start_chromium(width, height, self.profile.name)
+        self.proc, ws = start_chromium(width, height, self.profile.name, autoplay)
         self.dt = DevTools(ws)
         self.console = []
         self.dt.call("Runtime.enable")
@@ -209,15 +210,23 @@ def player_x(page):
 
 def run_phone(url, shots):
     print("phone: 412x915 touch screen")
-    page = Page(url, 412, 915, scale=2.625, mobile=True)
+    # Chromium's own rule for sound, as on phones: none before the first touch.
+    page = Page(url, 412, 915, scale=2.625, mobile=True, autoplay=False)
     try:
         open_menu(page)
         first, _ = page.frame_report()
         print(f"  first frame after {first:.0f} ms" if first else "  no first frame recorded")
         page.wait_active("Canvas/Shop", 5)
+        sound = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'no sound'"
+        check(page.js(sound) == "suspended", "the sound waits for a touch")
         page.tap("Canvas/Shop/Close")
+        page.wait_for(f"({sound}) === 'running'", 3, "the first touch did not start the sound")
+        check(True, "the first touch starts the sound")
         page.tap("Canvas/NavigationBar/Home")
         page.wait_active("Canvas/MainMenu/Play", 3)
+        if shots:
+            time.sleep(0.5)  # the tab's change settles
+            page.screenshot(os.path.join(shots, "web_menu.png"))
         page.tap("Canvas/MainMenu/Play")
         page.wait_active("Canvas/GamePlay", 5)
         battle_started = time.monotonic()
@@ -361,7 +370,7 @@ def download_size(folder):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--page", default=os.path.join(ROOT, "build", "web", "src"))
-    ap.add_argument("--shots", default="", help="write the battle screenshot (web_battle.png) here")
+    ap.add_argument("--shots", default="", help="write screenshots of the menu and the battle (web_menu.png, web_battle.png) here")
     ap.add_argument("--only", default="", help="comma-separated: phone,private,horde,noWasm")
     ap.add_argument("--arsenal", action="store_true", help="also measure the horde with all twelve weapons on")
     args = ap.parse_args()
