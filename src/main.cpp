@@ -240,6 +240,9 @@ int main(int argc, char** argv) {
     } else {
         const std::filesystem::path folder = assets.ContentDir() / "scenes";
         try {
+            // The other scene files add to this one; without it there is no game, only a black screen.
+            if (!std::filesystem::is_regular_file(folder / "game.json", ec))
+                throw engine::SceneFileError((folder / "game.json").string() + " is missing");
             engine::LoadSceneFolder(scene, folder, [&assets](std::string_view kind, std::string_view name) {
                 return assets.Resolve(kind, name);
             });

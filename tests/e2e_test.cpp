@@ -113,6 +113,16 @@ fs::path BrokenContent(const fs::path& dir) {
     return copy;
 }
 
+TEST_F(EndToEnd, AMissingGameSceneIsNamedNotABlackScreen) {
+    const fs::path content = BrokenContent(dir_);
+    fs::remove(content / "scenes" / "game.json");
+    const Outcome r = RunGame("--headless --frames 5 --dt 0.02 --store " + (dir_ / "s" / "prefs.db").string(),
+                              "HORDEFALL_CONTENT=" + content.string());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("The game scene cannot be loaded: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("game.json is missing"), std::string::npos) << r.output;
+}
+
 TEST_F(EndToEnd, AFaultInTheGameIsReportedAndKeepsTheStore) {
     const fs::path content = BrokenContent(dir_);
     const fs::path script = dir_ / "play.txt";

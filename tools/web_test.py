@@ -16,6 +16,8 @@ Serves the built page on 127.0.0.1 and runs, each in a fresh browser profile:
             store in memory.
   horde     ?horde=500: a battle kept at 500 enemies; reports the frame rate.
   noWasm    a browser without WebAssembly gets a clear message.
+  broken    a game that cannot start (its scene removed before main runs)
+            leaves a clear message, and the console says why.
 
 Also checks the page's total download (at most 10 MB). Prints what it saw,
 and exits 1 when a check failed. Timings (first frame, frame rate) are
@@ -359,6 +361,27 @@ def run_no_wasm(url):
         page.close()
 
 
+def run_broken(url):
+    print("broken: the game's scene is missing when it starts")
+    page = Page(url, 412, 915)
+    # Just before main runs, after the content has arrived.
+    page.dt.call("Page.addScriptToEvaluateOnNewDocument", source="""
+        Object.defineProperty(window, 'Module', {configurable: true, set(m) {
+          var ready = m.onRuntimeInitialized;
+          m.onRuntimeInitialized = function () { FS.unlink('/content/scenes/game.json'); if (ready) ready(); };
+          Object.defineProperty(window, 'Module', {value: m, writable: true});
+        }});""")
+    page.dt.call("Page.reload")
+    try:
+        page.wait_for("document.getElementById('problem').style.display === 'block'", 20, "no message shown")
+        text = page.js("document.getElementById('problem').textContent")
+        check("could not start" in text, f"the page says so: \"{text}\"")
+        page.read_console()
+        check(any("cannot be loaded" in line for line in page.console), "the console says why")
+    finally:
+        page.close()
+
+
 def download_size(folder):
     names = ("index.html", "hordefall.js", "hordefall.wasm", "hordefall.data", "icon_skull.svg")
     sizes = {n: os.path.getsize(os.path.join(folder, n)) for n in names}
@@ -371,13 +394,13 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--page", default=os.path.join(ROOT, "build", "web", "src"))
     ap.add_argument("--shots", default="", help="write screenshots of the menu and the battle (web_menu.png, web_battle.png) here")
-    ap.add_argument("--only", default="", help="comma-separated: phone,private,horde,noWasm")
+    ap.add_argument("--only", default="", help="comma-separated: phone,private,horde,noWasm,broken")
     ap.add_argument("--arsenal", action="store_true", help="also measure the horde with all twelve weapons on")
     args = ap.parse_args()
     if not os.path.exists(os.path.join(args.page, "hordefall.wasm")):
         print(f"no page in {args.page}: build it with cmake --preset web && cmake --build --preset web", file=sys.stderr)
         return 2
-    wanted = set(filter(None, args.only.split(","))) or {"phone", "private", "horde", "noWasm"}
+    wanted = set(filter(None, args.only.split(","))) or {"phone", "private", "horde", "noWasm", "broken"}
     server = serve(args.page)
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     failed = []
@@ -385,7 +408,8 @@ def main():
              ("phone", lambda: run_phone(url, args.shots)),
              ("private", lambda: run_private(url)),
              ("horde", lambda: run_horde(url, 500, False)),
-             ("noWasm", lambda: run_no_wasm(url))]
+             ("noWasm", lambda: run_no_wasm(url)),
+             ("broken", lambda: run_broken(url))]
     if args.arsenal:
         steps.append(("horde", lambda: run_horde(url, 500, True)))
     try:
