@@ -202,8 +202,7 @@ class Page:
 def open_menu(page):
     """From the splash to the main menu (a new player lands in the shop)."""
     page.wait_for(page.game_started(), 20, "the game did not start")
-    page.wait_for("Module.ccall && JSON.parse(Module.UTF8ToString(Module.ccall('hf_find_json','number',['string'],"
-                  "['Canvas/NavigationBar']))).active", 15, "the menu did not open after the splash")
+    page.wait_active("Canvas/NavigationBar", 15)
 
 
 def player_x(page):

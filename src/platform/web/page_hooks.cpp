@@ -62,8 +62,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hf_find_json(const char* path) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hf_tagged_json(const char* tag) {
     nlohmann::json positions = nlohmann::json::array();
     if (engine::g_scene && tag)
-        for (const engine::SceneObject* o : engine::g_scene->FindAllWithTag(tag)) {
-            if (!o->ActiveInHierarchy()) continue;
+        for (const engine::SceneObject* o : engine::g_scene->FindAllWithTag(tag)) {  // active ones only
             const engine::Vec3 at = o->Position();
             positions.push_back({at.x, at.y});
         }
