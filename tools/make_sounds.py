@@ -144,7 +144,7 @@ def swoosh(rng):
         cut = 0.05 + 0.5 * (t / 0.2)  # the filter opens as the card flies by
         low += (noise - low) * pole(cut)
         band += (low - band) * pole(0.3)
-        out.append(0.8 * (low - band) * envelope(t, 0.04, 0.06))
+        out.append(8.0 * (low - band) * envelope(t, 0.04, 0.06))
     return out
 
 

@@ -100,7 +100,8 @@ Audio::~Audio() {
 
 int Audio::MixVolume(float volume, AudioBus bus) const {
     if (allMuted_ || muted_[Index(bus)]) return 0;
-    return static_cast<int>(std::lround(Clamp01(volume) * Clamp01(busVolume_[Index(bus)]) * MIX_MAX_VOLUME));
+    const float headroom = bus == AudioBus::Sound ? kEffectsHeadroom : 1.0f;
+    return static_cast<int>(std::lround(Clamp01(volume) * Clamp01(busVolume_[Index(bus)]) * headroom * MIX_MAX_VOLUME));
 }
 
 void Audio::RefreshVolumes() {

@@ -45,6 +45,10 @@ public:
     static constexpr int kChannels = 32;
     /// The output's ceiling: -1.2 dBFS, as a fraction of full scale.
     static constexpr float kCeiling = 0.871f;
+    /// Effects are mixed at this share of their volume (-8 dB): a horde sounds
+    /// dozens of voices at once, and their sum must stay under the ceiling
+    /// without the limiter working all the time.
+    static constexpr float kEffectsHeadroom = 0.4f;
 
     struct Options {
         bool openDevice = false;          ///< false: no device is even tried (headless, tests)
