@@ -31,6 +31,16 @@ TEST(VoicePool, TheSameClipTwiceInOneFrameIsOneVoice) {
     EXPECT_EQ(pool.Count(hit, 0.016), 2);
 }
 
+TEST(VoicePool, AMergedVoiceStopsWhenTheLastOfItsStartsLetsGo) {
+    VoicePool pool(4);
+    const auto a = pool.Acquire(hit, 1, 0.0, 1.0, false, 4);
+    const auto b = pool.Acquire(hit, 1, 0.0, 1.0, false, 4);  // a second enemy struck in the same frame
+    EXPECT_FALSE(pool.Release(a.voice));  // the first restarts its sound: the voice sounds on for the second
+    EXPECT_TRUE(pool.Sounding(b.voice, 0.1));
+    EXPECT_TRUE(pool.Release(b.voice));
+    EXPECT_FALSE(pool.Sounding(b.voice, 0.1));
+}
+
 TEST(VoicePool, AClipOverItsCapTakesItsOwnOldestVoice) {
     VoicePool pool(32);
     std::vector<VoiceHandle> voices;

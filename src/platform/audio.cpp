@@ -59,7 +59,15 @@ Audio::Audio(const Options& o) : variation_(o.seed) {
         Log::Info(std::string("No audio device (") + SDL_GetError() + "); sound is silent");
         return;
     }
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    // The disk driver announces its file at SDL's loudest level; a capture has nothing to say.
+    SDL_LogOutputFunction sdlLog = nullptr;
+    void* sdlLogData = nullptr;
+    SDL_LogGetOutputFunction(&sdlLog, &sdlLogData);
+    if (!o.capture.empty())
+        SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+    const int opened = Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024);
+    SDL_LogSetOutputFunction(sdlLog, sdlLogData);
+    if (opened != 0) {
         Log::Info(std::string("No audio device (") + Mix_GetError() + "); sound is silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;

@@ -24,6 +24,7 @@ VoiceHandle VoicePool::Take(int channel, const void* clip, uint64_t frame, doubl
     s.end = now + std::max(0.0, length);
     s.loop = loop;
     s.order = ++order_;
+    s.holders = 1;
     ++s.serial;
     return {channel, s.serial};
 }
@@ -32,8 +33,11 @@ VoicePool::Grant VoicePool::Acquire(const void* clip, uint64_t frame, double now
     // The same clip again in this frame: the voice already started stands for both.
     if (!loop) {
         for (int i = 0; i < Channels(); ++i) {
-            const Slot& s = voices_[static_cast<size_t>(i)];
-            if (s.clip == clip && !s.loop && s.frame == frame && Live(s, now)) return {{i, s.serial}, true};
+            Slot& s = voices_[static_cast<size_t>(i)];
+            if (s.clip == clip && !s.loop && s.frame == frame && Live(s, now)) {
+                ++s.holders;
+                return {{i, s.serial}, true};
+            }
         }
     }
     if (cap > 0 && !loop && Count(clip, now) >= cap) {
@@ -59,6 +63,7 @@ bool VoicePool::Release(VoiceHandle voice) {
     if (!voice.Valid() || voice.channel >= Channels()) return false;
     Slot& s = voices_[static_cast<size_t>(voice.channel)];
     if (s.serial != voice.serial || !s.clip) return false;
+    if (--s.holders > 0) return false;
     s.clip = nullptr;
     s.loop = false;
     return true;

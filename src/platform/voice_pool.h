@@ -39,8 +39,9 @@ public:
     /// (seconds) for `length` seconds, forever when `loop`. At most `cap`
     /// voices of one clip sound at once (0: no cap).
     Grant Acquire(const void* clip, uint64_t frame, double now, double length, bool loop, int cap);
-    /// The voice was stopped early; a stale handle is ignored.
-    /// Returns whether it was still the channel's voice.
+    /// One holder of the voice stopped it early; a stale handle is ignored.
+    /// Returns whether the voice is free now: it was still the channel's, and
+    /// no other start merged into it is still holding it.
     bool Release(VoiceHandle voice);
     /// Frees every channel (everything was stopped).
     void Clear();
@@ -58,6 +59,7 @@ private:
         bool loop = false;
         uint64_t order = 0;  // start order: lower is older
         uint32_t serial = 0;
+        int holders = 0;     // starts merged into this voice that have not stopped it
     };
     bool Live(const Slot& s, double now) const { return s.clip && (s.loop || s.end > now); }
     int OldestOf(const void* clip, double now) const;
