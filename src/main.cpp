@@ -59,6 +59,7 @@ struct Options {
     std::optional<double> soakRssLimit;
     std::optional<int64_t> horde;
     bool hordeArsenal = false;
+    std::optional<std::string> soundCapture;
 };
 
 engine::CommandLine MakeCommandLine(Options& o) {
@@ -83,6 +84,8 @@ engine::CommandLine MakeCommandLine(Options& o) {
     cl.Integer("--horde", "N", &o.horde,
                "Keep N enemies on the map in every battle, and log the frame rate (a drill for measuring)", 1, 5000);
     cl.Switch("--horde-arsenal", &o.hordeArsenal, "With --horde: all twelve weapons on from the start");
+    cl.Text("--sound-capture", "FILE", &o.soundCapture,
+            "Write the mixed sound of this run to a WAV file (opens an audio device even headless; keeps real-time pace)");
     cl.Text("--size", "WxH", &o.size, "Window size (default 540x960), or the headless image size (default 1080x1920)");
     return cl;
 }
@@ -157,6 +160,7 @@ int main(int argc, char** argv) {
     }
     const bool scripted = options.script || options.replay || options.soak;
     view.headless = options.headless || scripted;
+    if (options.soundCapture) view.soundCapture = *options.soundCapture;
 
     const std::filesystem::path storePath =
         engine::Prefs::DefaultPath(options.store ? options.store->c_str() : nullptr);

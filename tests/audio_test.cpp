@@ -125,7 +125,7 @@ TEST_F(SilentAudio, PlayOnEnableAndBusSwitches) {
     EXPECT_TRUE(music.IsPlaying());
     audio->SetMuted(AudioBus::Music, false);
     EXPECT_FALSE(audio->IsMuted(AudioBus::Music));
-    EXPECT_EQ(audio->PlayOneShot(*assets->GetClip("short")), -1);  // no channel without a device
+    EXPECT_FALSE(audio->PlayOneShot(*assets->GetClip("short")).Valid());  // no channel without a device
 }
 
 TEST(AudioWithoutService, SourcesStillKeepTime) {

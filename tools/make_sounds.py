@@ -2,7 +2,9 @@
 """Synthesises the engine's own small sound clips into content/sounds/.
 
 Everything is made from sine waves, noise and envelopes, so no recording
-from anywhere else is needed. Deterministic: the noise is seeded.
+from anywhere else is needed. Deterministic: the noise is seeded. The
+music is not made here: it is scored in content/music/src/ and rendered by
+tools/make_music.sh.
 Run: python3 tools/make_sounds.py [output-dir]
 """
 import math
@@ -12,7 +14,14 @@ import struct
 import sys
 import wave
 
-RATE = 22050
+RATE = 44100
+# The filters below were voiced at 22,050 Hz; pole() keeps their cut-off at any rate.
+VOICED_AT = 22050
+
+
+def pole(a):
+    """A one-pole filter's coefficient voiced at VOICED_AT, for RATE."""
+    return 1.0 - (1.0 - a) ** (VOICED_AT / RATE)
 
 
 def write(path, samples):
@@ -39,7 +48,7 @@ def shot(rng):
     for i in range(n):
         t = i / RATE
         noise = rng.uniform(-1, 1)
-        low += (noise - low) * 0.25  # a one-pole low-pass: a thump, not a hiss
+        low += (noise - low) * pole(0.25)  # a one-pole low-pass: a thump, not a hiss
         freq = 220 * math.exp(-t * 18) + 60
         body = math.sin(2 * math.pi * freq * t)
         out.append((0.7 * low + 0.5 * body) * envelope(t, 0.002, 0.045))
@@ -70,21 +79,6 @@ def loop():
     return out
 
 
-def menu_theme():
-    # The menu's music: a slow minor arpeggio over a low drone, four bars, seamless when repeated.
-    notes = [110.0, 130.81, 164.81, 130.81, 98.0, 116.54, 146.83, 116.54,
-             87.31, 110.0, 130.81, 110.0, 82.41, 103.83, 123.47, 164.81]
-    step = int(RATE * 0.375)
-    out = []
-    for k, f in enumerate(notes):
-        for i in range(step):
-            n = k * step + i
-            t = i / RATE
-            drone = 0.08 * math.sin(2 * math.pi * 55.0 * n / RATE)
-            out.append(0.22 * math.sin(2 * math.pi * f * 2 * n / RATE) * envelope(t, 0.02, 0.3) + drone)
-    return out
-
-
 def splat(rng, pitch, length):
     # An enemy struck: a wet noise burst over a falling growl.
     n = int(RATE * length)
@@ -94,7 +88,7 @@ def splat(rng, pitch, length):
     for i in range(n):
         t = i / RATE
         noise = rng.uniform(-1, 1)
-        low += (noise - low) * 0.35
+        low += (noise - low) * pole(0.35)
         freq = pitch * math.exp(-t * 6) + pitch * 0.4
         phase += 2 * math.pi * freq / RATE
         growl = math.sin(phase) * (0.6 + 0.4 * math.sin(2 * math.pi * 31 * t))
@@ -111,7 +105,7 @@ def gun_volley(rng):
     for i in range(n):
         t = i / RATE
         noise = rng.uniform(-1, 1)
-        low += (noise - low) * 0.5
+        low += (noise - low) * pole(0.5)
         crack = 0.0
         for k in range(6):
             dt = t - k * 0.022
@@ -132,7 +126,7 @@ def fire_burst(rng, roar, length):
     low = 0.0
     for i in range(n):
         t = i / RATE
-        low += (rng.uniform(-1, 1) - low) * roar
+        low += (rng.uniform(-1, 1) - low) * pole(roar)
         flicker = 0.7 + 0.3 * math.sin(2 * math.pi * 13 * t) * math.sin(2 * math.pi * 5.5 * t)
         thump = 0.5 * math.sin(2 * math.pi * (110 * math.exp(-t * 10) + 40) * t) * envelope(t, 0.002, 0.08)
         out.append(thump + 1.4 * low * flicker * envelope(t, 0.03, length / 3))
@@ -148,9 +142,9 @@ def swoosh(rng):
         t = i / RATE
         noise = rng.uniform(-1, 1)
         cut = 0.05 + 0.5 * (t / 0.2)  # the filter opens as the card flies by
-        low += (noise - low) * cut
-        band += (low - band) * 0.3
-        out.append(0.8 * (low - band) * envelope(t, 0.04, 0.06))
+        low += (noise - low) * pole(cut)
+        band += (low - band) * pole(0.3)
+        out.append(8.0 * (low - band) * envelope(t, 0.04, 0.06))
     return out
 
 
@@ -162,35 +156,26 @@ def rocket_blast(rng):
     low = 0.0
     for i in range(n):
         t = i / RATE
-        low += (rng.uniform(-1, 1) - low) * 0.18
+        low += (rng.uniform(-1, 1) - low) * pole(0.18)
         boom = 0.6 * math.sin(2 * math.pi * (90 * math.exp(-t * 9) + 38) * t) * envelope(t, 0.003, 0.09)
         crackle = 0.9 * low * envelope(t, 0.002, 0.05)
         out.append(boom + crackle)
     return out
 
 
-def horde_ambience(rng):
-    # A battle's background: a low rumble of the horde with two slow, distant
-    # growls, quiet under the effects; the end fades into the start so it loops.
-    length = 4.0
-    n = int(RATE * length)
+def hurt(rng):
+    # The soldier hit: a dull thud with a short falling grunt.
+    n = int(RATE * 0.22)
     out = []
     low = 0.0
+    phase = 0.0
     for i in range(n):
         t = i / RATE
-        low += (rng.uniform(-1, 1) - low) * 0.02
-        swell = 0.6 + 0.4 * math.sin(2 * math.pi * t / length)  # one swell per loop, seamless
-        growl = 0.0
-        for start, pitch in ((0.6, 62.0), (2.4, 48.0)):
-            g = t - start
-            if 0 <= g < 1.1:
-                growl += 0.18 * math.sin(2 * math.pi * pitch * g * (1 + 0.15 * math.sin(9 * g))) * math.sin(math.pi * g / 1.1)
-        out.append(1.6 * low * swell + growl)
-    fade = int(RATE * 0.25)
-    for i in range(fade):
-        w = i / fade
-        out[i] = out[i] * w + out[n - fade + i] * (1 - w)
-    return out[: n - fade]
+        low += (rng.uniform(-1, 1) - low) * pole(0.15)
+        freq = 150 * math.exp(-t * 5) + 70
+        phase += 2 * math.pi * freq / RATE
+        out.append(0.9 * low * envelope(t, 0.001, 0.03) + 0.55 * math.sin(phase) * envelope(t, 0.005, 0.07))
+    return out
 
 
 def main():
@@ -205,9 +190,9 @@ def main():
     # Sounds with a noise source of their own, so adding one never changes the others.
     for name, samples in (("gun_volley", gun_volley(random.Random(45))), ("swoosh", swoosh(random.Random(61))),
                           ("fire_burst", fire_burst(random.Random(83), 0.12, 0.5)),
-                          ("gas_burst", fire_burst(random.Random(89), 0.35, 0.45)), ("menu_theme", menu_theme()),
+                          ("gas_burst", fire_burst(random.Random(89), 0.35, 0.45)),
                           ("rocket_blast", rocket_blast(random.Random(97))),
-                          ("horde_ambience", horde_ambience(random.Random(101))),):
+                          ("hurt", hurt(random.Random(103))),):
         write(os.path.join(dest, name + ".wav"), samples)
         print(f"{name}.wav: {len(samples) / RATE:.2f} s")
 

@@ -101,19 +101,6 @@ Font::~Font() {
     for (auto& [key, face] : faces_) TTF_CloseFont(face);
 }
 
-AudioClip::~AudioClip() { Mix_FreeChunk(chunk_); }
-
-Mix_Chunk* AudioClip::Chunk() {
-    if (chunk_ || chunkTried_ || placeholder_) return chunk_;
-    int frequency = 0, channels = 0;
-    Uint16 format = 0;
-    if (!Mix_QuerySpec(&frequency, &format, &channels)) return nullptr;  // no device (yet)
-    chunkTried_ = true;
-    chunk_ = Mix_LoadWAV(file_.string().c_str());
-    if (!chunk_) Log::Warning("Sound " + file_.string() + " cannot be played: " + Mix_GetError());
-    return chunk_;
-}
-
 // ---------------------------------------------------------------- fonts
 
 _TTF_Font* Font::Face(int pixelSize, bool bold) const {
@@ -439,13 +426,23 @@ AudioClip* Assets::GetClip(std::string_view name) {
     if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
     auto c = std::make_unique<AudioClip>();
     c->name_ = std::string(name);
-    const fs::path dir = contentDir_ / "sounds";
-    c->file_ = FirstExisting({dir / (c->name_ + ".wav")});
+    const fs::path sounds = contentDir_ / "sounds";
+    const fs::path music = contentDir_ / "music" / (c->name_ + ".ogg");
+    c->file_ = FirstExisting({sounds / (c->name_ + ".wav"), sounds / (c->name_ + ".ogg"), music});
+    c->streamed_ = !c->file_.empty() && c->file_ == music;
     if (c->file_.empty()) {
-        Fail("Sound " + (dir / (c->name_ + ".wav")).string() + " is missing; it plays as silence");
+        Fail("Sound " + (sounds / (c->name_ + ".wav")).string() + " is missing; it plays as silence");
         c->placeholder_ = true;
-    } else {
+    } else if (c->file_.extension() == ".ogg") {
         // The length comes from the file itself, so it is known without a device.
+        const double length = OggVorbisLength(c->file_);
+        if (length >= 0.0) {
+            c->length_ = static_cast<float>(length);
+        } else {
+            Fail("Sound " + c->file_.string() + " is not Ogg Vorbis; it plays as silence");
+            c->placeholder_ = true;
+        }
+    } else {
         SDL_AudioSpec spec;
         Uint8* buffer = nullptr;
         Uint32 bytes = 0;
@@ -458,9 +455,24 @@ AudioClip* Assets::GetClip(std::string_view name) {
             c->placeholder_ = true;
         }
     }
+    if (!c->placeholder_ && !c->streamed_) ApplyClipSettings(*c, sounds / (c->name_ + ".json"));
     AudioClip* raw = c.get();
     clips_.emplace(c->name_, std::move(c));
     return raw;
+}
+
+void Assets::ApplyClipSettings(AudioClip& c, const fs::path& json) {
+    std::error_code ec;
+    if (!fs::is_regular_file(json, ec)) return;
+    try {
+        const nlohmann::json j = nlohmann::json::parse(ReadFile(json));
+        ClipSettings& s = c.settings_;
+        if (j.contains("pitch")) s.pitch = std::clamp(j["pitch"].get<float>(), 0.0f, 0.5f);
+        if (j.contains("volume")) s.volume = std::clamp(j["volume"].get<float>(), 0.0f, 1.0f);
+        if (j.contains("voices")) s.voices = std::clamp(j["voices"].get<int>(), 0, 64);
+    } catch (const std::exception& e) {
+        Fail("Sound settings " + json.string() + " are malformed (" + e.what() + "); defaults are used");
+    }
 }
 
 Object* Assets::Resolve(std::string_view kind, std::string_view name) {
@@ -544,7 +556,8 @@ std::vector<AssetJob> Assets::ContentJobs() const {
     scan(contentDir_ / "art", {".svg", ".png"}, "sprite", false);
     jobs.push_back({"font", std::string(kDefaultFont)});
     scan(contentDir_ / "fonts", {".ttf"}, "font", true);
-    scan(contentDir_ / "sounds", {".wav"}, "clip", false);
+    scan(contentDir_ / "sounds", {".wav", ".ogg"}, "clip", false);
+    scan(contentDir_ / "music", {".ogg"}, "clip", false);
     std::erase_if(jobs, [first = true](const AssetJob& j) mutable {
         if (j.kind != "font" || j.name != kDefaultFont) return false;
         return !std::exchange(first, false);  // the default font may also sit in content/fonts

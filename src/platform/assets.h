@@ -3,7 +3,8 @@
 //   content/art/<name>.json          optional sprite settings: {"pivot": [x, y],
 //                                    "pixelsPerUnit": n, "border": [l, b, r, t]}
 //   content/fonts/<name>.ttf         fonts; DejaVu from the system as a fallback
-//   content/sounds/<name>.wav        audio clips
+//   content/sounds/<name>.wav, .ogg  sound effects (decoded), with optional <name>.json settings
+//   content/music/<name>.ogg         music (streamed)
 // Anything missing or broken is logged once, naming the file, and replaced by
 // a placeholder (a magenta square, a silent clip, measured-but-invisible text):
 // a bad asset never stops the game.
@@ -18,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/audio_clip.h"
 #include "platform/canvas.h"
 #include "platform/math.h"
 #include "platform/ref.h"
@@ -25,7 +27,6 @@
 
 struct SDL_Surface;
 struct _TTF_Font;
-struct Mix_Chunk;
 
 namespace engine {
 
@@ -148,30 +149,6 @@ private:
     mutable std::unordered_map<std::string, float> widths_;
 };
 
-// A sound. The samples are loaded for the mixer when an audio device is
-// open; without one the clip still has its length and plays silently.
-class AudioClip final : public Object {
-public:
-    ~AudioClip() override;
-    std::string RefName() const override { return "clip:" + name_; }
-    const std::string& Name() const { return name_; }
-    float Length() const { return length_; }  // seconds
-    bool IsPlaceholder() const { return placeholder_; }
-    const std::filesystem::path& File() const { return file_; }
-
-    // The mixer's copy, loaded on first use; null when there is no device.
-    Mix_Chunk* Chunk();
-
-private:
-    friend class Assets;
-    std::string name_;
-    std::filesystem::path file_;
-    float length_ = 0.0f;
-    bool placeholder_ = false;
-    bool chunkTried_ = false;
-    Mix_Chunk* chunk_ = nullptr;
-};
-
 struct LoadProgress {
     size_t done = 0;     // assets handled so far, this one included
     size_t total = 0;
@@ -272,6 +249,7 @@ private:
     bool ReadSvgSize(Texture& t);
     void MakePlaceholderPixels(Texture& t);
     void ApplySpriteSettings(Sprite& s, const std::filesystem::path& json);
+    void ApplyClipSettings(AudioClip& c, const std::filesystem::path& json);
     void Fail(std::string message);
 
     std::filesystem::path contentDir_;

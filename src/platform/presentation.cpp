@@ -25,7 +25,7 @@ std::unique_ptr<Presentation> Presentation::Start(const Options& o) {
         p->window_ = Window::Open(w);
         if (!p->window_) return nullptr;
     }
-    p->audio_ = std::make_unique<Audio>(!o.headless);
+    p->audio_ = std::make_unique<Audio>(Audio::Options{!o.headless, o.soundCapture, 0x5eed});
     p->assets_ = std::make_unique<Assets>();
     if (o.headless)
         p->renderer_ = o.width > 0 && o.height > 0 ? Renderer::Headless(*p->assets_, o.width, o.height)

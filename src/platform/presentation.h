@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/assets.h"
 #include "platform/audio.h"
@@ -23,6 +24,7 @@ public:
         int width = 0;   // 0: 540 x 960 for a window, 1080 x 1920 headless
         int height = 0;
         bool fullscreen = false;  // a window only
+        std::string soundCapture;  // non-empty: open the audio device even headless and write its mix here (WAV)
     };
     // Null (with the reason logged) when the window or the renderer cannot start.
     static std::unique_ptr<Presentation> Start(const Options& options);
