@@ -3,6 +3,7 @@
 #include "platform/scene_file.h"
 #include "player/border_corner.h"
 #include "player/camera_controller.h"
+#include "player/death_fall.h"
 #include "player/follow_point.h"
 #include "player/joystick_manager.h"
 #include "player/movement_joystick.h"
@@ -21,6 +22,7 @@ void RegisterPlayerTypes() {
     engine::ComponentTypes::Register<RotatorePoints>();
     engine::ComponentTypes::Register<BorderCorner>();
     engine::ComponentTypes::Register<ScreenPin>();
+    engine::ComponentTypes::Register<DeathFall>();
 }
 
 }  // namespace game

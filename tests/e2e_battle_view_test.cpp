@@ -1,6 +1,6 @@
 // End to end, what the battle shows: on every map the ground fills the whole
 // screen at the arena's four corners at the widest view, also on a phone
-// taller than 9:16.
+// taller than 9:16; and the soldier's death is seen before the finish screen.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -71,5 +71,19 @@ TEST_P(ArenaEdges, TheGroundFillsTheScreenAtEveryCorner) {
 
 INSTANTIATE_TEST_SUITE_P(EveryMap, ArenaEdges, ::testing::ValuesIn(kMaps),
                          [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.level); });
+
+}  // namespace
+
+namespace {
+
+using DeathMoment = test::ScriptedGame;
+
+TEST_F(DeathMoment, TheSoldierFallsInViewBeforeTheFinishScreenCoversHim) {
+    const std::filesystem::path dump = dir_ / "death";
+    const test::GameRun r = RunScript("death_moment.txt", dump);
+    ASSERT_EQ(r.code, 0) << r.output;
+    for (const char* shot : {".fall.png", ".finish.png"})
+        EXPECT_GT(std::filesystem::file_size(dump.string() + shot), 20000u) << shot << " looks empty";
+}
 
 }  // namespace
