@@ -6,6 +6,7 @@
 #include "player/death_fall.h"
 #include "player/follow_point.h"
 #include "player/joystick_manager.h"
+#include "player/move_hint.h"
 #include "player/movement_joystick.h"
 #include "player/player_manager.h"
 #include "player/rotatore_points.h"
@@ -23,6 +24,7 @@ void RegisterPlayerTypes() {
     engine::ComponentTypes::Register<BorderCorner>();
     engine::ComponentTypes::Register<ScreenPin>();
     engine::ComponentTypes::Register<DeathFall>();
+    engine::ComponentTypes::Register<MoveHint>();
 }
 
 }  // namespace game
