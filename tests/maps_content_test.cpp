@@ -138,6 +138,14 @@ struct Walk {
     }
 };
 
+// The walk over a level from its player start, out to just past its walls.
+Walk WalkFromStart(const engine::SceneObject& level) {
+    std::vector<Solid> solids;
+    CollectSolids(level, solids);
+    const engine::Vec3 s = level.FindChild("PlayerStart")->Position();
+    return Walk(solids, {-13, -21}, {13, 21}, {s.x, s.y});
+}
+
 TEST_F(ShippedMaps, SixLevelTemplatesInCarouselOrder) {
     game::LevelsManager& levels = Levels();
     ASSERT_EQ(levels.Levels.size(), 6u);
@@ -248,10 +256,7 @@ TEST_F(ShippedMaps, ThePlayerCanWalkEverywhereAndReachEveryPickupAndSpawn) {
     for (const char* name : kTemplates) {
         SCOPED_TRACE(name);
         engine::SceneObject& level = *scene.Template(name);
-        std::vector<Solid> solids;
-        CollectSolids(level, solids);
-        const engine::Vec3 s = level.FindChild("PlayerStart")->Position();
-        const Walk walk(solids, {-13, -21}, {13, 21}, {s.x, s.y});
+        const Walk walk = WalkFromStart(level);
         EXPECT_EQ(walk.Unreached(), 0) << "spots the player fits in but cannot get to";
         int reachedCells = 0;
         for (char r : walk.reached) reachedCells += r;
@@ -301,10 +306,7 @@ TEST_F(ShippedMaps, TheGroundReachesPastTheWallsAsFarAsTheWidestViewShows) {
     for (const char* name : kTemplates) {
         SCOPED_TRACE(name);
         engine::SceneObject& level = *scene.Template(name);
-        std::vector<Solid> solids;
-        CollectSolids(level, solids);
-        const engine::Vec3 s = level.FindChild("PlayerStart")->Position();
-        const Walk walk(solids, {-13, -21}, {13, 21}, {s.x, s.y});
+        const Walk walk = WalkFromStart(level);
         // The camera follows the soldier without passing him: it is never
         // further out than the furthest spot he can walk to.
         engine::Vec2 lo{0, 0}, hi{0, 0};
