@@ -17,7 +17,7 @@
 namespace {
 
 class BattleLook : public test::GameSceneTest {
-protected:
+  protected:
     BattleLook() : GameSceneTest(5) {}
 
     engine::SpriteRenderer& Renderer(engine::SceneObject& o) {
@@ -50,8 +50,8 @@ TEST_F(BattleLook, EveryWalkerOfTheHordeHasAShadowUnderItAndOverTheGround) {
 }
 
 TEST_F(BattleLook, JungleCrownsAreDrawnOverTheWalkersAndLetThemShowThrough) {
-    const int walkers = std::max(Renderer(*scene.Template("Zombie")).sortingLayer,
-                                 Renderer(At("World/Player")).sortingLayer);
+    const int walkers =
+        std::max(Renderer(*scene.Template("Zombie")).sortingLayer, Renderer(At("World/Player")).sortingLayer);
     engine::SceneObject* jungle = scene.Template("Jungle");
     ASSERT_NE(jungle, nullptr);
     int crowns = 0;
@@ -84,7 +84,8 @@ TEST_F(BattleLook, TheReloadBarRidesUnderTheHealthBarWithoutTouchingIt) {
     health.SetActive(true);
     At("Canvas/GamePlay").SetActive(true);
     At("Canvas").SetActive(true);
-    const engine::Rect h = At("Canvas/GamePlay/Health/HealthFrame").Get<engine::RectTransform>()->CanvasRect();
+    const engine::Rect h =
+        At("Canvas/GamePlay/Health/HealthFrame").Get<engine::RectTransform>()->CanvasRect();
     const engine::Rect r = reload.Get<engine::RectTransform>()->CanvasRect();
     EXPECT_FALSE(h.Overlaps(r));
     EXPECT_GT(r.y, h.Bottom()) << "the reload bar is the lower one";
@@ -97,7 +98,8 @@ std::string Hull(const std::string& svg) {
          at = svg.find("stroke-width=\"4\"", at + 1)) {
         const size_t begin = svg.rfind('<', at), end = svg.find('>', at);
         const std::string element = svg.substr(begin, end - begin);
-        if (element.find("fill=\"none\"") == std::string::npos) return element.substr(0, element.find(" fill="));
+        if (element.find("fill=\"none\"") == std::string::npos)
+            return element.substr(0, element.find(" fill="));
     }
     return "";
 }

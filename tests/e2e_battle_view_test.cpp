@@ -35,13 +35,15 @@ struct MapCase {
     const char* level;
 };
 
-const MapCase kMaps[] = {{1, "Arena"}, {2, "Jungle"}, {3, "Highway"}, {4, "Desert"}, {5, "Streets"}, {6, "Docks"}};
+const MapCase kMaps[] = {{1, "Arena"},  {2, "Jungle"},  {3, "Highway"},
+                         {4, "Desert"}, {5, "Streets"}, {6, "Docks"}};
 
 class ArenaEdges : public test::ScriptedGame, public ::testing::WithParamInterface<MapCase> {};
 
 TEST_P(ArenaEdges, TheGroundFillsTheScreenAtEveryCorner) {
     const MapCase& c = GetParam();
-    std::string text = test::ReadFile(std::filesystem::path(HF_SOURCE_DIR) / "tests" / "e2e" / "arena_edges.txt");
+    std::string text =
+        test::ReadFile(std::filesystem::path(HF_SOURCE_DIR) / "tests" / "e2e" / "arena_edges.txt");
     ASSERT_FALSE(text.empty());
     auto fill = [&](const std::string& key, const std::string& value) {
         for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
@@ -58,9 +60,9 @@ TEST_P(ArenaEdges, TheGroundFillsTheScreenAtEveryCorner) {
             script.replace(at, 5, (run / "art" / "edge").string());
         const std::filesystem::path file = run / "arena_edges.txt";
         std::ofstream(file) << script;
-        const test::GameRun r = test::RunGame("--headless --seed 11 --dt 0.0166667 --size " + std::string(size) +
-                                              " --store " + (run / "prefs.db").string() + " --script " +
-                                              file.string());
+        const test::GameRun r =
+            test::RunGame("--headless --seed 11 --dt 0.0166667 --size " + std::string(size) + " --store " +
+                          (run / "prefs.db").string() + " --script " + file.string());
         ASSERT_EQ(r.code, 0) << r.output;
         for (const char* corner : {"ne", "nw", "sw", "se"}) {
             const long magenta = CountPixels(run, std::string("edge_") + corner, 255, 0, 255);
@@ -70,7 +72,9 @@ TEST_P(ArenaEdges, TheGroundFillsTheScreenAtEveryCorner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMap, ArenaEdges, ::testing::ValuesIn(kMaps),
-                         [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.level); });
+                         [](const ::testing::TestParamInfo<MapCase>& info) {
+                             return std::string(info.param.level);
+                         });
 
 }  // namespace
 

@@ -15,7 +15,9 @@ void FadeIn::OnEnable() {
     Apply(0.0f);
 }
 
-void FadeIn::OnDisable() { Apply(1.0f); }  // the screen keeps its own colours while hidden
+void FadeIn::OnDisable() {
+    Apply(1.0f);
+}  // the screen keeps its own colours while hidden
 
 void FadeIn::OnFrame() {
     if (shown_ >= 1.0f) return;

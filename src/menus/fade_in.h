@@ -18,7 +18,7 @@ namespace game {
 
 class FadeIn : public engine::Component {
     HF_COMPONENT(FadeIn)
-public:
+  public:
     float Hold = 0.45f;
     float Seconds = 0.35f;
 
@@ -30,12 +30,12 @@ public:
     // 0 while clear, 1 once every graphic has its own colour again.
     float Shown() const { return shown_; }
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnFrame() override;
 
-private:
+  private:
     struct Faded {
         engine::Ref<engine::Graphic> graphic;
         engine::Color own;

@@ -14,13 +14,15 @@ void DeathFall::OnFrame() {
         return;
     }
     if (!lying_) Fall();
+    auto* fallen = Fallen->Get<engine::SpriteRenderer>();
+    if (!lying_ || !fallen) return;  // nothing to draw him with
     elapsed_ += GetScene().Time().delta;
     const float k = std::clamp(elapsed_ / std::max(FallSeconds, 1e-4f), 0.0f, 1.0f);
     const float eased = 1.0f - (1.0f - k) * (1.0f - k);  // fast at first, settling on the ground
     Fallen->SetLocalRotation(FallenAngle * eased);
     const engine::Color& to = FallenColor;
-    Fallen->Get<engine::SpriteRenderer>()->color = {1.0f + (to.r - 1.0f) * eased, 1.0f + (to.g - 1.0f) * eased,
-                                                    1.0f + (to.b - 1.0f) * eased, 1.0f + (to.a - 1.0f) * eased};
+    fallen->color = {1.0f + (to.r - 1.0f) * eased, 1.0f + (to.g - 1.0f) * eased, 1.0f + (to.b - 1.0f) * eased,
+                     1.0f + (to.a - 1.0f) * eased};
 }
 
 void DeathFall::Fall() {

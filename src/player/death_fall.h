@@ -13,7 +13,7 @@ namespace game {
 
 class DeathFall : public engine::Component {
     HF_COMPONENT(DeathFall)
-public:
+  public:
     engine::Ref<engine::SceneObject> Finish;  // the finish screen: he lies dead while it is shown
     engine::Ref<engine::SceneObject> Fallen;  // a child with a sprite renderer that plays the fall
     float FallSeconds = 0.5f;
@@ -30,11 +30,11 @@ public:
 
     bool Lying() const { return lying_; }
 
-protected:
+  protected:
     void OnFrame() override;
     void OnDisable() override { Stand(); }
 
-private:
+  private:
     void Fall();
     void Stand();
 
