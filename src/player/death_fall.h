@@ -18,7 +18,7 @@ class DeathFall : public engine::Component {
     engine::Ref<engine::SceneObject> Fallen;  // a child with a sprite renderer that plays the fall
     float FallSeconds = 0.5f;
     float FallenAngle = 90.0f;  // degrees, backwards
-    engine::Color FallenColor{1.0f, 0.55f, 0.5f, 0.55f};
+    engine::Color FallenColor{1.0f, 0.7f, 0.65f, 0.8f};
 
     void Fields(engine::FieldVisitor& f) override {
         f("Finish", Finish);
