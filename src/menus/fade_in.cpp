@@ -15,9 +15,10 @@ void FadeIn::OnEnable() {
     Apply(0.0f);
 }
 
+// The screen keeps its own colours while hidden.
 void FadeIn::OnDisable() {
     Apply(1.0f);
-}  // the screen keeps its own colours while hidden
+}
 
 void FadeIn::OnFrame() {
     if (shown_ >= 1.0f) return;

@@ -92,11 +92,12 @@ void StandInAdverts::EndFrame(Scene& scene) {
         remaining_ -= elapsed;
         Refresh();
     }
-    if (pending_ && (pendingLeft_ -= elapsed) <= 0.0f) {
-        pending_ = false;
-        // a video the player chose is not cut short by an interstitial
-        if (!(card_ && isRewarded_)) Open(false, nullptr);
-    }
+    if (!pending_) return;
+    pendingLeft_ -= elapsed;
+    if (pendingLeft_ > 0.0f) return;
+    pending_ = false;
+    // a video the player chose is not cut short by an interstitial
+    if (!(card_ && isRewarded_)) Open(false, nullptr);
 }
 
 void StandInAdverts::Refresh() {
