@@ -23,6 +23,7 @@ TEST(StandInAdverts, AnInterstitialCanBeClosedOnlyAfterItsCountdown) {
     engine::StandInAdverts ads(scene);
     scene.AddSystem(ads);
     ads.ShowInterstitial();
+    RunFor(scene, 1.0);
     ASSERT_NE(ads.Card(), nullptr);
     EXPECT_EQ(CloseButton(ads), nullptr);
     RunFor(scene, 2.9);
@@ -34,6 +35,44 @@ TEST(StandInAdverts, AnInterstitialCanBeClosedOnlyAfterItsCountdown) {
     EXPECT_EQ(ads.Card(), nullptr);
     EXPECT_EQ(scene.Find("AdvertCard"), nullptr);
     EXPECT_EQ(ads.InterstitialsRequested(), 1);
+    scene.RemoveSystem(ads);
+}
+
+TEST(StandInAdverts, AnInterstitialOpensASecondAfterItIsAskedFor) {
+    engine::Scene scene;
+    engine::StandInAdverts ads(scene);
+    scene.AddSystem(ads);
+    ads.ShowInterstitial();
+    EXPECT_EQ(ads.Card(), nullptr) << "what the game shows now stays in view";
+    EXPECT_TRUE(ads.InterstitialPending());
+    RunFor(scene, 0.9);
+    EXPECT_EQ(ads.Card(), nullptr);
+    ads.ShowInterstitial();  // asked again on the way: still one card, on the first one's time
+    scene.RunFrame(0.1);
+    ASSERT_NE(ads.Card(), nullptr);
+    EXPECT_FALSE(ads.InterstitialPending());
+    RunFor(scene, 2.0);
+    EXPECT_EQ(scene.FindAll("AdvertCard").size(), 1u);
+    EXPECT_EQ(ads.InterstitialsRequested(), 2);
+    scene.RemoveSystem(ads);
+}
+
+TEST(StandInAdverts, AnInterstitialDueDuringAChosenVideoDoesNotCutItShort) {
+    engine::Scene scene;
+    engine::StandInAdverts ads(scene);
+    scene.AddSystem(ads);
+    int calls = 0;
+    ads.ShowInterstitial();
+    ads.ShowRewardedVideo([&](bool, const std::string&) { ++calls; });
+    ASSERT_NE(ads.Card(), nullptr);
+    RunFor(scene, 1.5);
+    EXPECT_EQ(calls, 0) << "the video is still on";
+    EXPECT_FALSE(ads.InterstitialPending());
+    ASSERT_NE(CloseButton(ads), nullptr);
+    CloseButton(ads)->Click();
+    scene.RunFrame(0.1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ads.Card(), nullptr);
     scene.RemoveSystem(ads);
 }
 

@@ -1,5 +1,6 @@
 // End to end: the real game, headless, steered by a finger on the floating
-// joystick (tests/e2e/drag_moves_player.txt).
+// joystick (tests/e2e/drag_moves_player.txt), and the first battles' hint to do
+// so (tests/e2e/first_hint.txt, then first_hint_restart.txt on the same store).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,14 @@ TEST_F(PlayerEndToEnd, ADragMovesThePlayerAndLiftingTheFingerStopsHim) {
     EXPECT_LT(released[0].get<double>(), held[0].get<double>()) << "he turned back left before the release";
     const auto camera = PositionIn(dump.string() + ".later", "Camera");
     EXPECT_NEAR(camera[0].get<double>(), later[0].get<double>(), 0.01);
+}
+
+TEST_F(PlayerEndToEnd, TheFirstHintShowsUntilTheSoldierFirstMovesAndNeverAfter) {
+    const test::GameRun first = RunScript("first_hint.txt", dir_ / "hint", "a");
+    ASSERT_EQ(first.code, 0) << first.output;
+    EXPECT_GT(fs::file_size(dir_ / "hint.hint.png"), 20000u);
+    const test::GameRun again = RunScript("first_hint_restart.txt", dir_ / "again", "a");
+    ASSERT_EQ(again.code, 0) << again.output;
 }
 
 }  // namespace

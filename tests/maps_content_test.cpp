@@ -31,6 +31,7 @@
 #include "platform/ui_button.h"
 #include "platform/ui_image.h"
 #include "platform/ui_scroll.h"
+#include "player/camera_controller.h"
 #include "shared/game_types.h"
 
 namespace {
@@ -136,6 +137,14 @@ struct Walk {
         return n;
     }
 };
+
+// The walk over a level from its player start, out to just past its walls.
+Walk WalkFromStart(const engine::SceneObject& level) {
+    std::vector<Solid> solids;
+    CollectSolids(level, solids);
+    const engine::Vec3 s = level.FindChild("PlayerStart")->Position();
+    return Walk(solids, {-13, -21}, {13, 21}, {s.x, s.y});
+}
 
 TEST_F(ShippedMaps, SixLevelTemplatesInCarouselOrder) {
     game::LevelsManager& levels = Levels();
@@ -247,10 +256,7 @@ TEST_F(ShippedMaps, ThePlayerCanWalkEverywhereAndReachEveryPickupAndSpawn) {
     for (const char* name : kTemplates) {
         SCOPED_TRACE(name);
         engine::SceneObject& level = *scene.Template(name);
-        std::vector<Solid> solids;
-        CollectSolids(level, solids);
-        const engine::Vec3 s = level.FindChild("PlayerStart")->Position();
-        const Walk walk(solids, {-13, -21}, {13, 21}, {s.x, s.y});
+        const Walk walk = WalkFromStart(level);
         EXPECT_EQ(walk.Unreached(), 0) << "spots the player fits in but cannot get to";
         int reachedCells = 0;
         for (char r : walk.reached) reachedCells += r;
@@ -268,6 +274,61 @@ TEST_F(ShippedMaps, ThePlayerCanWalkEverywhereAndReachEveryPickupAndSpawn) {
         };
         check(level);
         for (engine::Vec2 e : emitters) EXPECT_TRUE(walk.Reached(e)) << "emitter at " << e.x << ", " << e.y;
+    }
+}
+
+// The ground of a level: the sprites drawn under everything else (its floor
+// and what lies beyond its walls), as world rectangles.
+void CollectGround(const engine::SceneObject& o, std::vector<engine::Rect>& out) {
+    if (auto* sr = o.Get<engine::SpriteRenderer>(); sr && sr->sprite && sr->sortingLayer <= -100) {
+        const engine::SpriteRenderer::Quad q = sr->WorldQuad();
+        float l = q.corners[0].x, r = l, b = q.corners[0].y, t = b;
+        for (const engine::Vec2& c : q.corners) {
+            l = std::min(l, c.x);
+            r = std::max(r, c.x);
+            b = std::min(b, c.y);
+            t = std::max(t, c.y);
+        }
+        out.push_back({l, b, r - l, t - b});
+    }
+    for (size_t i = 0; i < o.ChildCount(); ++i) CollectGround(*o.Child(i), out);
+}
+
+TEST_F(ShippedMaps, TheGroundReachesPastTheWallsAsFarAsTheWidestViewShows) {
+    // The widest view: the spinner's field of view, on a phone as tall as
+    // 9:21 that shows more of the map above and below the 9:16 picture.
+    const float size = At("Camera").Get<engine::Camera>()->orthographicSize;
+    const float half = 0.5f * engine::kDegToRad;
+    const float wideSize = size * std::tan(game::CameraController::kWideFieldOfView * half) /
+                           std::tan(game::CameraController::kFieldOfView * half);
+    const float halfWidth = wideSize * 9.0f / 16.0f;
+    const float halfHeight = halfWidth * 21.0f / 9.0f;
+    for (const char* name : kTemplates) {
+        SCOPED_TRACE(name);
+        engine::SceneObject& level = *scene.Template(name);
+        const Walk walk = WalkFromStart(level);
+        // The camera follows the soldier without passing him: it is never
+        // further out than the furthest spot he can walk to.
+        engine::Vec2 lo{0, 0}, hi{0, 0};
+        for (int y = 0; y < walk.h; ++y)
+            for (int x = 0; x < walk.w; ++x)
+                if (walk.reached[walk.Index(x, y)]) {
+                    const engine::Vec2 c = walk.Centre(x, y);
+                    lo = {std::min(lo.x, c.x - Walk::kCell), std::min(lo.y, c.y - Walk::kCell)};
+                    hi = {std::max(hi.x, c.x + Walk::kCell), std::max(hi.y, c.y + Walk::kCell)};
+                }
+        EXPECT_GT(hi.x - lo.x, 22.0f) << "he reaches both side walls";
+        std::vector<engine::Rect> ground;
+        CollectGround(level, ground);
+        int uncovered = 0;
+        engine::Vec2 first;
+        for (float y = lo.y - halfHeight; y <= hi.y + halfHeight; y += 0.25f)
+            for (float x = lo.x - halfWidth; x <= hi.x + halfWidth; x += 0.25f) {
+                bool covered = false;
+                for (const engine::Rect& g : ground) covered |= x >= g.x && x <= g.Right() && y >= g.y && y <= g.Bottom();
+                if (!covered && uncovered++ == 0) first = {x, y};
+            }
+        EXPECT_EQ(uncovered, 0) << "the first spot of void at " << first.x << ", " << first.y;
     }
 }
 

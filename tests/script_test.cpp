@@ -25,9 +25,13 @@ class Walker : public engine::Component {
 public:
     float speed = 2.0f;
     int32_t draws = 0;
+    engine::Color tint = engine::Color::White();
+    engine::Vec3 aim{0, 0, 5};
     void Fields(engine::FieldVisitor& f) override {
         f("speed", speed);
         f("draws", draws);
+        f("tint", tint);
+        f("aim", aim);
     }
 
 protected:
@@ -125,6 +129,12 @@ TEST_F(Scripts, RunTimeErrorsNameTheLine) {
         {"set Walker.Walker.nothing 1\n", 1, "no plain field \"nothing\" in Walker"},
         {"set Walker.Probe.label x\n", 1, "\"Walker\" has no Probe"},
         {"set Walker.speed 1\n", 1, "set needs OBJECT.Component.field"},
+        {"set Walker.Walker.tint red\n", 1, "cannot set Walker.Walker.tint: expected a colour"},
+        {"set Walker.Walker.tint #12345\n", 1, "cannot set Walker.Walker.tint: expected a colour"},
+        {"set Walker.Walker.tint #12345G\n", 1, "cannot set Walker.Walker.tint: expected a colour"},
+        {"set Walker.Walker.aim 1\n", 1, "cannot set Walker.Walker.aim: expected x,y or x,y,z"},
+        {"set Walker.Walker.aim 1,2,3,4\n", 1, "cannot set Walker.Walker.aim: expected x,y or x,y,z"},
+        {"set Walker.Walker.aim 1,,3\n", 1, "cannot set Walker.Walker.aim: expected x,y or x,y,z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -139,6 +149,20 @@ TEST_F(Scripts, SetChangesAPlainFieldOfAComponent) {
     EXPECT_FALSE(Run("set Walker.Walker.speed -3.5\nset Walker.Walker.draws 12\nexpect Walker.Walker.speed == -3.5\n"));
     EXPECT_EQ(walker->speed, -3.5f);
     EXPECT_EQ(walker->draws, 12);
+}
+
+TEST_F(Scripts, SetTakesAVectorAsCommaSeparatedNumbers) {
+    EXPECT_FALSE(Run("set Walker.Walker.aim 1.5,-2\n"));
+    EXPECT_EQ(walker->aim, (engine::Vec3{1.5f, -2.0f, 5.0f}));  // z kept
+    EXPECT_FALSE(Run("set Walker.Walker.aim 3,4,-1e-3\n"));
+    EXPECT_EQ(walker->aim, (engine::Vec3{3.0f, 4.0f, -0.001f}));
+}
+
+TEST_F(Scripts, SetTakesAColourInHex) {
+    EXPECT_FALSE(Run("set Walker.Walker.tint #FF0080\n"));
+    EXPECT_EQ(walker->tint, (engine::Color{1.0f, 0.0f, 128.0f / 255.0f, 1.0f}));
+    EXPECT_FALSE(Run("set Walker.Walker.tint #00ff0040\n"));
+    EXPECT_EQ(walker->tint, (engine::Color{0.0f, 1.0f, 0.0f, 64.0f / 255.0f}));
 }
 
 TEST_F(Scripts, ClickPressesTheElementAndReleasesInTheNextFrame) {

@@ -8,6 +8,7 @@
 #include "menus/audio_checker_player.h"
 #include "menus/audio_manager.h"
 #include "menus/button_clicks.h"
+#include "menus/fade_in.h"
 #include "menus/infinity_manager.h"
 #include "menus/main_menu.h"
 #include "menus/manager_ads.h"
@@ -45,6 +46,7 @@ void RegisterMenuTypes() {
     ComponentTypes::Register<ShownWithScreens>();
     ComponentTypes::Register<MuteKey>();
     ComponentTypes::Register<ShadowText>();
+    ComponentTypes::Register<FadeIn>();
 
     RegisterHandler<ManagerFloatingBtn, &ManagerFloatingBtn::CheckCenter>("CheckCenter");
     RegisterHandler<ManagerFloatingBtn, &ManagerFloatingBtn::CheckFirst>("CheckFirst");

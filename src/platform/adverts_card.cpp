@@ -41,7 +41,9 @@ Text& Label(Scene& scene, SceneObject& parent, const char* name, const std::stri
 
 void StandInAdverts::ShowInterstitial() {
     ++interstitials_;
-    Open(false, nullptr);
+    if (pending_) return;  // one is on its way already
+    pending_ = true;
+    pendingLeft_ = kInterstitialDelaySeconds;
 }
 
 void StandInAdverts::ShowRewardedVideo(RewardCallback done) {
@@ -85,9 +87,17 @@ void StandInAdverts::Open(bool rewarded, RewardCallback done) {
 }
 
 void StandInAdverts::EndFrame(Scene& scene) {
-    if (!card_) return;
-    remaining_ -= scene.Time().unscaledDelta;  // real time: an advert does not wait for the game
-    Refresh();
+    const float elapsed = scene.Time().unscaledDelta;  // real time: an advert does not wait for the game
+    if (card_) {
+        remaining_ -= elapsed;
+        Refresh();
+    }
+    if (!pending_) return;
+    pendingLeft_ -= elapsed;
+    if (pendingLeft_ > 0.0f) return;
+    pending_ = false;
+    // a video the player chose is not cut short by an interstitial
+    if (!(card_ && isRewarded_)) Open(false, nullptr);
 }
 
 void StandInAdverts::Refresh() {

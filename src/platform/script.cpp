@@ -108,8 +108,47 @@ public:
     void String(std::string_view n, std::string& v) override {
         if (Mine(n)) v = value_;
     }
+    // "x,y" or "x,y,z"; a missing z stays as it is
+    void Vector2(std::string_view n, Vec2& v) override {
+        if (!Mine(n)) return;
+        float c[3] = {v.x, v.y, 0.0f};
+        if (ParseVector(c, 2)) v = {c[0], c[1]};
+    }
+    void Vector3(std::string_view n, Vec3& v) override {
+        if (!Mine(n)) return;
+        float c[3] = {v.x, v.y, v.z};
+        if (ParseVector(c, 3)) v = {c[0], c[1], c[2]};
+    }
+    // "#RRGGBB" or "#RRGGBBAA", as in scene files
+    void Colour(std::string_view n, Color& v) override {
+        if (!Mine(n)) return;
+        const bool shaped = (value_.size() == 7 || value_.size() == 9) && value_[0] == '#' &&
+                            value_.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+        if (!shaped) {
+            error = "expected a colour #RRGGBB(AA), got \"" + value_ + "\"";
+            return;
+        }
+        float channels[4] = {1, 1, 1, 1};
+        for (size_t i = 0; 1 + i * 2 < value_.size(); ++i)
+            channels[i] = static_cast<float>(std::stoi(value_.substr(1 + i * 2, 2), nullptr, 16)) / 255.0f;
+        v = {channels[0], channels[1], channels[2], channels[3]};
+    }
 
 private:
+    bool ParseVector(float* out, size_t most) {
+        std::vector<std::string> parts(1);
+        for (char ch : value_)
+            if (ch == ',') parts.emplace_back();
+            else parts.back() += ch;
+        bool ok = parts.size() >= 2 && parts.size() <= most;
+        for (size_t i = 0; ok && i < parts.size(); ++i) {
+            const auto d = ParseNumber(parts[i]);
+            ok = d.has_value();
+            if (ok) out[i] = static_cast<float>(*d);
+        }
+        if (!ok) error = std::string("expected ") + (most == 2 ? "x,y" : "x,y or x,y,z") + ", got \"" + value_ + "\"";
+        return ok;
+    }
     bool Mine(std::string_view n) {
         if (n != name_ || found) return false;
         found = true;

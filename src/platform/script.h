@@ -13,7 +13,7 @@
 //   screenshot FILE           a PNG of the current frame
 //   dump FILE                 the state dump as JSON
 //   expect TARGET OP VALUE    fail unless it holds; TARGET is OBJECT.FIELD (see docs/scripts.md)
-//   set OBJECT.Component.field VALUE   a number, flag or text field (a test's shortcut)
+//   set OBJECT.Component.field VALUE   a number, flag, text, x,y(,z) or #RRGGBB(AA) field (a test's shortcut)
 //
 // Objects are found by path from the root ("Canvas/Menu/Play") or, when
 // unique among active objects, by name. An error prints FILE:LINE: message.

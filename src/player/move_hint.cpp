@@ -1,0 +1,24 @@
+#include "player/move_hint.h"
+
+#include "platform/device.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+
+namespace game {
+
+void MoveHint::OnFirstFrame() {
+    if (Keys) Keys->SetActive(!engine::TouchFirstDevice());
+}
+
+void MoveHint::OnFrame() {
+    engine::Prefs& store = GetScene().Store();
+    const bool running = Boolean && Boolean->GameStart;
+    bool known = store.GetInt(kStoreKey) != 0;
+    if (!known && running && Joystick && Joystick->joystickVec != engine::Vec2{}) {
+        store.SetInt(kStoreKey, 1);
+        known = true;
+    }
+    if (Hint) Hint->SetActive(running && !known);
+}
+
+}  // namespace game
