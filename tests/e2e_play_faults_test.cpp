@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "support/scripted_game.h"
@@ -12,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PlayFaults : public test::ScriptedGame, public ::testing::WithParamInterface<const char*> {};
+using PlayFaultsLeftovers = test::ScriptedGame;
 
 TEST_P(PlayFaults, TheScriptHoldsToItsEnd) {
     const fs::path dump = dir_ / "end.json";
@@ -21,11 +23,31 @@ TEST_P(PlayFaults, TheScriptHoldsToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PlayFaults,
-                         ::testing::Values("counters_at_ceiling.txt", "menu_decorations.txt",
+                         ::testing::Values("battle_leaves_nothing.txt", "counters_at_ceiling.txt", "menu_decorations.txt",
                                            "next_battle_starts_at_once.txt", "spawner_after_freezes.txt"),
                          [](const auto& info) {
                              const std::string name = info.param;
                              return name.substr(0, name.find('.'));
                          });
+
+// The battles left through pause and through the finish screen leave
+// nothing at the top of the scene either (the script checks the containers).
+TEST_F(PlayFaultsLeftovers, NoLooseCloneOutlivesItsBattle) {
+    const fs::path dump = dir_ / "leave.json";
+    const test::GameRun r = RunScript("battle_leaves_nothing.txt", dump);
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto looseClones = [](const fs::path& file) {
+        int n = 0;
+        const nlohmann::json doc = nlohmann::json::parse(test::ReadFile(file));
+        for (const auto& o : doc["objects"]) {
+            const std::string path = o["path"];
+            if (path.find('/') == std::string::npos && path.ends_with("(Clone)")) ++n;
+        }
+        return n;
+    };
+    EXPECT_GT(looseClones(fs::path(dump.string() + ".armed")), 0) << "the armed battle dropped loose loot";
+    for (const char* at : {".left", ".finished", ""})
+        EXPECT_EQ(looseClones(fs::path(dump.string() + at)), 0) << at;
+}
 
 }  // namespace
