@@ -23,8 +23,9 @@ TEST_P(PlayFaults, TheScriptHoldsToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PlayFaults,
-                         ::testing::Values("battle_leaves_nothing.txt", "counters_at_ceiling.txt", "menu_decorations.txt",
-                                           "next_battle_starts_at_once.txt", "spawner_after_freezes.txt"),
+                         ::testing::Values("battle_leaves_nothing.txt", "counters_at_ceiling.txt", "gear_weapons.txt",
+                                           "locked_map.txt", "menu_decorations.txt", "next_battle_starts_at_once.txt",
+                                           "pickup_flash.txt", "shop_counters.txt", "spawner_after_freezes.txt"),
                          [](const auto& info) {
                              const std::string name = info.param;
                              return name.substr(0, name.find('.'));
