@@ -23,9 +23,10 @@ TEST_P(PlayFaults, TheScriptHoldsToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PlayFaults,
-                         ::testing::Values("battle_leaves_nothing.txt", "counters_at_ceiling.txt", "gear_weapons.txt",
-                                           "locked_map.txt", "menu_decorations.txt", "next_battle_starts_at_once.txt",
-                                           "pickup_flash.txt", "shop_counters.txt", "spawner_after_freezes.txt"),
+                         ::testing::Values("battle_leaves_nothing.txt", "counters_at_ceiling.txt", "dump_adverts.txt",
+                                           "gear_weapons.txt", "locked_map.txt", "menu_decorations.txt",
+                                           "next_battle_starts_at_once.txt", "pickup_flash.txt", "shop_counters.txt",
+                                           "sound_notice.txt", "spawner_after_freezes.txt"),
                          [](const auto& info) {
                              const std::string name = info.param;
                              return name.substr(0, name.find('.'));
@@ -49,6 +50,27 @@ TEST_F(PlayFaultsLeftovers, NoLooseCloneOutlivesItsBattle) {
     EXPECT_GT(looseClones(fs::path(dump.string() + ".armed")), 0) << "the armed battle dropped loose loot";
     for (const char* at : {".left", ".finished", ""})
         EXPECT_EQ(looseClones(fs::path(dump.string() + at)), 0) << at;
+}
+
+// The dump keeps the advert counts, after the store.
+TEST_F(PlayFaultsLeftovers, TheDumpCountsTheAdvertsAsked) {
+    const fs::path dump = dir_ / "ads.json";
+    const test::GameRun r = RunScript("dump_adverts.txt", dump);
+    ASSERT_EQ(r.code, 0) << r.output;
+    const nlohmann::json doc = nlohmann::json::parse(test::ReadFile(dump));
+    EXPECT_EQ(doc["adverts"], nlohmann::json::parse(R"({"initialised": true, "interstitials": 2, "rewarded": 0})"));
+}
+
+// Without a sound device the terminal shows the game's own line, not the
+// sound libraries' complaints. A window on SDL's dummy driver opens the
+// audio as a player's launch does; the device asked for does not exist.
+TEST_F(PlayFaultsLeftovers, NoSoundDeviceGivesOneLineOnTheTerminal) {
+    const test::GameRun r = test::RunGame("--frames 3 --store " + (dir_ / "s" / "prefs.db").string(),
+                                          "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa AUDIODEV=hw:97");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+    EXPECT_EQ(Count(r.output, "No audio device ("), 1) << r.output;
+    EXPECT_EQ(Count(r.output, "Stopped after 3 frames"), 1) << r.output;
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/log.h"
 #include "platform/scene_object.h"
@@ -15,17 +18,52 @@ namespace {
 constexpr int kChannels = 32;
 // Frame times summed in float drift; a clip this close to its end is over.
 constexpr float kEndSlack = 1e-4f;
+
+// While the device is opened, the sound libraries below SDL (ALSA, JACK)
+// write their own complaints straight to the terminal: a machine without a
+// sound card gets a screenful. The player sees the game's one line instead.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// Opens SDL's audio and the mixer; on failure, the reason.
+bool OpenDevice(std::string& error) {
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
 }
+}  // namespace
 
 Audio::Audio(bool openDevice) {
     if (!openDevice) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Info(std::string("No audio device (") + SDL_GetError() + "); sound is silent");
-        return;
-    }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Info(std::string("No audio device (") + Mix_GetError() + "); sound is silent");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (std::string error; !OpenDevice(error)) {
+        Log::Info("No audio device (" + error + "); sound is silent");
         return;
     }
     Mix_AllocateChannels(kChannels);
