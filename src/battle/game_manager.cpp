@@ -106,6 +106,7 @@ void GameManager::OnFrame() {
         Valeur = 0.0f;
         ReloadWeapon->SetFillAmount(0.0f);
         ScoringLevel->SetFillAmount(0.0f);
+        spawnerHeld_ = false;  // a level starts its spawners afresh
         return;
     }
     CheckEnemy();
