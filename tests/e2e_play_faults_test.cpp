@@ -52,6 +52,15 @@ TEST_F(PlayFaultsLeftovers, NoLooseCloneOutlivesItsBattle) {
         EXPECT_EQ(looseClones(fs::path(dump.string() + at)), 0) << at;
 }
 
+// A launch on the home tab (the store of a player who has battled) gets the
+// rain and the backdrop's decoration as well as one on the shop tab.
+TEST_F(PlayFaultsLeftovers, TheMenuDecorationsRunAfterALaunchOnTheHomeTab) {
+    const test::GameRun first = RunScript("menu_decorations.txt", dir_ / "first.json", "same");
+    ASSERT_EQ(first.code, 0) << first.output;
+    const test::GameRun again = RunScript("menu_decorations_restart.txt", dir_ / "again.json", "same");
+    ASSERT_EQ(again.code, 0) << again.output;
+}
+
 // The dump keeps the advert counts, after the store.
 TEST_F(PlayFaultsLeftovers, TheDumpCountsTheAdvertsAsked) {
     const fs::path dump = dir_ / "ads.json";
