@@ -107,7 +107,7 @@ TEST_F(Hub, AFullLevelBarFreezesTheBattleAndOpensTheOffer) {
     EXPECT_TRUE(playerManager->Enabled());
     EXPECT_TRUE(late.Get<game::EnemyManager>()->Enabled());
     EXPECT_TRUE(enemy.Get<engine::RigidBody>()->Simulated());
-    EXPECT_FALSE(spawner->Enabled());  // the card leaves the spawner as it is
+    EXPECT_TRUE(spawner->Enabled());  // the card switches on again what the level-up switched off
 
     // diamonds collected in the next 0.5 s count, but fill the bar only after
     hub->ValureLevel = 10.0f;

@@ -3,12 +3,14 @@
 // (stored at once), the flash refill, and the menu's diamond rain.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "loot/diamond_manager_ui.h"
 #include "loot/drop_dowen_effect.h"
 #include "platform/assets.h"
+#include "shared/counter.h"
 #include "support/counters_rig.h"
 
 namespace {
@@ -55,7 +57,7 @@ TEST(Counters, FirstFrameLoadsTheStoreAndEmptiesTheTimeLabels) {
     } cases[] = {
         {{3, 7, 40, 2, 0.25f}, "3/100", "7", "40", "2", 0.25f},
         {{103, 0, 0, 0, 0.0f}, "103/100", "0", "0", "0", 0.0f},
-        {{-1, 2147483647, 5000, 99, 0.5f}, "-1/100", "2147483647", "5000", "99", 0.5f},
+        {{100, 2147483647, 5000, 99, 0.5f}, "100/100", "2147483647", "5000", "99", 0.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flash);
@@ -76,6 +78,79 @@ TEST(Counters, FirstFrameLoadsTheStoreAndEmptiesTheTimeLabels) {
         EXPECT_EQ(rig.gemsTime->GetText(), "");
         EXPECT_EQ(rig.coinsTime->GetText(), "");
     }
+}
+
+// Older versions added without a limit, so a save can hold a counter that
+// wrapped past the ceiling: it reads as the ceiling, never as a negative count.
+TEST(Counters, AWrappedSaveReadsAsTheCeiling) {
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const struct {
+        int32_t stored;
+        int32_t loaded;
+        const char* shown;
+    } cases[] = {{kMin, game::kCounterCeiling, "2147483647"},
+                 {kMin + 9, game::kCounterCeiling, "2147483647"},
+                 {-1, game::kCounterCeiling, "2147483647"},
+                 {0, 0, "0"},
+                 {game::kCounterCeiling, game::kCounterCeiling, "2147483647"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CountersRig rig;
+        Put(*rig.store, {c.stored, c.stored, c.stored, c.stored, 0.0f});
+        rig.Frame();
+        EXPECT_EQ(rig.mecanique->FlashInt, c.loaded);
+        EXPECT_EQ(rig.mecanique->GemsInt, c.loaded);
+        EXPECT_EQ(rig.mecanique->CoinsInt, c.loaded);
+        EXPECT_EQ(rig.mecanique->LevelInt, c.loaded);
+        EXPECT_EQ(rig.flash->GetText(), std::string(c.shown) + "/100");
+        EXPECT_EQ(rig.gems->GetText(), c.shown);
+        EXPECT_EQ(rig.coins->GetText(), c.shown);
+        EXPECT_EQ(rig.level->GetText(), c.shown);
+    }
+}
+
+TEST(Counters, ADamagedProgressStartsTheBarOver) {
+    for (const float score : {-0.5f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(score);
+        CountersRig rig;
+        Put(*rig.store, {0, 0, 0, 4, score});
+        rig.Frame();
+        EXPECT_EQ(rig.mecanique->LevelLevel, 0.0f);
+        EXPECT_EQ(rig.bar->FillAmount(), 0.0f);
+        EXPECT_EQ(rig.level->GetText(), "4");
+        // and it fills again from there
+        rig.mecanique->LevelLevel = 1.0f;
+        rig.Frame();
+        EXPECT_EQ(rig.level->GetText(), "5");
+    }
+}
+
+TEST(Counters, EveryCountStopsAtItsCeiling) {
+    const struct {
+        int32_t value, amount, sum;
+    } cases[] = {{0, 1, 1},
+                 {41, 3, 44},
+                 {game::kCounterCeiling - 1, 1, game::kCounterCeiling},
+                 {game::kCounterCeiling, 1, game::kCounterCeiling},
+                 {game::kCounterCeiling - 2, 3, game::kCounterCeiling},
+                 {game::kCounterCeiling, game::kCounterCeiling, game::kCounterCeiling}};
+    for (const auto& c : cases) EXPECT_EQ(game::CountUp(c.value, c.amount), c.sum) << c.value << " + " << c.amount;
+}
+
+TEST(Counters, TheRefillAndTheLevelStopAtTheCeiling) {
+    CountersRig rig;
+    rig.Frame();
+    rig.mecanique->FlashInt = game::kCounterCeiling - 1;
+    rig.mecanique->SetStart();
+    rig.mecanique->SetStart();
+    rig.mecanique->LevelInt = game::kCounterCeiling;
+    rig.mecanique->LevelLevel = 1.0f;
+    rig.Frame();
+    EXPECT_EQ(rig.flash->GetText(), "2147483647/100");
+    EXPECT_EQ(rig.store->GetInt("flash"), game::kCounterCeiling);
+    EXPECT_EQ(rig.level->GetText(), "2147483647");
+    EXPECT_EQ(rig.store->GetInt("currentScore"), game::kCounterCeiling);
+    EXPECT_EQ(rig.mecanique->LevelLevel, 0.0f);
 }
 
 TEST(Counters, LabelsFollowTheFieldsEveryFrame) {
@@ -296,6 +371,32 @@ TEST(DiamondRain, EveryColourComesUp) {
         }
     }
     EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+}
+
+// A launch shows the home screen and hides it in the same frame; the rain
+// falls whenever the screen is shown again, and drops hidden mid-fall go.
+TEST(DiamondRain, ItFallsEachTimeItsScreenIsShown) {
+    Rain rain;
+    engine::SceneObject& menu = *rain.rig.scene.FindPath("Canvas/MainMenu");
+    for (int visit = 0; visit < 3; ++visit) {
+        SCOPED_TRACE(visit);
+        rain.rig.Frames(10);
+        ASSERT_GE(rain.Drops().size(), 4u);
+        const engine::Ref<engine::SceneObject> early(rain.Drops().front());
+        menu.SetActive(false);
+        rain.rig.Frames(240);  // longer than a drop lives
+        EXPECT_FALSE(early);
+        EXPECT_TRUE(rain.Drops().empty());
+        menu.SetActive(true);
+    }
+    // Shown and hidden in one frame, then shown again.
+    menu.SetActive(false);
+    rain.rig.Frame();
+    menu.SetActive(true);
+    menu.SetActive(false);
+    menu.SetActive(true);
+    rain.rig.Frames(3);
+    EXPECT_FALSE(rain.Drops().empty());
 }
 
 TEST(DiamondRain, DiamondsGoOnceTheSpawnerRuns) {

@@ -101,6 +101,62 @@ TEST_F(Enemies, ASpawnerWhoseFrameHookHasNotRunEmitsNothingAndRetries) {
     EXPECT_EQ(ClonesOf("Zombie"), 4u);
 }
 
+// Whatever the last battle left in the spawners (a rest cut short, a spawner
+// switched off by a freeze or a zone), the next level emits as the first did.
+TEST_F(Enemies, EveryLevelStartsItsSpawnersAfresh) {
+    // The enemies of a level leave with it, so what is there soon after the
+    // start is what the level's first bursts emitted.
+    auto firstBursts = [&] {
+        StartBattle();
+        Seconds(0.3);
+        return ClonesOf("Zombie") + ClonesOf("Monster");
+    };
+    const size_t first = firstBursts();
+    EXPECT_EQ(first, 8u);  // two spawners, two pairs of loops each, two enemies a burst
+    Seconds(4.0);
+    ASSERT_TRUE(spawners[0]->ManagerPose);  // resting
+    flow->Pause();
+    spawners[1]->SetEnabled(false);  // as a zone kick leaves it
+    flow->BackBtn();
+    Seconds(1.0);
+    ASSERT_EQ(ClonesOf("Zombie") + ClonesOf("Monster"), 0u);
+    EXPECT_EQ(firstBursts(), first);
+    for (game::SpawenManager* s : spawners) {
+        EXPECT_TRUE(s->Enabled());
+        EXPECT_FALSE(s->ManagerPose);
+    }
+}
+
+// A freeze switches the zombie spawner off and its unfreeze on again, without
+// another pair of loops: pausing does not make the horde grow.
+TEST_F(Enemies, AnUnfreezeSwitchesTheSpawnerOnAgainAndAddsNoLoops) {
+    hub->Spawner = spawners[0];  // as in the game scene: the zombie spawner
+    StartBattle();
+    Frames(2);
+    game::SpawenManager& zombies = *spawners[0];
+    for (int i = 0; i < 3; ++i) {
+        flow->Pause();
+        EXPECT_FALSE(zombies.Enabled());
+        size_t loops = zombies.Routines().size();
+        flow->Resume();
+        EXPECT_TRUE(zombies.Enabled());
+        EXPECT_EQ(zombies.Routines().size(), loops);
+        hub->ValureLevel = 50.0f;
+        Frames(1);
+        EXPECT_FALSE(zombies.Enabled());
+        loops = zombies.Routines().size();
+        hub->FirstCont();
+        EXPECT_TRUE(zombies.Enabled());
+        EXPECT_EQ(zombies.Routines().size(), loops);
+        Seconds(0.6);  // the level bar is live again
+    }
+    // A zone's kick of a switched-off spawner still adds its pair.
+    zombies.SetEnabled(false);
+    const size_t loops = zombies.Routines().size();
+    zombies.SetEnabled(true);
+    EXPECT_EQ(zombies.Routines().size(), loops + 2);
+}
+
 TEST_F(Enemies, ADisabledSpawnerGoesOnEmittingAndTheHubFreezesTheNewEnemies) {
     StartBattle();  // the controller switches the container on and starts the loops
     Frames(2);

@@ -12,6 +12,7 @@
 #include "platform/prefs.h"
 #include "platform/scene_file.h"
 #include "platform/ui_button.h"
+#include "shared/counter.h"
 #include "shared/game_types.h"
 #include "support/game_scene.h"
 #include "support/loot_fixture.h"
@@ -319,6 +320,30 @@ TEST_F(Loot, AGemDiamondPaysItsDrawAndAGreenOneAGem) {
         EXPECT_TRUE(Gone(ref));
         EXPECT_EQ(hub->ValureLevel, level + static_cast<float>(draw));
         EXPECT_EQ(counters->GemsInt, gems);
+    }
+}
+
+// A coin and a green gem at the counters' ceiling leave them there, in
+// memory, on the labels' source and in the store.
+TEST_F(Loot, PickupsAtTheCeilingLeaveTheCountersThere) {
+    store->SetInt("coins", game::kCounterCeiling);
+    store->SetInt("gems", game::kCounterCeiling - 1);
+    QuietBattle();
+    hub->CurrentCurrency = game::kCounterCeiling;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        engine::SceneObject& c = Drop(*coin, Plus(player->Position(), {6, 6, 0}));
+        engine::SceneObject& g = Drop(*greenDiamond, Plus(player->Position(), {0.0f, 15.0f, 0.0f}));
+        g.Get<game::DiamondVip>()->Green = true;
+        Frames(1);
+        Touch(c, "Player");
+        Touch(g, "Player");
+        EXPECT_EQ(counters->CoinsInt, game::kCounterCeiling);
+        EXPECT_EQ(counters->GemsInt, game::kCounterCeiling);
+        EXPECT_EQ(hub->CurrentCurrency, game::kCounterCeiling);
+        EXPECT_EQ(store->GetInt("coins"), game::kCounterCeiling);
+        EXPECT_EQ(store->GetInt("gems"), game::kCounterCeiling);
+        Seconds(1.1);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "menus/audio_manager.h"
 #include "menus/manager_sound_click.h"
 #include "menus/mute_key.h"
+#include "platform/ui_text.h"
 #include "menus/setting_manager.h"
 #include "platform/audio.h"
 #include "platform/input.h"
@@ -48,7 +49,12 @@ protected:
         mirror.Sound = sound;
         mirror.Music = music;
         mirror.Vibration = vibration;
-        scene.Create("Menus").Add<game::MuteKey>();
+        game::MuteKey& mute = scene.Create("Menus").Add<game::MuteKey>();
+        notice = &scene.Create("SoundNotice");
+        notice->SetActive(false);
+        noticeText = &scene.Create("Label", notice).Add<engine::Text>();
+        mute.Notice = notice;
+        mute.NoticeText = noticeText;
         engine::SceneObject& click = scene.Create("Click");
         clickSource = &click.Add<engine::AudioSource>();
         clickSound = &click.Add<game::ManagerSoundClick>();
@@ -77,6 +83,8 @@ protected:
     engine::SceneObject *sound{}, *music{}, *vibration{};
     engine::AudioSource* clickSource{};
     game::ManagerSoundClick* clickSound{};
+    engine::SceneObject* notice{};
+    engine::Text* noticeText{};
 };
 
 TEST_F(Settings, EachHandlerShowsItsPairHidesTheOtherAndSetsItsFlag) {
@@ -191,6 +199,22 @@ TEST_F(Settings, TheMKeyMutesEverythingForTheSessionAndLeavesTheSwitchesAlone) {
     Key("M");
     EXPECT_FALSE(audio.Audible(engine::AudioBus::Sound));
     EXPECT_TRUE(audio.Audible(engine::AudioBus::Music));
+}
+
+TEST_F(Settings, EachMPressShowsWhichWayItWentForAMoment) {
+    EXPECT_FALSE(notice->ActiveSelf());
+    Key("M");
+    EXPECT_TRUE(notice->ActiveSelf());
+    EXPECT_EQ(noticeText->GetText(), "Sound off");
+    for (int i = 0; i < 60; ++i) scene.RunFrame(kDt);  // 1 s of the 1.5
+    // A second press changes the text and starts the time over.
+    Key("M");
+    EXPECT_EQ(noticeText->GetText(), "Sound on");
+    for (int i = 0; i < 60; ++i) scene.RunFrame(kDt);
+    EXPECT_TRUE(notice->ActiveSelf());
+    for (int i = 0; i < 40; ++i) scene.RunFrame(kDt);
+    EXPECT_FALSE(notice->ActiveSelf());
+    EXPECT_FALSE(audio.AllMuted());
 }
 
 TEST(SettingsAtLaunch, EveryStartBeginsWithAllThreeSwitchesOn) {

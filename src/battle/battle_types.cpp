@@ -1,5 +1,6 @@
 #include "battle/battle_types.h"
 
+#include "battle/battle_leftovers.h"
 #include "battle/boolean_manager.h"
 #include "battle/controller_ui.h"
 #include "battle/cs.h"
@@ -24,6 +25,7 @@ void RegisterBattleTypes() {
     ComponentTypes::Register<DesktopControls>();
     ComponentTypes::Register<KillLedger>();
     ComponentTypes::Register<HordeDrill>();
+    ComponentTypes::Register<BattleLeftovers>();
     RegisterHandler<GameManager, &GameManager::BtnPause>("BtnPause");
     RegisterHandler<GameManager, &GameManager::ResumeBtn>("ResumeBtn");
     RegisterHandler<GameManager, &GameManager::FirstCont>("FirstCont");

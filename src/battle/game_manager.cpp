@@ -13,6 +13,7 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "player/player_manager.h"
+#include "shared/counter.h"
 #include "weapons/manager_weapons.h"
 
 namespace game {
@@ -105,6 +106,7 @@ void GameManager::OnFrame() {
         Valeur = 0.0f;
         ReloadWeapon->SetFillAmount(0.0f);
         ScoringLevel->SetFillAmount(0.0f);
+        spawnerHeld_ = false;  // a level starts its spawners afresh
         return;
     }
     CheckEnemy();
@@ -136,10 +138,10 @@ void GameManager::OnFrame() {
             WeaponSpawn->ActivateWeapon = true;
             Times->timerIsRunning = false;
             StartFlashing = true;
-            CurrentReload += 1;
+            CurrentReload = CountUp(CurrentReload);
             ScreenAddonWap->SetActive(true);
             SetPlayerFrozen(true);
-            if (EnemyAvailable) Spawner->SetEnabled(false);
+            if (EnemyAvailable) HoldSpawner();
             startmove = true;  // also on an empty map: enemies emitted meanwhile stay frozen
             ValureLevel = 0.0f;
             CheckFinish = false;
@@ -206,7 +208,7 @@ void GameManager::BtnPause() {
     AvailabelWeapon = false;
     Times->timerIsRunning = false;
     SetPlayerFrozen(true);
-    if (EnemyAvailable) Spawner->SetEnabled(false);
+    if (EnemyAvailable) HoldSpawner();
     startmove = true;  // also on an empty map: enemies emitted meanwhile stay frozen
 }
 
@@ -224,6 +226,20 @@ void GameManager::ResumeBtn() {
     Times->timerIsRunning = true;
     SetPlayerFrozen(false);
     FreeEnemies();
+    ReleaseSpawner();
+}
+
+// Whatever a freeze switches off, the matching unfreeze switches on again.
+void GameManager::HoldSpawner() {
+    if (!Spawner->Enabled()) return;
+    Spawner->SetEnabled(false);
+    spawnerHeld_ = true;
+}
+
+void GameManager::ReleaseSpawner() {
+    if (!spawnerHeld_) return;
+    spawnerHeld_ = false;
+    Spawner->Thaw();
 }
 
 void GameManager::CloseOffer() {
@@ -231,6 +247,7 @@ void GameManager::CloseOffer() {
     Times->timerIsRunning = true;
     SetPlayerFrozen(false);
     FreeEnemies();
+    ReleaseSpawner();
     ScoringLevel->SetFillAmount(0.0f);
     StartRoutine("CheckingFinishBtn", CheckingFinishBtn());
 }

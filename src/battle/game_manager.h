@@ -96,7 +96,11 @@ private:
     void CheckKilledAndCoins();
     void CloseOffer();
     void FreeEnemies();
+    void HoldSpawner();
+    void ReleaseSpawner();
     engine::Routine CheckingFinishBtn();
+
+    bool spawnerHeld_ = false;  // a freeze switched Spawner off
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "battle/kill_ledger.h"
 
+#include "shared/counter.h"
+
 namespace game {
 
 void KillLedger::Record(const engine::SceneObject& killer) {
@@ -8,7 +10,7 @@ void KillLedger::Record(const engine::SceneObject& killer) {
     if (name.ends_with(kClone)) name.remove_suffix(kClone.size());
     auto it = kills_.find(name);
     if (it == kills_.end()) it = kills_.emplace(std::string(name), 0).first;
-    ++it->second;
+    it->second = CountUp(it->second);
 }
 
 int KillLedger::Kills(std::string_view killer) const {

@@ -1,5 +1,6 @@
 #include "battle/ui_manager.h"
 
+#include "battle/battle_leftovers.h"
 #include "battle/boolean_manager.h"
 #include "battle/game_manager.h"
 #include "battle/timer_manager.h"
@@ -113,6 +114,13 @@ void UIManager::DestroyCurrentLevel() {
     if (clone_) GetScene().Destroy(clone_.Get());  // the same object unless it was renamed
 }
 
+// Rockets, bolts, fire and loose loot live outside the level clone: they
+// go when the battle is left, and once more when the menu is back, for
+// whatever the last moments of the battle made.
+void UIManager::SweepLeftovers() {
+    if (auto* leftovers = Owner().Get<BattleLeftovers>()) leftovers->Sweep();
+}
+
 void UIManager::BackBtn() {
     if (leaving_) return;
     leaving_ = true;
@@ -121,6 +129,7 @@ void UIManager::BackBtn() {
     DestroyEnemys = true;
     Weapons->DesactivateAll();
     DestroyCurrentLevel();
+    SweepLeftovers();
     StartRoutine("StartBacking", StartBacking());
 }
 
@@ -133,6 +142,7 @@ void UIManager::BackFinish() {
     FinishScreen->SetActive(false);
     Weapons->DesactivateAll();
     DestroyCurrentLevel();
+    SweepLeftovers();
     StartRoutine("StartBacking", StartBacking());
     ShowInterstitial();
 }
@@ -158,6 +168,7 @@ engine::Routine UIManager::StartBacking() {
         ScreenMainMenu->SetActive(true);
         Manager->Boolean->GameStart = false;
     }
+    SweepLeftovers();
     leaving_ = false;
 }
 

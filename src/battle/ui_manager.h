@@ -67,6 +67,7 @@ private:
     engine::Routine StartBacking();
     bool LevelInPlace() const;
     void DestroyCurrentLevel();
+    void SweepLeftovers();
     void ShowInterstitial();
 
     // Guards against double presses: a second play while a battle starts or a

@@ -23,10 +23,16 @@ void ControllerSpawening::OnFrame() {
         CheckWork = true;
     }
     if (Manager->MapReady) {
+        SpawenManager& one = *SpawenOne->Get<SpawenManager>();
+        SpawenManager& two = *SpawenTwo->Get<SpawenManager>();
+        // Whatever the last battle left (a rest cut short, a spawner switched
+        // off by a freeze or a zone), every level starts as the first one did.
+        if (CheckWork) {
+            one.ReadyForLevel();
+            two.ReadyForLevel();
+        }
         Spawner->SetActive(true);
         if (CheckWork) {
-            SpawenManager& one = *SpawenOne->Get<SpawenManager>();
-            SpawenManager& two = *SpawenTwo->Get<SpawenManager>();
             StartRoutine("SpaweningManager", one.SpaweningManager());
             StartRoutine("SpaweningManager", two.SpaweningManager());
             StartRoutine("stopSpawning", one.stopSpawning());

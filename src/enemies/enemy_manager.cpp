@@ -9,6 +9,7 @@
 #include "platform/scene.h"
 #include "platform/sprite.h"
 #include "platform/ui_text.h"
+#include "shared/counter.h"
 #include "shared/draws.h"
 #include "shared/motion.h"
 
@@ -109,7 +110,7 @@ void EnemyManager::Hit() {
     engine::SceneObject& self = Owner();
     if (const engine::SceneObject* effect = HitEffect.Get())
         GetScene().Clone(*effect, self.Position(), self.Rotation(), BloodLocalisation.Get());
-    if (GameManager* hub = hub_.Get()) hub->CurrentKilled += 1;
+    if (GameManager* hub = hub_.Get()) hub->CurrentKilled = CountUp(hub->CurrentKilled);
 }
 
 void EnemyManager::Credit(const engine::Contact& contact) {

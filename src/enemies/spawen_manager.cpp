@@ -15,6 +15,7 @@ void SpawenManager::Fields(engine::FieldVisitor& f) {
 }
 
 void SpawenManager::OnEnable() {
+    if (thawing_) return;
     StartRoutine("SpaweningManager", SpaweningManager());
     StartRoutine("stopSpawning", stopSpawning());
 }
@@ -29,6 +30,17 @@ void SpawenManager::RestartEmission() {
 
 void SpawenManager::RestartRest() {
     if (Owner().ActiveInHierarchy()) StartRoutine("stopSpawning", stopSpawning());
+}
+
+void SpawenManager::ReadyForLevel() {
+    ManagerPose = false;
+    SetEnabled(true);
+}
+
+void SpawenManager::Thaw() {
+    thawing_ = true;
+    SetEnabled(true);
+    thawing_ = false;
 }
 
 void SpawenManager::EmitBurst() {

@@ -39,12 +39,21 @@ public:
     void RestartEmission();
     void RestartRest();
 
+    // A new level: switched on and not resting, so its container's activation
+    // gives it its own pair of loops and the first burst comes at once.
+    void ReadyForLevel();
+    // Switched on again after a freeze: the loops it already runs go on, so a
+    // pause or a weapon offer does not make the horde grow.
+    void Thaw();
+
 protected:
     void OnEnable() override;
     void OnFrame() override;
 
 private:
     void EmitBurst();
+
+    bool thawing_ = false;
 };
 
 }  // namespace game

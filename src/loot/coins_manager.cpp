@@ -4,6 +4,7 @@
 #include "loot/manager_mecanique.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "shared/counter.h"
 #include "shared/motion.h"
 
 namespace game {
@@ -50,8 +51,9 @@ void CoinsManager::OnTriggerEnter(const engine::Contact& contact) {
     LookUp();
     StartRoutine("FollowPlayer", FollowPlayer());
     ManagerMecanique& counters = *UIManager->Get<ManagerMecanique>();
-    counters.CoinsInt += 1;
-    Manager->Get<GameManager>()->CurrentCurrency += 1;
+    counters.CoinsInt = CountUp(counters.CoinsInt);
+    GameManager& hub = *Manager->Get<GameManager>();
+    hub.CurrentCurrency = CountUp(hub.CurrentCurrency);
     GetScene().Store().SetInt("coins", counters.CoinsInt);
     StartRoutine("FlashingLed", FlashingLed());
 }

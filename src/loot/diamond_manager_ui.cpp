@@ -28,6 +28,12 @@ engine::Routine DiamondManagerUI::Dist() {
     GetScene().Destroy(&Owner());
 }
 
+// Hidden with its screen, a diamond's lifetime stops with its routines: it
+// goes rather than fall on for ever when the screen comes back.
+void DiamondManagerUI::OnDisable() {
+    if (!Owner().ActiveInHierarchy()) GetScene().Destroy(&Owner());
+}
+
 void DiamondManagerUI::OnFrame() {
     engine::SceneObject& self = Owner();
     // The spawner runs only with its container active (a level in place):

@@ -29,6 +29,7 @@ public:
 protected:
     void OnFirstFrame() override;
     void OnFrame() override;
+    void OnDisable() override;
 
 private:
     engine::Routine Dist();

@@ -5,6 +5,7 @@
 #include "loot/manager_mecanique.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "shared/counter.h"
 #include "shared/draws.h"
 #include "shared/motion.h"
 
@@ -65,7 +66,7 @@ void DiamondVip::OnTriggerEnter(const engine::Contact& contact) {
     Manager->Get<GameManager>()->ValureLevel += static_cast<float>(Checking);
     if (Green) {
         ManagerMecanique& counters = *UIManager->Get<ManagerMecanique>();
-        counters.GemsInt += 1;
+        counters.GemsInt = CountUp(counters.GemsInt);
         GetScene().Store().SetInt("gems", counters.GemsInt);
     }
     StartRoutine("FlashingLed", FlashingLed());

@@ -1,6 +1,8 @@
 // The diamond rain of the menu: every cycle clones ten diamonds of each
 // colour template along a horizontal band around the emitter, 0.09 s apart,
-// and starts again for as long as the emitter's object is active.
+// and starts again for as long as the emitter's object is active. It starts
+// each time its screen is shown: hiding the screen stops the rain for good,
+// and a launch hides the home screen in the frame it first shows it.
 #pragma once
 
 #include "platform/component.h"
@@ -23,7 +25,7 @@ public:
     void Fields(engine::FieldVisitor& f) override;
 
 protected:
-    void OnFirstFrame() override;
+    void OnEnable() override;
 
 private:
     engine::Routine DropDiamonds();

@@ -4,6 +4,7 @@
 
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "shared/counter.h"
 
 namespace game {
 
@@ -24,17 +25,18 @@ void ManagerMecanique::Fields(engine::FieldVisitor& f) {
 }
 
 void ManagerMecanique::SetStart() {
-    FlashInt += 3;
+    FlashInt = CountUp(FlashInt, kFlashRefill);
     GetScene().Store().SetInt("flash", FlashInt);
 }
 
 void ManagerMecanique::OnFirstFrame() {
     engine::Prefs& store = GetScene().Store();
-    FlashInt = store.GetInt("flash");
-    GemsInt = store.GetInt("gems");
-    CoinsInt = store.GetInt("coins");
-    LevelInt = store.GetInt("currentScore");
+    FlashInt = StoredCount(store.GetInt("flash"));
+    GemsInt = StoredCount(store.GetInt("gems"));
+    CoinsInt = StoredCount(store.GetInt("coins"));
+    LevelInt = StoredCount(store.GetInt("currentScore"));
     LevelLevel = store.GetFloat("Score");
+    if (!(LevelLevel >= 0.0f)) LevelLevel = 0.0f;  // a damaged save (negative or not a number) starts the bar over
     FlashTime->SetText("");
     GemsTime->SetText("");
     CoinsTime->SetText("");
@@ -49,7 +51,7 @@ void ManagerMecanique::OnFrame() {
     // and raises the level by one only.
     BarLevel->SetFillAmount(LevelLevel);
     if (BarLevel->FillAmount() == 1.0f) {
-        LevelInt += 1;
+        LevelInt = CountUp(LevelInt);
         LevelLevel = 0.0f;
         engine::Prefs& store = GetScene().Store();
         store.SetFloat("Score", 0.0f);

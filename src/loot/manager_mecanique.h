@@ -29,6 +29,8 @@ public:
     int32_t LevelInt = 0;
     float LevelLevel = 0.0f;  // single precision: 201 additions of 0.005 fill the bar
 
+    static constexpr int32_t kFlashRefill = 3;
+
     void Fields(engine::FieldVisitor& f) override;
 
     // Button handler: three more flash energy, stored at once under "flash".

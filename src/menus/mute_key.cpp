@@ -3,13 +3,31 @@
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/scene.h"
+#include "platform/ui_text.h"
 
 namespace game {
 
 void MuteKey::OnFrame() {
     const auto* input = GetScene().GetSystem<engine::Input>();
     auto* audio = GetScene().GetSystem<engine::Audio>();
-    if (input && audio && input->KeyDown(kKey)) audio->SetAllMuted(!audio->AllMuted());
+    if (!input || !audio || !input->KeyDown(kKey)) return;
+    audio->SetAllMuted(!audio->AllMuted());
+    ShowNotice(audio->AllMuted());
+}
+
+// A second press while the notice shows replaces its text and restarts its time.
+void MuteKey::ShowNotice(bool muted) {
+    engine::SceneObject* notice = Notice.Get();
+    if (!notice) return;
+    if (engine::Text* text = NoticeText.Get()) text->SetText(muted ? "Sound off" : "Sound on");
+    notice->SetActive(true);
+    StopRoutines("HideNotice");
+    StartRoutine("HideNotice", HideNotice());
+}
+
+engine::Routine MuteKey::HideNotice() {
+    co_await engine::WaitSeconds(kNoticeSeconds);
+    Notice->SetActive(false);
 }
 
 }  // namespace game

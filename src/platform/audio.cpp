@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -16,6 +19,54 @@ namespace engine {
 namespace {
 // Frame times summed in float drift; a clip this close to its end is over.
 constexpr float kEndSlack = 1e-4f;
+
+// While the device is opened, the sound libraries below SDL (ALSA, JACK)
+// write their own complaints straight to the terminal: a machine without a
+// sound card gets a screenful. The player sees the game's one line instead.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// Opens SDL's audio and the mixer; on failure, the reason.
+bool OpenDevice(int rate, bool capturing, std::string& error) {
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    // The disk driver announces its file at SDL's loudest level; a capture has nothing to say.
+    SDL_LogOutputFunction sdlLog = nullptr;
+    void* sdlLogData = nullptr;
+    SDL_LogGetOutputFunction(&sdlLog, &sdlLogData);
+    if (capturing) SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+    const int opened = Mix_OpenAudio(rate, AUDIO_S16SYS, 2, 1024);
+    SDL_LogSetOutputFunction(sdlLog, sdlLogData);
+    if (opened != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
 // Music is a pseudo channel after the effects'.
 constexpr int32_t kMusicChannel = Audio::kChannels;
 constexpr int kRate = 44100;
@@ -55,21 +106,8 @@ Audio::Audio(const Options& o) : variation_(o.seed) {
         if (!SDL_getenv("SDL_AUDIODRIVER")) SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
         SDL_setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Info(std::string("No audio device (") + SDL_GetError() + "); sound is silent");
-        return;
-    }
-    // The disk driver announces its file at SDL's loudest level; a capture has nothing to say.
-    SDL_LogOutputFunction sdlLog = nullptr;
-    void* sdlLogData = nullptr;
-    SDL_LogGetOutputFunction(&sdlLog, &sdlLogData);
-    if (!o.capture.empty())
-        SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
-    const int opened = Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024);
-    SDL_LogSetOutputFunction(sdlLog, sdlLogData);
-    if (opened != 0) {
-        Log::Info(std::string("No audio device (") + Mix_GetError() + "); sound is silent");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (std::string error; !OpenDevice(kRate, !o.capture.empty(), error)) {
+        Log::Info("No audio device (" + error + "); sound is silent");
         return;
     }
     Mix_Init(MIX_INIT_OGG);

@@ -291,7 +291,7 @@ std::optional<std::string> ScriptRunner::Set(const ScriptCommand& c) {
     return "\"" + target.substr(0, typeDot) + "\" has no " + type;
 }
 
-// TARGET: "store.KEY", or OBJECT.FIELD where OBJECT is a path or a unique name
+// TARGET: "store.KEY", "adverts.COUNT", or OBJECT.FIELD where OBJECT is a path or a unique name
 // and FIELD is a key of the object's dump ("active", "position.x") or
 // "<Component>.<field>[.<sub>...]" / "<Component>.enabled".
 std::optional<std::string> ScriptRunner::Expect(const ScriptCommand& c) {
@@ -306,6 +306,11 @@ std::optional<std::string> ScriptRunner::Expect(const ScriptCommand& c) {
         for (const auto& e : state["store"])
             if (e["key"] == key) actual = e["value"];
         if (actual.is_null()) return "no store key \"" + key + "\"";
+    } else if (target.rfind("adverts.", 0) == 0) {
+        const std::string key = target.substr(8);
+        const OrderedJson state = DumpState(scene_);
+        if (state.contains("adverts") && state["adverts"].contains(key)) actual = state["adverts"][key];
+        if (actual.is_null()) return "no advert count \"" + key + "\"";
     } else {
         const size_t slash = target.rfind('/');
         const size_t dot = target.find('.', slash == std::string::npos ? 0 : slash);

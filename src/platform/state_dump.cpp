@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/adverts.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -145,6 +146,13 @@ OrderedJson DumpState(Scene& scene) {
         store.push_back(std::move(e));
     }
     j["store"] = std::move(store);
+    if (const Adverts* ads = Adverts::Of(scene)) {
+        OrderedJson a = OrderedJson::object();
+        a["initialised"] = ads->Initialised();
+        a["interstitials"] = ads->InterstitialsRequested();
+        a["rewarded"] = ads->RewardedRequested();
+        j["adverts"] = std::move(a);
+    }
     OrderedJson objects = OrderedJson::array();
     for (const SceneObject* root : scene.Roots()) DumpTree(*root, objects);
     j["objects"] = std::move(objects);

@@ -31,6 +31,7 @@ public:
     static constexpr float kWideningStep = 0.5f;   // degrees per frame
 
     void Fields(engine::FieldVisitor& f) override;
+    void RuntimeState(engine::FieldVisitor& f) override { f("fieldOfView", fieldOfView_); }
 
     float FieldOfView() const { return fieldOfView_; }
     // Sets the view and with it the camera's orthographic size.
