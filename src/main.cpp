@@ -1,4 +1,5 @@
 // Hordefall: wires the game's components into the engine and starts it.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "battle/horde_drill.h"
 #include "shared/game_types.h"
+#include "shared/stored_keys.h"
 #include "platform/adverts.h"
 #include "platform/adverts_card.h"
 #include "platform/command_line.h"
@@ -109,6 +111,11 @@ int RunSoak(engine::Scene& scene, engine::UiServices& ui, engine::Renderer& rend
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write fails with EFBIG, which the
+    // store handles as a full disk, instead of the signal killing the game.
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     Options options;
     engine::CommandLine cl = MakeCommandLine(options);
     if (auto error = cl.Parse(argc, argv)) {
@@ -179,6 +186,7 @@ int main(int argc, char** argv) {
                       (store->InMemory() ? ", store in memory" : ", store " + storePath.string()));
     engine::Random random(seed);
     game::RegisterGameTypes();
+    game::RepairStoredValues(*store);
 
     // The scene is cleared (teardown below) before any service goes, so its
     // components can always let go of what they hold; the services that were
