@@ -1,6 +1,11 @@
 #include "platform/preloader.h"
 
 #include <algorithm>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "platform/log.h"
 
 namespace engine {
 
@@ -12,6 +17,26 @@ void Preloader::Begin() {
     if (started_) return;
     started_ = true;
     jobs_ = assets_.ContentJobs();
+    CheckManifest();
+}
+
+// Files whose absence nothing else notices (a sprite's settings: without
+// them it is drawn at another scale) are named here, from the content's own
+// list of its files. A content folder without the list is not checked.
+void Preloader::CheckManifest() {
+    const std::filesystem::path dir = assets_.ContentDir();
+    std::ifstream in(dir / kManifest);
+    std::vector<std::string> missing;
+    std::error_code ec;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.front() == '#' || std::filesystem::exists(dir / line, ec)) continue;
+        const bool settings = line.rfind("art/", 0) == 0 && std::filesystem::path(line).extension() == ".json";
+        missing.push_back(settings ? "Sprite settings " + line + " are missing; the sprite is drawn at the default scale"
+                                   : "Content file " + line + " is missing");
+    }
+    for (const std::string& line : missing) Log::Warning(line);
+    Note(missing);
 }
 
 bool Preloader::Step() {

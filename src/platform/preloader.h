@@ -16,6 +16,9 @@ namespace engine {
 class Preloader final : public System {
 public:
     static constexpr size_t kFilesPerStep = 4;
+    // The content's list of its own files, one path a line, relative to the
+    // content directory (tools/content_manifest.sh writes it).
+    static constexpr const char* kManifest = "manifest.txt";
 
     explicit Preloader(Assets& assets, size_t filesPerStep = kFilesPerStep);
 
@@ -40,6 +43,7 @@ public:
 
 private:
     void Begin();
+    void CheckManifest();
     void Note(const std::vector<std::string>& lines);
 
     Assets& assets_;
