@@ -16,6 +16,7 @@
 #include "platform/demo.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/player_message.h"
 #include "platform/preloader.h"
 #include "platform/prefs.h"
 #include "platform/presentation.h"
@@ -243,6 +244,9 @@ int main(int argc, char** argv) {
     };
 
     engine::Assets& assets = presentation->GetAssets();
+    // A dialog waits for the player: only for a window someone plays in, not a
+    // run of a set number of frames (tests and tools).
+    const bool playerWindow = !view.headless && !options.frames;
     if (options.demo) {
         engine::BuildDemoScene(scene, assets, presentation->GetRenderer());
     } else {
@@ -256,6 +260,10 @@ int main(int argc, char** argv) {
             });
         } catch (const engine::SceneFileError& e) {
             engine::Log::Error(std::string("The game scene cannot be loaded: ") + e.what());
+            // A player's window would close with the reason only in the log.
+            if (playerWindow)
+                engine::TellPlayer("Hordefall cannot start", std::string("The game's scene cannot be loaded:\n\n") +
+                                   e.what() + "\n\nReinstalling the game should mend it.", presentation->GetWindow());
             teardown();
             return 1;
         }
@@ -276,6 +284,11 @@ int main(int argc, char** argv) {
     // names any file that is missing or broken, the scene's own included.
     preloader = std::make_unique<engine::Preloader>(assets);
     preloader->AddProblems(assets.Errors());
+    if (playerWindow) {
+        preloader->tellPlayer = [&presentation](const std::string& title, const std::string& text) {
+            engine::TellPlayer(title, text, presentation->GetWindow());
+        };
+    }
     scene.AddSystem(*preloader);
 
     engine::Runner::InstallSignalHandlers();

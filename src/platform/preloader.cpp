@@ -42,12 +42,27 @@ void Preloader::CheckManifest() {
 bool Preloader::Step() {
     Begin();
     for (size_t n = 0; n < perStep_ && next_ < jobs_.size(); ++n) Note(assets_.LoadJob(jobs_[next_++]));
+    if (Done()) TellIfUnreadable();
     return Done();
 }
 
 void Preloader::Finish() {
     Begin();
     while (next_ < jobs_.size()) Note(assets_.LoadJob(jobs_[next_++]));
+    TellIfUnreadable();
+}
+
+void Preloader::TellIfUnreadable() {
+    if (!tellPlayer || told_ || problems_.empty()) return;
+    Font* font = assets_.GetFont();
+    font->Face(32, false);  // a font file that cannot be opened shows only when a face is asked for
+    if (!font->IsPlaceholder()) return;
+    told_ = true;
+    std::string text = "Some game files could not be loaded, and no font can show them on screen:\n";
+    constexpr size_t kShown = 12;  // the log has all of them
+    for (size_t i = 0; i < problems_.size() && i < kShown; ++i) text += "\n" + problems_[i];
+    if (problems_.size() > kShown) text += "\n... and " + std::to_string(problems_.size() - kShown) + " more";
+    tellPlayer("Hordefall: damaged game files", text);
 }
 
 float Preloader::Progress() const {

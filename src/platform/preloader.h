@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,18 @@ public:
     // One line per missing or broken file, naming it (relative to the content directory).
     const std::vector<std::string>& Problems() const { return problems_; }
 
+    // Set for a player's window (to TellPlayer): when the loading is done and
+    // some files are missing but no font can draw the loading screen's list
+    // of them, the list is given to it instead, once.
+    std::function<void(const std::string& title, const std::string& text)> tellPlayer;
+
     // The loader of a scene, or nullptr when it has none (tests, tools).
     static Preloader* Of(Scene& scene) { return scene.GetSystem<Preloader>(); }
 
 private:
     void Begin();
     void CheckManifest();
+    void TellIfUnreadable();
     void Note(const std::vector<std::string>& lines);
 
     Assets& assets_;
@@ -51,6 +58,7 @@ private:
     std::vector<AssetJob> jobs_;
     size_t next_ = 0;
     bool started_ = false;
+    bool told_ = false;
     std::vector<std::string> problems_;
 };
 
