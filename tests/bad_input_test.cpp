@@ -30,6 +30,7 @@
 #include "platform/replay.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/scene_file.h"
 #include "platform/scene_object.h"
 #include "platform/state_dump.h"
 #include "shared/stored_keys.h"
@@ -792,6 +793,179 @@ TEST(DumpedNumbers, NaNAndInfinityAreNamedNotShownAsZero) {
     EXPECT_EQ(engine::DumpFloat(-INFINITY), "-Infinity");
     EXPECT_EQ(engine::DumpFloat(0.1234567), 0.123457);
     EXPECT_EQ(engine::DumpFloat(-0.0).dump(), "0.0");
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ a file-size limit
+
+TEST(FileSizeLimit, TheGamePlaysOnAsOnAFullDiskAndSaysSoOnce) {
+    Scratch dir;
+    const fs::path file = dir / "s/prefs.db";
+    { Prefs::Open(file)->SetInt("coins", 12); }
+    // dash counts 512-byte blocks: no file may grow past 40 KiB, which the
+    // save's journal soon wants to when every refill of the flash is saved.
+    std::string clicks = "click Canvas/NavigationBar/Home\n";
+    for (int i = 0; i < 15; ++i) clicks += "click Canvas/MainMenu/FlashCounter/Refill\n";
+    const test::GameRun r = RunScript(dir, file,
+                                      std::string(kToTheMenu) + clicks + "expect store.flash == 45\n"
+                                          "expect Canvas/NavigationBar/SaveNotice/Panel.active == true\n"
+                                          "expect store.coins == 12\n",
+                                      "ulimit -f 80;");
+    EXPECT_EQ(r.code, 0) << r.output;
+    auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = 0; (at = r.output.find(text, at)) != std::string::npos; at += text.size()) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("a file size limit of 40 KiB is in force: handled as a full disk"), 1u) << r.output;
+    EXPECT_EQ(count("keeping the values in memory"), 1u) << r.output;
+    auto after = Prefs::Open(file);
+    EXPECT_EQ(after->GetInt("coins"), 12);
+}
+
+TEST(FullDiskStore, ThePlayerIsToldWhileSavesFailAndNoLonger) {
+    Scratch dir;
+    FullDisk disk;
+    Logged log;
+    auto store = Prefs::Open(dir / "prefs.db");
+    EXPECT_EQ(store->Notice(), "");
+    FullDisk::full = true;
+    store->SetInt("coins", 3);
+    store->Commit();
+    EXPECT_NE(store->Notice().find("progress is kept until there is room"), std::string::npos) << store->Notice();
+    FullDisk::full = false;
+    store->Commit();
+    EXPECT_EQ(store->Notice(), "");
+}
+
+TEST(SaveProblems, EachIsToldToThePlayerInWords) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path&)> make;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"damaged, moved aside", [](const fs::path& d) {
+             std::ofstream(d / "prefs.db") << std::string(5000, 'x');
+             return d / "prefs.db";
+         }, "The save was damaged: it was put aside as prefs.db.corrupt-"},
+        {"from a newer game", [](const fs::path& d) {
+             { Prefs::Open(d / "prefs.db")->SetInt("coins", 1); }
+             sqlite3* db = nullptr;
+             sqlite3_open((d / "prefs.db").c_str(), &db);
+             sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             return d / "prefs.db";
+         }, "This save is from a newer version of the game: progress is not saved."},
+        {"no folder for it", [](const fs::path& d) {
+             std::ofstream(d / "plain") << "a file";
+             return d / "plain" / "prefs.db";
+         }, "Progress is not saved this time: the save cannot be used."},
+        {"a healthy save", [](const fs::path& d) { return d / "prefs.db"; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch dir;
+        Logged log;
+        const fs::path file = c.make(dir / "");
+        auto store = Prefs::Open(file);
+        EXPECT_EQ(store->Notice().rfind(c.notice, 0), 0u) << store->Notice();
+        EXPECT_EQ(store->Notice().empty(), std::string(c.notice).empty());
+    }
+}
+
+// ------------------------------------------------------------ nesting
+
+TEST(DeepSceneFiles, AreRefusedWithAClearErrorNotAStackOverflow) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* error;  // empty: loads
+    };
+    auto objects = [](int levels) {
+        std::string s = "{\"objects\": [";
+        for (int i = 0; i < levels; ++i) s += "{\"name\": \"o\", \"children\": [";
+        for (int i = 0; i < levels; ++i) s += "]}";
+        return s + "]}";
+    };
+    const Case cases[] = {
+        {"20,000 levels of arrays", "{\"objects\": " + std::string(20000, '[') + std::string(20000, ']') + "}",
+         "nested more than 256 levels deep (byte 267)"},
+        {"20,000 objects inside each other", objects(20000), "nested more than 256 levels deep"},
+        {"100 objects inside each other", objects(100), "objects nested more than 64 levels deep"},
+        {"brackets inside a text do not count", "{\"objects\": [{\"name\": \"" + std::string(1000, '[') + "\"}]}", ""},
+        {"60 objects inside each other", objects(60), ""},
+    };
+    Scratch dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "deep.json";
+        std::ofstream(file, std::ios::trunc) << c.text;
+        engine::Scene scene;
+        std::string error;
+        try {
+            engine::LoadSceneFile(scene, file);
+        } catch (const engine::SceneFileError& e) {
+            error = e.what();
+        }
+        if (std::string(c.error).empty()) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_EQ(scene.ObjectCount(), 0u);
+        }
+    }
+}
+
+// A copy of the game's content to damage.
+fs::path CopyOfContent(const Scratch& dir) {
+    const fs::path copy = dir / "content";
+    fs::copy(fs::path(HF_SOURCE_DIR) / "content", copy, fs::copy_options::recursive);
+    return copy;
+}
+
+TEST(DeepSceneFiles, TheGameNamesTheFileAndStops) {
+    Scratch dir;
+    const fs::path content = CopyOfContent(dir);
+    std::ofstream(content / "scenes" / "deep.json") << "{\"objects\": " << std::string(20000, '[')
+                                                    << std::string(20000, ']') << "}";
+    const test::GameRun r = test::RunGame("--headless --frames 2 --dt 0.02 --seed 1 --store " +
+                                              (dir / "s/prefs.db").string(),
+                                          "HORDEFALL_CONTENT=" + content.string());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("deep.json: nested more than 256 levels deep"), std::string::npos) << r.output;
+}
+
+// ------------------------------------------------------------ damaged content
+
+TEST(DamagedContent, FilesThatLoadButHoldNothingAreNamedOnTheLoadingScreen) {
+    Scratch dir;
+    const fs::path content = CopyOfContent(dir);
+    const std::string svg = test::ReadFile(content / "art" / "barrel.svg");
+    const std::string wav = test::ReadFile(content / "sounds" / "click.wav");
+    ASSERT_GT(wav.size(), 100u);
+    // Cut after the opening tag: its size still reads, but it draws nothing.
+    std::ofstream(content / "art" / "barrel.svg", std::ios::trunc) << svg.substr(0, svg.find('>') + 1);
+    std::ofstream(content / "sounds" / "click.wav", std::ios::trunc) << wav.substr(0, 100);
+    fs::remove(content / "art" / "bar_frame.json");  // its nine-slice borders: drawn stretched without it
+    const test::GameRun r = RunScript(dir, dir / "s/prefs.db",
+                                      std::string(kToTheMenu) + "screenshot " + (dir / "x.png").string() + "\n",
+                                      "HORDEFALL_CONTENT=" + content.string(), "--dump " + (dir / "d.json").string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto dump = nlohmann::json::parse(test::ReadFile(dir / "d.json"));
+    std::string shown;
+    for (const auto& o : dump["objects"])
+        if (o["path"] == "Canvas/Splash/Problems") shown = o["components"][1]["fields"]["text"];
+    for (const char* line : {"art/barrel.svg is cut short (no closing </svg>); shown as a placeholder",
+                             "sounds/click.wav is cut short; it plays as silence",
+                             "Sprite settings art/bar_frame.json are missing; the sprite is drawn at the default scale"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+        EXPECT_NE(shown.find(line), std::string::npos) << shown;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/log.h"
@@ -156,6 +157,16 @@ bool Exists(const std::filesystem::path& p) {
     return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found && !ec;
 }
 
+// Past a file-size limit (ulimit -f) writes fail with EFBIG, which SQLite
+// reports as a plain I/O error (and whose errno it may have lost by then).
+// For the player it is a full disk and it is handled as one; the log says
+// which limit it was.
+std::string FileSizeLimitNote(int rc) {
+    rlimit limit{};
+    if ((rc & 0xff) != SQLITE_IOERR || getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return {};
+    return " (a file size limit of " + std::to_string(limit.rlim_cur / 1024) + " KiB is in force: handled as a full disk)";
+}
+
 // A key as shown in a warning: control bytes escaped, long keys cut.
 std::string ShownKey(std::string_view key) {
     static const char kHex[] = "0123456789abcdef";
@@ -264,6 +275,7 @@ private:
 bool PrefsOpener::Fail(Attempt& a, int rc, std::string_view doing) {
     a.status = IsCorruptCode(rc) ? Status::Corrupt : Status::Failed;
     a.why = std::string(doing) + ": " + ErrorText(a.db, rc);
+    a.why += FileSizeLimitNote(rc);
     return true;
 }
 
@@ -690,9 +702,7 @@ bool Prefs::TryCommit(std::string& error) {
     uint64_t rows = 0;
     auto fail = [&](int rc, std::string_view doing) {
         error = std::string(doing) + ": " + ErrorText(db_, rc);
-        // Past a file-size limit (ulimit -f) the write fails with EFBIG: for
-        // the player that is a full disk, and it is handled as one.
-        if (sqlite3_system_errno(db_) == EFBIG) error += " (the file size limit is reached)";
+        error += FileSizeLimitNote(rc);
         if (sqlite3_get_autocommit(db_) == 0) Exec(db_, "ROLLBACK");
         return false;
     };
