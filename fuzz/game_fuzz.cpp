@@ -1,7 +1,7 @@
 // The real game, played by the input: each input starts the shipped game
 // headless (on an empty store in memory), skips the loading bar and plays the
 // bytes as a player's presses, drags, keys, stick moves, focus losses and
-// frames of any length, for a few hundred frames at most. Anything the game
+// frames of any length, for 240 frames (four seconds) at most. Anything the game
 // does wrong on the way (a crash, a leak, undefined behaviour) is a finding.
 //
 // Bytes: the first seeds the random source; then three bytes per step,
@@ -10,10 +10,18 @@
 //   3 key number a, down when b is odd, else up  4 stick (a, b) around the centre
 //   5 the window loses the focus                 6 (a % 16) + 1 frames of b / 255 * 0.1 s
 //   7 one frame of 1/60 s
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "menus/splash_manager.h"
 #include "platform/adverts.h"
@@ -30,7 +38,7 @@
 
 namespace {
 
-constexpr int kMaxFrames = 400;
+constexpr int kMaxFrames = 240;
 constexpr float kCanvasWidth = 1080.0f;
 constexpr float kCanvasHeight = 1920.0f;
 constexpr std::string_view kKeys[] = {"Escape", "Return", "Space", "Tab", "Left", "Right", "Up",    "Down",
@@ -41,9 +49,33 @@ float Around(uint8_t v) { return (static_cast<float>(v) - 127.5f) / 127.5f; }
 
 }  // namespace
 
+// Started once: reading the art's sizes again for every input would take
+// most of the time. Between inputs it is parked on a scene of its own. Both
+// live as long as the process (static destructors would run after the
+// engine's own registry is gone).
+engine::Scene* g_parking = nullptr;
+engine::Presentation* g_presentation = nullptr;
+// The scene files, parsed once, in the order the game loads them.
+std::vector<std::pair<std::string, nlohmann::json>>* g_scenes = nullptr;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::SetStderr(false);
     game::RegisterGameTypes();
+    engine::Presentation::Options view;
+    view.headless = true;
+    g_presentation = engine::Presentation::Start(view).release();
+    if (!g_presentation) __builtin_trap();
+    g_parking = new engine::Scene;
+    g_presentation->Attach(*g_parking);
+    g_scenes = new std::vector<std::pair<std::string, nlohmann::json>>;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(g_presentation->GetAssets().ContentDir() / "scenes"))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        g_scenes->emplace_back(file.string(), nlohmann::json::parse(in));
+    }
     return 0;
 }
 
@@ -56,19 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.SetRandom(&random);
     scene.SetStore(store.get());
     scene.AddSystem(physics);
-    engine::Presentation::Options view;
-    view.headless = true;
-    std::unique_ptr<engine::Presentation> presentation = engine::Presentation::Start(view);
-    if (!presentation) __builtin_trap();
+    engine::Presentation* presentation = g_presentation;
     presentation->Attach(scene);
     scene.RemoveSystem(presentation->GetRenderer());  // as scripted runs: no pictures unless asked
     auto ui = std::make_unique<engine::UiServices>(scene, presentation->GetRenderer(), presentation->GetWindow());
     engine::NoAdverts adverts;
     scene.AddSystem(adverts);
     engine::Assets& assets = presentation->GetAssets();
-    engine::LoadSceneFolder(scene, assets.ContentDir() / "scenes", [&assets](std::string_view kind, std::string_view name) {
-        return assets.Resolve(kind, name);
-    });
+    for (const auto& [file, document] : *g_scenes) {
+        engine::LoadSceneJson(scene, document, file, [&assets](std::string_view kind, std::string_view name) {
+            return assets.Resolve(kind, name);
+        });
+    }
     // Straight to the menu: the bar's five seconds teach the fuzzer nothing.
     if (engine::SceneObject* splash = scene.FindPath("Splash"))
         if (auto* manager = splash->Get<game::SplashManager>()) manager->ValueBar = 100.0f;
@@ -100,5 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.RemoveSystem(adverts);
     ui.reset();
     scene.RemoveSystem(physics);
+    presentation->Attach(*g_parking);
     return 0;
 }
