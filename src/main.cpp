@@ -261,9 +261,12 @@ int main(int argc, char** argv) {
         } catch (const engine::SceneFileError& e) {
             engine::Log::Error(std::string("The game scene cannot be loaded: ") + e.what());
             // A player's window would close with the reason only in the log.
-            if (playerWindow)
-                engine::TellPlayer("Hordefall cannot start", std::string("The game's scene cannot be loaded:\n\n") +
-                                   e.what() + "\n\nReinstalling the game should mend it.", presentation->GetWindow());
+            if (playerWindow) {
+                engine::TellPlayer("Hordefall cannot start",
+                                   std::string("The game's scene cannot be loaded:\n\n") + e.what() +
+                                       "\n\nReinstalling the game should mend it.",
+                                   presentation->GetWindow());
+            }
             teardown();
             return 1;
         }

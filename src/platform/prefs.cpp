@@ -163,8 +163,10 @@ bool Exists(const std::filesystem::path& p) {
 // which limit it was.
 std::string FileSizeLimitNote(int rc) {
     rlimit limit{};
-    if ((rc & 0xff) != SQLITE_IOERR || getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return {};
-    return " (a file size limit of " + std::to_string(limit.rlim_cur / 1024) + " KiB is in force: handled as a full disk)";
+    if ((rc & 0xff) != SQLITE_IOERR || getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return {};
+    return " (a file size limit of " + std::to_string(limit.rlim_cur / 1024) +
+           " KiB is in force: handled as a full disk)";
 }
 
 // A key as shown in a warning: control bytes escaped, long keys cut.
@@ -202,6 +204,9 @@ int LockStore(const std::filesystem::path& file) {
     return fd;
 #endif
 }
+
+// What the player is told when the save cannot be used, unless more is known.
+constexpr const char* kNotSaved = "Progress is not saved this time: the save cannot be used.";
 
 // Renames a damaged store and its WAL and shared-memory files to
 // "<name>.corrupt-<stamp>[.<n>]" (+ "-wal", "-shm", so SQLite finds them
@@ -268,7 +273,7 @@ private:
     static void ReadInUse(const std::filesystem::path& path, Attempt& a);
     static std::unique_ptr<Prefs> InMemory(const std::filesystem::path& path, std::string_view why,
                                            std::map<std::string, Prefs::Value, std::less<>> values,
-                                           std::string notice = "Progress is not saved this time: the save cannot be used.");
+                                           std::string notice = kNotSaved);
 };
 
 // Records why an attempt stopped; true so callers can `return Fail(...)`.
@@ -298,8 +303,10 @@ bool PrefsOpener::Load(Attempt& a) {
         std::string key(keyText != nullptr ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
         auto skip = [&](std::string_view why) {
             constexpr int kNamed = 8;  // a file full of junk needs no list of it all
-            if (++skipped <= kNamed) skippedKeys += (skipped > 1 ? ", " : ": ") + ShownKey(key) + " (" + std::string(why) + ")";
-            else if (skipped == kNamed + 1) skippedKeys += ", ...";
+            if (++skipped <= kNamed)
+                skippedKeys += (skipped > 1 ? ", " : ": ") + ShownKey(key) + " (" + std::string(why) + ")";
+            else if (skipped == kNamed + 1)
+                skippedKeys += ", ...";
         };
         // We only write text keys. A blob or number that reads as the same
         // text is another row to SQLite, and would shadow what we save.
@@ -503,12 +510,12 @@ void PrefsOpener::ReadAsItStands(const std::filesystem::path& path, Attempt& a) 
 void PrefsOpener::ReadInUse(const std::filesystem::path& path, Attempt& a) {
     Attempt peek;
     int64_t version = 0;
-    if (sqlite3_open_v2(path.c_str(), &peek.db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        (sqlite3_busy_timeout(peek.db, kOpenBusyTimeoutMs), QueryInt(peek.db, "PRAGMA user_version", version)) ==
-            SQLITE_OK &&
-        version > 0 && Load(peek)) {
-        a.values = std::move(peek.values);
-        return;
+    if (sqlite3_open_v2(path.c_str(), &peek.db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(peek.db, kOpenBusyTimeoutMs);
+        if (QueryInt(peek.db, "PRAGMA user_version", version) == SQLITE_OK && version > 0 && Load(peek)) {
+            a.values = std::move(peek.values);
+            return;
+        }
     }
     ReadAsItStands(path, a);
 }
@@ -571,7 +578,7 @@ std::unique_ptr<Prefs> PrefsOpener::Open(const std::filesystem::path& path) {
         }
         if (a.status == Status::Failed && a.unreadable) ReadAsItStands(path, a);
         if (a.status == Status::Failed || round > 0) {
-            std::string notice = "Progress is not saved this time: the save cannot be used.";
+            std::string notice = kNotSaved;
             if (a.why.find("newer version") != std::string::npos)
                 notice = "This save is from a newer version of the game: progress is not saved.";
             else if (a.why.find("read-only") != std::string::npos || a.unreadable)

@@ -32,7 +32,8 @@ void Preloader::CheckManifest() {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line.front() == '#' || std::filesystem::exists(dir / line, ec)) continue;
         const bool settings = line.rfind("art/", 0) == 0 && std::filesystem::path(line).extension() == ".json";
-        missing.push_back(settings ? "Sprite settings " + line + " are missing; the sprite is drawn at the default scale"
+        missing.push_back(settings ? "Sprite settings " + line +
+                                         " are missing; the sprite is drawn at the default scale"
                                    : "Content file " + line + " is missing");
     }
     for (const std::string& line : missing) Log::Warning(line);

@@ -309,7 +309,8 @@ SceneObject* BuildObject(Context& ctx, const json& node, const std::string& poin
     if (auto kids = node.find("children"); kids != node.end()) {
         if (!kids->is_array()) ctx.Fail(pointer + "/children", "expected a list");
         for (size_t i = 0; kids->is_array() && i < kids->size(); ++i)
-            BuildObject(ctx, (*kids)[i], pointer + "/children/" + std::to_string(i), &o, asTemplate, pending, depth + 1);
+            BuildObject(ctx, (*kids)[i], pointer + "/children/" + std::to_string(i), &o, asTemplate, pending,
+                        depth + 1);
     }
     return &o;
 }
