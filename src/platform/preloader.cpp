@@ -31,6 +31,10 @@ void Preloader::CheckManifest() {
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line.front() == '#' || std::filesystem::exists(dir / line, ec)) continue;
+        // Art the scene asked for is already named, as missing art.
+        const bool named = std::any_of(problems_.begin(), problems_.end(),
+                                       [&](const std::string& p) { return p.find(line) != std::string::npos; });
+        if (named) continue;
         const bool settings = line.rfind("art/", 0) == 0 && std::filesystem::path(line).extension() == ".json";
         missing.push_back(settings ? "Sprite settings " + line +
                                          " are missing; the sprite is drawn at the default scale"
@@ -54,11 +58,12 @@ void Preloader::Finish() {
 }
 
 void Preloader::TellIfUnreadable() {
-    if (!tellPlayer || told_ || problems_.empty()) return;
+    if (!tellPlayer || fontChecked_) return;
+    fontChecked_ = true;  // once, when the loading is done
+    if (problems_.empty()) return;
     Font* font = assets_.GetFont();
     font->Face(32, false);  // a font file that cannot be opened shows only when a face is asked for
     if (!font->IsPlaceholder()) return;
-    told_ = true;
     std::string text = "Some game files could not be loaded, and no font can show them on screen:\n";
     constexpr size_t kShown = 12;  // the log has all of them
     for (size_t i = 0; i < problems_.size() && i < kShown; ++i) text += "\n" + problems_[i];

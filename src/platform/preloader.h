@@ -58,7 +58,7 @@ private:
     std::vector<AssetJob> jobs_;
     size_t next_ = 0;
     bool started_ = false;
-    bool told_ = false;
+    bool fontChecked_ = false;
     std::vector<std::string> problems_;
 };
 
