@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -611,6 +613,59 @@ TEST(SaveInUse, ASecondCopyIsToldPlaysWithoutSavingAndNeverWritesOverTheFirst) {
     EXPECT_EQ(after->GetInt("coins"), 41);
     EXPECT_EQ(after->GetInt("flash"), -3);
     EXPECT_FALSE(after->HasKey("CurrentKilled")) << "the second copy's battle wrote into the save";
+}
+
+// True once some process holds the store's lock (polled for up to `seconds`).
+bool LockTakenWithin(const fs::path& store, double seconds) {
+    const std::string lock = store.string() + ".lock";
+    for (int tries = 0; tries < seconds * 50; ++tries) {
+        const int fd = open(lock.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+            close(fd);
+            if (!free) return true;
+        }
+        usleep(20000);
+    }
+    return false;
+}
+
+TEST(SaveInUse, TwoGamesSideBySideLeaveTheSaveToTheFirst) {
+    Scratch dir;
+    const fs::path file = dir / "s/prefs.db";
+    // The first copy plays on the clock, as a player's game would, until it is told to stop.
+    const pid_t first = fork();
+    if (first == 0) {
+        const std::string command = std::string("exec ") + HF_GAME_BINARY + " --headless --frames 3600 --seed 1 --store " +
+                                    file.string() + " >" + (dir / "first.log").string() + " 2>&1";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    struct Reaper {  // a failed check must not leave the first copy playing
+        pid_t pid;
+        ~Reaper() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{first};
+    ASSERT_TRUE(LockTakenWithin(file, 5.0)) << test::ReadFile(dir / "first.log");
+    std::string refills = "click Canvas/NavigationBar/Home\n";
+    for (int i = 0; i < 3; ++i) refills += "click Canvas/MainMenu/FlashCounter/Refill\n";
+    const test::GameRun second =
+        RunScript(dir, file, std::string(kToTheMenu) + refills + "expect store.flash == 9\n");
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first copy ended before the second was done";
+    kill(first, SIGTERM);
+    ASSERT_EQ(waitpid(first, nullptr, 0), first);
+    reaper.pid = 0;
+    EXPECT_EQ(second.code, 0) << second.output;
+    EXPECT_NE(second.output.find("another copy of the game is using it"), std::string::npos) << second.output;
+    EXPECT_EQ(test::ReadFile(dir / "first.log").find("another copy"), std::string::npos);
+    EXPECT_FALSE(Prefs::Open(file)->HasKey("flash")) << "the second copy wrote into the first one's save";
+    // With the first copy gone, the next game saves again.
+    const test::GameRun third = RunScript(dir, file, std::string(kToTheMenu) + refills);
+    EXPECT_EQ(third.code, 0) << third.output;
+    EXPECT_EQ(Prefs::Open(file)->GetInt("flash"), 9);
 }
 
 TEST(SaveInUse, TheSaveIsFreeAgainOnceTheFirstCopyEndsEvenKilled) {
