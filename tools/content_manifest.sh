@@ -5,7 +5,10 @@
 # Run it after adding or removing a content file; a test checks the list.
 set -euo pipefail
 cd "$(dirname "$0")/../content"
+list="$(mktemp)"
 {
   echo "# The files of the game's content; written by tools/content_manifest.sh"
   find . -type f ! -name manifest.txt | sed 's|^\./||' | LC_ALL=C sort
-} > manifest.txt
+} > "$list"
+mv "$list" manifest.txt
+chmod 644 manifest.txt
