@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "shared/stored_keys.h"
 
 namespace {
 
@@ -132,6 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (value.type != T::Float && std::bit_cast<uint32_t>(f) != 0) std::abort();
             if (value.type != T::String && !s.empty()) std::abort();
         }
+        // The game's own repairs at start: what they leave can be played with.
+        game::RepairStoredValues(*prefs);
+        for (const char* counter : {"coins", "gems", "flash", "currentScore", "CurrentKilled", "CurrentCurrency"})
+            if (prefs->GetInt(counter) < 0) std::abort();
+        if (!std::isfinite(prefs->GetFloat("Score"))) std::abort();
         wrote = !prefs->InMemory();
         if (wrote) {
             prefs->SetInt("coins", 7);

@@ -1,4 +1,5 @@
 // Hordefall: wires the game's components into the engine and starts it.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,12 +9,14 @@
 
 #include "battle/horde_drill.h"
 #include "shared/game_types.h"
+#include "shared/stored_keys.h"
 #include "platform/adverts.h"
 #include "platform/adverts_card.h"
 #include "platform/command_line.h"
 #include "platform/demo.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/player_message.h"
 #include "platform/preloader.h"
 #include "platform/prefs.h"
 #include "platform/presentation.h"
@@ -112,6 +115,11 @@ int RunSoak(engine::Scene& scene, engine::UiServices& ui, engine::Renderer& rend
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write fails with EFBIG, which the
+    // store handles as a full disk, instead of the signal killing the game.
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     Options options;
     engine::CommandLine cl = MakeCommandLine(options);
     if (auto error = cl.Parse(argc, argv)) {
@@ -183,6 +191,7 @@ int main(int argc, char** argv) {
                       (store->InMemory() ? ", store in memory" : ", store " + storePath.string()));
     engine::Random random(seed);
     game::RegisterGameTypes();
+    game::RepairStoredValues(*store);
 
     // The scene is cleared (teardown below) before any service goes, so its
     // components can always let go of what they hold; the services that were
@@ -239,6 +248,9 @@ int main(int argc, char** argv) {
     };
 
     engine::Assets& assets = presentation->GetAssets();
+    // A dialog waits for the player: only for a window someone plays in, not a
+    // run of a set number of frames (tests and tools).
+    const bool playerWindow = !view.headless && !options.frames;
     if (options.demo) {
         engine::BuildDemoScene(scene, assets, presentation->GetRenderer());
     } else {
@@ -252,6 +264,13 @@ int main(int argc, char** argv) {
             });
         } catch (const engine::SceneFileError& e) {
             engine::Log::Error(std::string("The game scene cannot be loaded: ") + e.what());
+            // A player's window would close with the reason only in the log.
+            if (playerWindow) {
+                engine::TellPlayer("Hordefall cannot start",
+                                   std::string("The game's scene cannot be loaded:\n\n") + e.what() +
+                                       "\n\nReinstalling the game should mend it.",
+                                   presentation->GetWindow());
+            }
             teardown();
             return 1;
         }
@@ -272,6 +291,11 @@ int main(int argc, char** argv) {
     // names any file that is missing or broken, the scene's own included.
     preloader = std::make_unique<engine::Preloader>(assets);
     preloader->AddProblems(assets.Errors());
+    if (playerWindow) {
+        preloader->tellPlayer = [&presentation](const std::string& title, const std::string& text) {
+            engine::TellPlayer(title, text, presentation->GetWindow());
+        };
+    }
     scene.AddSystem(*preloader);
 
     engine::Runner::InstallSignalHandlers();

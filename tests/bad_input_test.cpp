@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/command_line.h"
 #include "platform/component.h"
 #include "platform/log.h"
@@ -27,7 +32,10 @@
 #include "platform/replay.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/scene_file.h"
 #include "platform/scene_object.h"
+#include "platform/state_dump.h"
+#include "shared/stored_keys.h"
 #include "support/game_process.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
@@ -553,6 +561,465 @@ TEST(BadStoreFile, TheGameStartsSaysWhyAndNeverLosesTheFile) {
             aside += e.path().filename().string().find(".corrupt-") != std::string::npos &&
                      e.path().extension() != ".db-wal";
         EXPECT_EQ(aside > 0, c.keptAside);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ one game per save
+
+// Writes `lines` to a script file and runs the real game on it.
+test::GameRun RunScript(const Scratch& dir, const fs::path& store, const std::string& lines,
+                        const std::string& environment = "", const std::string& extra = "") {
+    const fs::path script = dir / "script.txt";
+    std::ofstream(script, std::ios::trunc) << lines;
+    return test::RunGame("--headless --seed 7 --dt 0.0166667 --store " + store.string() + " --script " +
+                             script.string() + " " + extra,
+                         environment);
+}
+
+// The first six seconds: the loading bar fills and the menu opens.
+constexpr const char* kToTheMenu = "wait 6\nexpect Canvas/NavigationBar.active == true\n";
+
+TEST(SaveInUse, ASecondCopyIsToldPlaysWithoutSavingAndNeverWritesOverTheFirst) {
+    Scratch dir;
+    const fs::path file = dir / "s/prefs.db";
+    Logged log;
+    {
+        auto first = Prefs::Open(file);  // this process is the first copy of the game
+        ASSERT_FALSE(first->InMemory());
+        first->SetInt("coins", 40);
+        first->SetInt("flash", -3);  // a value the second copy would mend, and save, if it saved
+        first->Commit();
+
+        const test::GameRun second = RunScript(
+            dir, file,
+            std::string(kToTheMenu) + "expect store.coins == 40\n" +
+                "expect Canvas/NavigationBar/SaveNotice/Panel.active == true\n"
+                "expect Canvas/NavigationBar/SaveNotice/Panel/Text.Text.text == "
+                "\"Another copy of the game is using this save: progress is not saved here.\"\n"
+                "click Canvas/NavigationBar/Home\nclick Canvas/MainMenu/Play\nwait 2\n"
+                "expect Controller.BooleanManager.GameStart == true\n");
+        EXPECT_EQ(second.code, 0) << second.output;
+        EXPECT_NE(second.output.find("another copy of the game is using it"), std::string::npos) << second.output;
+        EXPECT_NE(second.output.find("progress will not be saved"), std::string::npos) << second.output;
+
+        first->SetInt("coins", 41);  // the first copy plays on and saves
+        first->Commit();
+    }
+    auto after = Prefs::Open(file);
+    EXPECT_EQ(after->GetInt("coins"), 41);
+    EXPECT_EQ(after->GetInt("flash"), -3);
+    EXPECT_FALSE(after->HasKey("CurrentKilled")) << "the second copy's battle wrote into the save";
+}
+
+// True once some process holds the store's lock (polled for up to `seconds`).
+bool LockTakenWithin(const fs::path& store, double seconds) {
+    const std::string lock = store.string() + ".lock";
+    for (int tries = 0; tries < seconds * 50; ++tries) {
+        const int fd = open(lock.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+            close(fd);
+            if (!free) return true;
+        }
+        usleep(20000);
+    }
+    return false;
+}
+
+TEST(SaveInUse, TwoGamesSideBySideLeaveTheSaveToTheFirst) {
+    Scratch dir;
+    const fs::path file = dir / "s/prefs.db";
+    // The first copy plays on the clock, as a player's game would, until it is told to stop.
+    const pid_t first = fork();
+    if (first == 0) {
+        const std::string command = std::string("exec ") + HF_GAME_BINARY + " --headless --frames 3600 --seed 1 --store " +
+                                    file.string() + " >" + (dir / "first.log").string() + " 2>&1";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    struct Reaper {  // a failed check must not leave the first copy playing
+        pid_t pid;
+        ~Reaper() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{first};
+    ASSERT_TRUE(LockTakenWithin(file, 5.0)) << test::ReadFile(dir / "first.log");
+    std::string refills = "click Canvas/NavigationBar/Home\n";
+    for (int i = 0; i < 3; ++i) refills += "click Canvas/MainMenu/FlashCounter/Refill\n";
+    const test::GameRun second =
+        RunScript(dir, file, std::string(kToTheMenu) + refills + "expect store.flash == 9\n");
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first copy ended before the second was done";
+    kill(first, SIGTERM);
+    ASSERT_EQ(waitpid(first, nullptr, 0), first);
+    reaper.pid = 0;
+    EXPECT_EQ(second.code, 0) << second.output;
+    EXPECT_NE(second.output.find("another copy of the game is using it"), std::string::npos) << second.output;
+    EXPECT_EQ(test::ReadFile(dir / "first.log").find("another copy"), std::string::npos);
+    EXPECT_FALSE(Prefs::Open(file)->HasKey("flash")) << "the second copy wrote into the first one's save";
+    // With the first copy gone, the next game saves again.
+    const test::GameRun third = RunScript(dir, file, std::string(kToTheMenu) + refills);
+    EXPECT_EQ(third.code, 0) << third.output;
+    EXPECT_EQ(Prefs::Open(file)->GetInt("flash"), 9);
+}
+
+TEST(SaveInUse, TheSaveIsFreeAgainOnceTheFirstCopyEndsEvenKilled) {
+    Scratch dir;
+    const fs::path file = dir / "prefs.db";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        auto owner = Prefs::Open(file);
+        owner->SetInt("coins", 5);
+        owner->Commit();
+        const char byte = owner->InMemory() ? 'm' : 'f';
+        if (write(ready[1], &byte, 1) != 1) _exit(1);
+        pause();  // killed here, holding the save
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(byte, 'f');
+    {
+        Logged log;
+        auto second = Prefs::Open(file);
+        EXPECT_TRUE(second->InMemory());
+        EXPECT_EQ(second->GetInt("coins"), 5) << "the second copy still shows the save";
+        EXPECT_EQ(log.Count(LogLevel::Warning, "another copy of the game is using it"), 1);
+        EXPECT_NE(second->Notice().find("Another copy"), std::string::npos);
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    auto next = Prefs::Open(file);
+    EXPECT_FALSE(next->InMemory());
+    EXPECT_EQ(next->GetInt("coins"), 5);
+    EXPECT_EQ(next->Notice(), "");
+}
+
+// ------------------------------------------------------------ stored text and values
+
+TEST(BadStoredText, AnyBytesBecomeValidUtf8InDumps) {
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    };
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const Case cases[] = {
+        {"work", "work"},
+        {"\xE2\x82\xAC and \xF0\x9F\x98\x80", "\xE2\x82\xAC and \xF0\x9F\x98\x80"},  // kept as they are
+        {"a\xFF" "b", "a" + r + "b"},
+        {"\xC0\xAF", r + r},                  // an overlong '/'
+        {"\xED\xA0\x80", r + r + r},          // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
+        {"cut \xE2\x82", "cut " + r + r},     // a sequence cut short
+        {std::string("nul\0in", 6), std::string("nul\0in", 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(engine::ValidUtf8(c.bytes), c.shown);
+    }
+}
+
+// Puts rows into a store file as another program (or damage) could.
+void WriteRows(const fs::path& file, const std::string& sql) {
+    { Prefs::Open(file); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST(BadStoredText, TheGameDumpsAStoreHoldingTextThatIsNotUtf8) {
+    Scratch dir;
+    const fs::path file = dir / "s/prefs.db";
+    WriteRows(file, "INSERT INTO prefs VALUES('CheckEvolve', 2, NULL, NULL, CAST(x'776fff726b' AS TEXT));"
+                    "INSERT INTO prefs VALUES(CAST(x'6bc0' AS TEXT), 0, 3, NULL, NULL);");
+    const fs::path dump = dir / "dump.json";
+    const test::GameRun r =
+        test::RunGame("--headless --frames 3 --dt 0.02 --seed 2 --store " + file.string() + " --dump " + dump.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto j = nlohmann::json::parse(test::ReadFile(dump), nullptr, false);
+    ASSERT_FALSE(j.is_discarded());
+    std::vector<std::string> keys, texts;
+    for (const auto& e : j["store"]) {
+        keys.push_back(e["key"]);
+        if (e["type"] == "string") texts.push_back(e["value"]);
+    }
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "k\xEF\xBF\xBD"), keys.end());
+    EXPECT_EQ(texts, std::vector<std::string>{"wo\xEF\xBF\xBDrk"});
+    // A script's dump goes the same way.
+    const test::GameRun scripted = RunScript(dir, file, "frames 2\ndump " + (dir / "script.json").string() + "\n");
+    EXPECT_EQ(scripted.code, 0) << scripted.output;
+}
+
+TEST(BadStoredValues, ValuesThatCannotBeRightAreRepairedOnLoadNamingTheKey) {
+    struct Case {
+        const char* name;
+        const char* row;  // (key, type, ival, fval, sval); types 0 int, 1 float, 2 text
+        Prefs::Value::Type type;
+        double value;  // what the game then reads
+        const char* warning;
+    };
+    using Type = Prefs::Value::Type;
+    const uint32_t nanBits = 0x7fc00000u, infBits = 0x7f800000u;
+    const std::string nan = std::to_string(nanBits), inf = std::to_string(infBits);
+    const std::string nanRow = "('Score', 1, " + nan + ", NULL, NULL)", infRow = "('Score', 1, " + inf + ", NULL, NULL)";
+    const Case cases[] = {
+        {"coins as text", "('coins', 2, NULL, NULL, '500')", Type::Int, 500, "key \"coins\" held a text (\"500\"); converted to an integer"},
+        {"gems as a whole float", "('gems', 1, NULL, 500.0, NULL)", Type::Int, 500, "key \"gems\" held a float (500); converted to an integer"},
+        {"score as an integer", "('Score', 0, 1, NULL, NULL)", Type::Float, 1, "key \"Score\" held an integer (1); converted to a float"},
+        {"score as text", "('Score', 2, NULL, NULL, '0.25')", Type::Float, 0.25, "key \"Score\" held a text (\"0.25\"); converted to a float"},
+        {"NaN score", nanRow.c_str(), Type::Float, 0, "key \"Score\" held NaN; reset to 0"},
+        {"infinite score", infRow.c_str(), Type::Float, 0, "key \"Score\" held an infinite value; reset to 0"},
+        {"negative flash", "('flash', 0, -5, NULL, NULL)", Type::Int, 0, "key \"flash\" held -5, which a counter cannot; reset to 0"},
+        {"negative coins as text", "('coins', 2, NULL, NULL, '-7')", Type::Int, 0, "which a counter cannot"},
+        {"coins as a word", "('coins', 2, NULL, NULL, 'lots')", Type::String, 0, "key \"coins\" holds a text (\"lots\"), not an integer"},
+        {"gems as a fraction", "('gems', 1, NULL, 2.5, NULL)", Type::Float, 2.5, "key \"gems\" holds a float (2.5), not an integer"},
+        {"text as an integer", "('CheckEvolve', 0, 12, NULL, NULL)", Type::String, 0, "key \"CheckEvolve\" held an integer (12); converted to a text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch dir;
+        const fs::path file = dir / "prefs.db";
+        WriteRows(file, std::string("INSERT OR REPLACE INTO prefs VALUES") + c.row + ";");
+        std::string key;
+        {
+            Logged log;
+            auto store = Prefs::Open(file);
+            game::RepairStoredValues(*store);
+            EXPECT_EQ(log.Count(LogLevel::Warning, c.warning), 1);
+            key = store->All().front().first;
+        }
+        auto again = Prefs::Open(file);  // the repair was saved
+        const Prefs::Value v = again->All().front().second;
+        EXPECT_EQ(v.type, c.type);
+        if (c.type == Type::Int) { EXPECT_EQ(v.i, static_cast<int32_t>(c.value)); }
+        if (c.type == Type::Float) { EXPECT_EQ(v.f, static_cast<float>(c.value)); }
+        if (std::string(c.name) == "text as an integer") { EXPECT_EQ(again->GetString(key), "12"); }
+    }
+}
+
+TEST(BadStoredValues, CoinsStoredAsTextArePlayedWithNotLost) {
+    Scratch dir;
+    const fs::path file = dir / "s/prefs.db";
+    WriteRows(file, "INSERT INTO prefs VALUES('coins', 2, NULL, NULL, '500'), ('x', 1, 2143289344, NULL, NULL);");
+    const fs::path dump = dir / "dump.json";
+    const test::GameRun r = RunScript(dir, file,
+                                      std::string(kToTheMenu) + "expect store.coins == 500\n"
+                                      "expect UI.ManagerMecanique.CoinsInt == 500\n"
+                                      "dump " + dump.string() + "\n");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("key \"coins\" held a text (\"500\"); converted to an integer"), std::string::npos)
+        << r.output;
+    // A float no rule covers keeps its NaN, and the dump says so instead of 0.
+    const auto j = nlohmann::json::parse(test::ReadFile(dump));
+    for (const auto& e : j["store"]) {
+        if (e["key"] == "x") { EXPECT_EQ(e["value"], "NaN"); }
+        if (e["key"] == "coins") { EXPECT_EQ(e["value"], 500); }
+    }
+}
+
+TEST(BadStoredValues, UnreadableRowsAreNamed) {
+    Scratch dir;
+    const fs::path file = dir / "prefs.db";
+    WriteRows(file, "INSERT INTO prefs VALUES('coins', 0, NULL, NULL, 'x'), ('gems', 0, 99999999999, NULL, NULL),"
+                    " ('Score', 1, NULL, NULL, NULL), ('odd', 7, 1, NULL, NULL), (x'0a67', 0, 1, NULL, NULL);");
+    Logged log;
+    auto store = Prefs::Open(file);
+    EXPECT_EQ(log.Count(LogLevel::Warning,
+                        "ignored 5 unreadable row(s) in " + file.string() + ": \"Score\" (a float without its value), "
+                        "\"coins\" (an integer without its value), \"gems\" (an integer out of range), "
+                        "\"odd\" (an unknown type), \"\\x0ag\" (a key that is not text)"),
+              1);
+}
+
+TEST(DumpedNumbers, NaNAndInfinityAreNamedNotShownAsZero) {
+    EXPECT_EQ(engine::DumpFloat(std::nan("")), "NaN");
+    EXPECT_EQ(engine::DumpFloat(INFINITY), "Infinity");
+    EXPECT_EQ(engine::DumpFloat(-INFINITY), "-Infinity");
+    EXPECT_EQ(engine::DumpFloat(0.1234567), 0.123457);
+    EXPECT_EQ(engine::DumpFloat(-0.0).dump(), "0.0");
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ a file-size limit
+
+TEST(FileSizeLimit, TheGamePlaysOnAsOnAFullDiskAndSaysSoOnce) {
+    Scratch dir;
+    const fs::path file = dir / "s/prefs.db";
+    { Prefs::Open(file)->SetInt("coins", 12); }
+    // dash counts 512-byte blocks: no file may grow past 40 KiB, which the
+    // save's journal soon wants to when every refill of the flash is saved.
+    std::string clicks = "click Canvas/NavigationBar/Home\n";
+    for (int i = 0; i < 15; ++i) clicks += "click Canvas/MainMenu/FlashCounter/Refill\n";
+    const test::GameRun r = RunScript(dir, file,
+                                      std::string(kToTheMenu) + clicks + "expect store.flash == 45\n"
+                                          "expect Canvas/NavigationBar/SaveNotice/Panel.active == true\n"
+                                          "expect store.coins == 12\n",
+                                      "ulimit -f 80;");
+    EXPECT_EQ(r.code, 0) << r.output;
+    auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = 0; (at = r.output.find(text, at)) != std::string::npos; at += text.size()) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("a file size limit of 40 KiB is in force: handled as a full disk"), 1u) << r.output;
+    EXPECT_EQ(count("keeping the values in memory"), 1u) << r.output;
+    auto after = Prefs::Open(file);
+    EXPECT_EQ(after->GetInt("coins"), 12);
+}
+
+TEST(FullDiskStore, ThePlayerIsToldWhileSavesFailAndNoLonger) {
+    Scratch dir;
+    FullDisk disk;
+    Logged log;
+    auto store = Prefs::Open(dir / "prefs.db");
+    EXPECT_EQ(store->Notice(), "");
+    FullDisk::full = true;
+    store->SetInt("coins", 3);
+    store->Commit();
+    EXPECT_NE(store->Notice().find("progress is kept until there is room"), std::string::npos) << store->Notice();
+    FullDisk::full = false;
+    store->Commit();
+    EXPECT_EQ(store->Notice(), "");
+}
+
+TEST(SaveProblems, EachIsToldToThePlayerInWords) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path&)> make;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"damaged, moved aside", [](const fs::path& d) {
+             std::ofstream(d / "prefs.db") << std::string(5000, 'x');
+             return d / "prefs.db";
+         }, "The save was damaged: it was put aside as prefs.db.corrupt-"},
+        {"from a newer game", [](const fs::path& d) {
+             { Prefs::Open(d / "prefs.db")->SetInt("coins", 1); }
+             sqlite3* db = nullptr;
+             sqlite3_open((d / "prefs.db").c_str(), &db);
+             sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             return d / "prefs.db";
+         }, "This save is from a newer version of the game: progress is not saved."},
+        {"no folder for it", [](const fs::path& d) {
+             std::ofstream(d / "plain") << "a file";
+             return d / "plain" / "prefs.db";
+         }, "Progress is not saved this time: the save cannot be used."},
+        {"a healthy save", [](const fs::path& d) { return d / "prefs.db"; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch dir;
+        Logged log;
+        const fs::path file = c.make(dir / "");
+        auto store = Prefs::Open(file);
+        EXPECT_EQ(store->Notice().rfind(c.notice, 0), 0u) << store->Notice();
+        EXPECT_EQ(store->Notice().empty(), std::string(c.notice).empty());
+    }
+}
+
+// ------------------------------------------------------------ nesting
+
+TEST(DeepSceneFiles, AreRefusedWithAClearErrorNotAStackOverflow) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* error;  // empty: loads
+    };
+    auto objects = [](int levels) {
+        std::string s = "{\"objects\": [";
+        for (int i = 0; i < levels; ++i) s += "{\"name\": \"o\", \"children\": [";
+        for (int i = 0; i < levels; ++i) s += "]}";
+        return s + "]}";
+    };
+    const Case cases[] = {
+        {"20,000 levels of arrays", "{\"objects\": " + std::string(20000, '[') + std::string(20000, ']') + "}",
+         "nested more than 256 levels deep (byte 267)"},
+        {"20,000 objects inside each other", objects(20000), "nested more than 256 levels deep"},
+        {"100 objects inside each other", objects(100), "objects nested more than 64 levels deep"},
+        {"brackets inside a text do not count", "{\"objects\": [{\"name\": \"" + std::string(1000, '[') + "\"}]}", ""},
+        {"60 objects inside each other", objects(60), ""},
+    };
+    Scratch dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "deep.json";
+        std::ofstream(file, std::ios::trunc) << c.text;
+        engine::Scene scene;
+        std::string error;
+        try {
+            engine::LoadSceneFile(scene, file);
+        } catch (const engine::SceneFileError& e) {
+            error = e.what();
+        }
+        if (std::string(c.error).empty()) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_EQ(scene.ObjectCount(), 0u);
+        }
+    }
+}
+
+// A copy of the game's content to damage.
+fs::path CopyOfContent(const Scratch& dir) {
+    const fs::path copy = dir / "content";
+    fs::copy(fs::path(HF_SOURCE_DIR) / "content", copy, fs::copy_options::recursive);
+    return copy;
+}
+
+TEST(DeepSceneFiles, TheGameNamesTheFileAndStops) {
+    Scratch dir;
+    const fs::path content = CopyOfContent(dir);
+    std::ofstream(content / "scenes" / "deep.json") << "{\"objects\": " << std::string(20000, '[')
+                                                    << std::string(20000, ']') << "}";
+    const test::GameRun r = test::RunGame("--headless --frames 2 --dt 0.02 --seed 1 --store " +
+                                              (dir / "s/prefs.db").string(),
+                                          "HORDEFALL_CONTENT=" + content.string());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("deep.json: nested more than 256 levels deep"), std::string::npos) << r.output;
+}
+
+// ------------------------------------------------------------ damaged content
+
+TEST(DamagedContent, FilesThatLoadButHoldNothingAreNamedOnTheLoadingScreen) {
+    Scratch dir;
+    const fs::path content = CopyOfContent(dir);
+    const std::string svg = test::ReadFile(content / "art" / "barrel.svg");
+    const std::string wav = test::ReadFile(content / "sounds" / "click.wav");
+    ASSERT_GT(wav.size(), 100u);
+    // Cut after the opening tag: its size still reads, but it draws nothing.
+    std::ofstream(content / "art" / "barrel.svg", std::ios::trunc) << svg.substr(0, svg.find('>') + 1);
+    std::ofstream(content / "sounds" / "click.wav", std::ios::trunc) << wav.substr(0, 100);
+    fs::remove(content / "art" / "bar_frame.json");  // its nine-slice borders: drawn stretched without it
+    const test::GameRun r = RunScript(dir, dir / "s/prefs.db",
+                                      std::string(kToTheMenu) + "screenshot " + (dir / "x.png").string() + "\n",
+                                      "HORDEFALL_CONTENT=" + content.string(), "--dump " + (dir / "d.json").string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto dump = nlohmann::json::parse(test::ReadFile(dir / "d.json"));
+    std::string shown;
+    for (const auto& o : dump["objects"])
+        if (o["path"] == "Canvas/Splash/Problems") shown = o["components"][1]["fields"]["text"];
+    for (const char* line : {"art/barrel.svg is cut short (no closing </svg>); shown as a placeholder",
+                             "sounds/click.wav is cut short; it plays as silence",
+                             "Sprite settings art/bar_frame.json are missing; the sprite is drawn at the default scale"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+        EXPECT_NE(shown.find(line), std::string::npos) << shown;
     }
 }
 

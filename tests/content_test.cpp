@@ -4,7 +4,10 @@
 // starts a battle in the arena.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "shared/game_types.h"
@@ -16,6 +19,7 @@
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/preloader.h"
 #include "platform/presentation.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -225,6 +229,26 @@ TEST_F(GameScene, PlayStartsABattleInTheArena) {
     EXPECT_NE(level->FindChild("PlayerStart"), nullptr);
     // The clock runs and shows the battle's time.
     EXPECT_EQ(At("Canvas/GamePlay/Time").Get<engine::Text>()->GetText(), "00:01");
+}
+
+}  // namespace
+
+namespace {
+
+// The loading screen names a listed file that is missing; the list must
+// therefore name every file the content has, and no file it lacks.
+TEST(ContentManifest, ListsExactlyTheFilesOfTheContent) {
+    namespace fs = std::filesystem;
+    const fs::path root = HF_SOURCE_DIR "/content";
+    std::set<std::string> listed, present;
+    std::ifstream in(root / engine::Preloader::kManifest);
+    ASSERT_TRUE(in) << "content/manifest.txt is missing: run tools/content_manifest.sh";
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line.front() != '#') listed.insert(line);
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file() && e.path().filename() != engine::Preloader::kManifest)
+            present.insert(e.path().lexically_relative(root).generic_string());
+    EXPECT_EQ(listed, present) << "content/manifest.txt is out of date: run tools/content_manifest.sh";
 }
 
 }  // namespace

@@ -177,6 +177,44 @@ TEST(Splash, AllContentIsInBeforeTheMenuOpensEvenWhenTheBarOutrunsIt) {
     s.scene.RemoveSystem(assets);
 }
 
+// With no font to draw the splash's list, the list goes to a dialog, once;
+// with a font, or with nothing to tell, no dialog stops the game.
+TEST(Splash, ProblemsNoFontCanShowAreToldInADialogOnce) {
+    struct Case {
+        const char* name;
+        bool fontBroken;
+        bool fileBroken;
+        int dialogs;
+    };
+    const Case cases[] = {
+        {"no font and a broken file", true, true, 1},
+        {"a font and a broken file", false, true, 0},
+        {"no font and nothing broken but the font", true, false, 1},
+        {"all well", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchContent dir;
+        dir.Svg("good", 8, 8, "#f00");
+        if (c.fileBroken) dir.Write("art/broken.svg", "<svg this is not svg");
+        if (c.fontBroken) dir.Write("fonts/DejaVuSans.ttf", "not a font");
+        SplashScene s;
+        engine::Assets assets(dir.Root());
+        engine::Preloader loader(assets, 1);
+        std::vector<std::string> told;
+        loader.tellPlayer = [&](const std::string&, const std::string& text) { told.push_back(text); };
+        s.scene.AddSystem(assets);
+        s.scene.AddSystem(loader);
+        for (int frame = 0; frame < 8 * 60; ++frame) s.scene.RunFrame(1.0 / 60.0);
+        s.scene.RemoveSystem(loader);
+        s.scene.RemoveSystem(assets);
+        ASSERT_EQ(static_cast<int>(told.size()), c.dialogs);
+        if (c.fileBroken && c.dialogs > 0) {
+            EXPECT_NE(told[0].find("art/broken.svg"), std::string::npos) << told[0];
+        }
+    }
+}
+
 // The loading label's drop shadow reads what the label reads, frame by frame.
 TEST(Splash, TheLoadingShadowNeverLagsBehindTheLabel) {
     SplashScene s;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, ASan + UBSan) and runs each one for
+# Builds the libFuzzer targets (clang, ASan + UBSan) -- the parsers of outside
+# input, and the real game played by random input -- and runs each one for
 # SECONDS (default 60) on its seed corpus, all at once. Prints executions per
 # target and fails when any target found a crash, a leak, a hang or ran out
 # of memory; the input that did it is kept under build/fuzz/artifacts/.
@@ -11,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-${FUZZ_SECONDS:-60}}"
 forks="${FUZZ_FORKS:-0}"
-targets=(${FUZZ_TARGETS:-scene_file script replay command_line prefs_values store_file})
+targets=(${FUZZ_TARGETS:-scene_file script replay command_line prefs_values store_file game})
 tools/deps.sh
 
 build=build/fuzz
@@ -36,6 +37,12 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/work/$t" "$build/artifacts/$t" "$scratch/$t"
   extra=()
   [ "$forks" -gt 0 ] && extra+=(-fork="$forks" -ignore_crashes=0)
+  # Files may be big: a scene nested thousands of levels deep is 100 KiB.
+  # The game's input is a few hundred frames of play, which 4 KiB holds.
+  case "$t" in
+    game) extra+=(-max_len=4096) ;;
+    *) extra+=(-max_len=262144) ;;
+  esac
   # New inputs go to the work corpus; the seeds in the repo stay as they are.
   ( cd "$build/artifacts/$t" &&
     TMPDIR="$scratch/$t" exec "../../fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \

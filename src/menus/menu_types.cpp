@@ -15,6 +15,7 @@
 #include "menus/manager_floating_btn.h"
 #include "menus/manager_sound_click.h"
 #include "menus/mute_key.h"
+#include "menus/save_notice.h"
 #include "menus/setting_manager.h"
 #include "menus/shadow_text.h"
 #include "menus/shown_with_screens.h"
@@ -29,6 +30,7 @@ namespace game {
 void RegisterMenuTypes() {
     using engine::ComponentTypes;
     ComponentTypes::Register<SplashManager>();
+    ComponentTypes::Register<SaveNotice>();
     ComponentTypes::Register<ButtonClicks>();
     ComponentTypes::Register<ManagerFloatingBtn>();
     ComponentTypes::Register<MainMenu>();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -76,6 +77,24 @@ bool SvgSize(const std::string& text, Vec2& size) {
         return true;
     }
     return false;
+}
+
+// A file cut short keeps its opening tag (so its size reads) but loses the
+// drawing and the closing tag: nothing would be drawn, without a word.
+bool SvgComplete(const std::string& text) { return text.rfind("</svg>") != std::string::npos; }
+
+// A WAV whose RIFF header promises more bytes than the file holds was cut
+// short; SDL plays what is left (often nothing) without complaint.
+bool WavCutShort(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) return false;
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[8] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head, "RIFF", 4) != 0) return false;
+    const uint64_t promised = 8 + (uint64_t{head[4]} | uint64_t{head[5]} << 8 | uint64_t{head[6]} << 16 |
+                                   uint64_t{head[7]} << 24);
+    return size < promised;
 }
 
 fs::path FirstExisting(std::initializer_list<fs::path> candidates) {
@@ -270,8 +289,13 @@ void Assets::MakePlaceholderPixels(Texture& t) {
 
 bool Assets::ReadSvgSize(Texture& t) {
     Vec2 size;
-    if (!SvgSize(ReadFile(t.file_), size)) {
+    const std::string text = ReadFile(t.file_);
+    if (!SvgSize(text, size)) {
         Fail("Art " + t.file_.string() + " is not an SVG with a size (width/height or viewBox); shown as a placeholder");
+        return false;
+    }
+    if (!SvgComplete(text)) {
+        Fail("Art " + t.file_.string() + " is cut short (no closing </svg>); shown as a placeholder");
         return false;
     }
     t.size_ = size;
@@ -446,10 +470,17 @@ AudioClip* Assets::GetClip(std::string_view name) {
         SDL_AudioSpec spec;
         Uint8* buffer = nullptr;
         Uint32 bytes = 0;
-        if (SDL_LoadWAV(c->file_.string().c_str(), &spec, &buffer, &bytes)) {
+        if (WavCutShort(c->file_)) {
+            Fail("Sound " + c->file_.string() + " is cut short; it plays as silence");
+            c->placeholder_ = true;
+        } else if (SDL_LoadWAV(c->file_.string().c_str(), &spec, &buffer, &bytes)) {
             const int frame = SDL_AUDIO_BITSIZE(spec.format) / 8 * std::max<int>(1, spec.channels);
             c->length_ = spec.freq > 0 ? static_cast<float>(bytes) / static_cast<float>(frame * spec.freq) : 0.0f;
             SDL_FreeWAV(buffer);
+            if (bytes == 0) {
+                Fail("Sound " + c->file_.string() + " holds no sound; it plays as silence");
+                c->placeholder_ = true;
+            }
         } else {
             Fail("Sound " + c->file_.string() + " cannot be read (" + SDL_GetError() + "); it plays as silence");
             c->placeholder_ = true;

@@ -1,13 +1,21 @@
 #include "platform/prefs.h"
 
 #include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/log.h"
 #include "platform/store_journal.h"
@@ -149,6 +157,57 @@ bool Exists(const std::filesystem::path& p) {
     return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found && !ec;
 }
 
+// Past a file-size limit (ulimit -f) writes fail with EFBIG, which SQLite
+// reports as a plain I/O error (and whose errno it may have lost by then).
+// For the player it is a full disk and it is handled as one; the log says
+// which limit it was.
+std::string FileSizeLimitNote(int rc) {
+    rlimit limit{};
+    if ((rc & 0xff) != SQLITE_IOERR || getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return {};
+    return " (a file size limit of " + std::to_string(limit.rlim_cur / 1024) +
+           " KiB is in force: handled as a full disk)";
+}
+
+// A key as shown in a warning: control bytes escaped, long keys cut.
+std::string ShownKey(std::string_view key) {
+    static const char kHex[] = "0123456789abcdef";
+    constexpr size_t kMax = 40;
+    std::string out = "\"";
+    for (size_t i = 0; i < key.size() && i < kMax; ++i) {
+        const auto u = static_cast<unsigned char>(key[i]);
+        if (u < 0x20 || u == 0x7f || u == '"' || u == '\\') out += std::string("\\x") + kHex[u >> 4] + kHex[u & 15];
+        else out += key[i];
+    }
+    if (key.size() > kMax) out += "...";
+    return out + "\"";
+}
+
+// Takes the lock that makes a store file one game's. Returns the held
+// descriptor, -1 when there is no lock to take (the folder cannot hold the
+// lock file, or its file system has no locks: the other checks decide), or
+// -2 when another process holds it.
+int LockStore(const std::filesystem::path& file) {
+#ifdef __EMSCRIPTEN__
+    (void)file;
+    return -1;  // one page, one game
+#else
+    const std::string lockFile = file.string() + ".lock";
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return held ? -2 : -1;
+    }
+    return fd;
+#endif
+}
+
+// What the player is told when the save cannot be used, unless more is known.
+constexpr const char* kNotSaved = "Progress is not saved this time: the save cannot be used.";
+
 // Renames a damaged store and its WAL and shared-memory files to
 // "<name>.corrupt-<stamp>[.<n>]" (+ "-wal", "-shm", so SQLite finds them
 // together if someone wants to salvage it).
@@ -211,14 +270,17 @@ private:
     static bool Fail(Attempt& a, int rc, std::string_view doing);
     static bool Load(Attempt& a);
     static void ReadAsItStands(const std::filesystem::path& path, Attempt& a);
+    static void ReadInUse(const std::filesystem::path& path, Attempt& a);
     static std::unique_ptr<Prefs> InMemory(const std::filesystem::path& path, std::string_view why,
-                                           std::map<std::string, Prefs::Value, std::less<>> values);
+                                           std::map<std::string, Prefs::Value, std::less<>> values,
+                                           std::string notice = kNotSaved);
 };
 
 // Records why an attempt stopped; true so callers can `return Fail(...)`.
 bool PrefsOpener::Fail(Attempt& a, int rc, std::string_view doing) {
     a.status = IsCorruptCode(rc) ? Status::Corrupt : Status::Failed;
     a.why = std::string(doing) + ": " + ErrorText(a.db, rc);
+    a.why += FileSizeLimitNote(rc);
     return true;
 }
 
@@ -232,16 +294,26 @@ bool PrefsOpener::Load(Attempt& a) {
         return false;
     }
     int skipped = 0;
+    std::string skippedKeys;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         sqlite3_stmt* s = st.get();
-        // We only write text keys. A blob or number that reads as the same
-        // text is another row to SQLite, and would shadow what we save.
-        if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
-            ++skipped;
-            continue;
-        }
+        // Asked before the text: reading a blob as text changes its type.
+        const bool textKey = sqlite3_column_type(s, 0) == SQLITE_TEXT;
         const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         std::string key(keyText != nullptr ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+        auto skip = [&](std::string_view why) {
+            constexpr int kNamed = 8;  // a file full of junk needs no list of it all
+            if (++skipped <= kNamed)
+                skippedKeys += (skipped > 1 ? ", " : ": ") + ShownKey(key) + " (" + std::string(why) + ")";
+            else if (skipped == kNamed + 1)
+                skippedKeys += ", ...";
+        };
+        // We only write text keys. A blob or number that reads as the same
+        // text is another row to SQLite, and would shadow what we save.
+        if (!textKey) {
+            skip("a key that is not text");
+            continue;
+        }
         Prefs::Value v;
         const int64_t ival = sqlite3_column_int64(s, 2);
         const bool hasIval = sqlite3_column_type(s, 2) == SQLITE_INTEGER;
@@ -249,7 +321,7 @@ bool PrefsOpener::Load(Attempt& a) {
             case kTypeInt:
                 if (!hasIval || ival < std::numeric_limits<int32_t>::min() ||
                     ival > std::numeric_limits<int32_t>::max()) {
-                    ++skipped;
+                    skip(hasIval ? "an integer out of range" : "an integer without its value");
                     continue;
                 }
                 v.type = Prefs::Value::Type::Int;
@@ -262,7 +334,7 @@ bool PrefsOpener::Load(Attempt& a) {
                 } else if (sqlite3_column_type(s, 3) == SQLITE_FLOAT) {
                     v.f = static_cast<float>(sqlite3_column_double(s, 3));
                 } else {
-                    ++skipped;
+                    skip("a float without its value");
                     continue;
                 }
                 break;
@@ -272,7 +344,7 @@ bool PrefsOpener::Load(Attempt& a) {
                 if (text != nullptr) v.s.assign(text, static_cast<size_t>(sqlite3_column_bytes(s, 4)));
                 break;
             }
-            default: ++skipped; continue;
+            default: skip("an unknown type"); continue;
         }
         a.values.insert_or_assign(std::move(key), std::move(v));
     }
@@ -283,7 +355,7 @@ bool PrefsOpener::Load(Attempt& a) {
     }
     if (skipped > 0) {
         Log::Warning("prefs: ignored " + std::to_string(skipped) + " unreadable row(s) in " +
-                     sqlite3_db_filename(a.db, "main"));
+                     sqlite3_db_filename(a.db, "main") + skippedKeys);
     }
     return true;
 }
@@ -433,13 +505,30 @@ void PrefsOpener::ReadAsItStands(const std::filesystem::path& path, Attempt& a) 
     if (Load(peek)) a.values = std::move(peek.values);
 }
 
+// Another copy of the game has the store: read what it has committed so
+// far (WAL included) without writing a byte, not even a lock of our own.
+void PrefsOpener::ReadInUse(const std::filesystem::path& path, Attempt& a) {
+    Attempt peek;
+    int64_t version = 0;
+    if (sqlite3_open_v2(path.c_str(), &peek.db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(peek.db, kOpenBusyTimeoutMs);
+        if (QueryInt(peek.db, "PRAGMA user_version", version) == SQLITE_OK && version > 0 && Load(peek)) {
+            a.values = std::move(peek.values);
+            return;
+        }
+    }
+    ReadAsItStands(path, a);
+}
+
 std::unique_ptr<Prefs> PrefsOpener::InMemory(const std::filesystem::path& path, std::string_view why,
-                                             std::map<std::string, Prefs::Value, std::less<>> values) {
+                                             std::map<std::string, Prefs::Value, std::less<>> values,
+                                             std::string notice) {
+    std::unique_ptr<Prefs> prefs(new Prefs(path, true));
     if (!path.empty()) {
         Log::Warning("prefs: cannot use store " + path.string() + " (" + std::string(why) +
                      "); progress will not be saved this run");
+        prefs->notice_ = std::move(notice);
     }
-    std::unique_ptr<Prefs> prefs(new Prefs(path, true));
     prefs->values_ = std::move(values);
     return prefs;
 }
@@ -454,6 +543,23 @@ std::unique_ptr<Prefs> PrefsOpener::Open(const std::filesystem::path& path) {
     }
     if (std::filesystem::is_directory(path, ec)) return InMemory(path, "the path is a directory", {});
 
+    // Before anything reads or writes: two games on one save would each
+    // write back their own progress over the other's.
+    const int lock = LockStore(path);
+    if (lock == -2) {
+        Attempt a;
+        ReadInUse(path, a);
+        return InMemory(path, "another copy of the game is using it", std::move(a.values),
+                        "Another copy of the game is using this save: progress is not saved here.");
+    }
+    struct LockGuard {
+        int fd;
+        ~LockGuard() {
+            if (fd >= 0) ::close(fd);
+        }
+    } held{lock};
+
+    std::string movedAside;
     for (int round = 0;; ++round) {
         Attempt a;
         Try(path, a);
@@ -464,11 +570,20 @@ std::unique_ptr<Prefs> PrefsOpener::Open(const std::filesystem::path& path) {
             prefs->remove_ = std::exchange(a.remove, nullptr);
             prefs->values_ = std::move(a.values);
             prefs->journal_ = StoreJournal::FromEnvironment();
+            prefs->lockFd_ = std::exchange(held.fd, -1);
+            if (!movedAside.empty()) {
+                prefs->notice_ = "The save was damaged: it was put aside as " + movedAside + " and a new one started.";
+            }
             return prefs;
         }
         if (a.status == Status::Failed && a.unreadable) ReadAsItStands(path, a);
         if (a.status == Status::Failed || round > 0) {
-            return InMemory(path, a.why, std::move(a.values));
+            std::string notice = kNotSaved;
+            if (a.why.find("newer version") != std::string::npos)
+                notice = "This save is from a newer version of the game: progress is not saved.";
+            else if (a.why.find("read-only") != std::string::npos || a.unreadable)
+                notice = "The save is read-only: progress is not saved.";
+            return InMemory(path, a.why, std::move(a.values), std::move(notice));
         }
         // Damaged: close it, keep it for salvage under another name, start over.
         sqlite3_close_v2(std::exchange(a.db, nullptr));
@@ -477,10 +592,11 @@ std::unique_ptr<Prefs> PrefsOpener::Open(const std::filesystem::path& path) {
         if (!MoveAside(path, aside, moveError)) {
             Log::Error("prefs: store " + path.string() + " is damaged (" + a.why +
                        ") and could not be moved aside (" + moveError + ")");
-            return InMemory(path, "it is damaged", {});
+            return InMemory(path, "it is damaged", {}, "The save is damaged: progress is not saved.");
         }
         Log::Error("prefs: store " + path.string() + " is damaged (" + a.why + "); moved it to " +
                    aside.string() + " and started a fresh store");
+        movedAside = aside.filename().string();
     }
 }
 
@@ -509,6 +625,7 @@ Prefs::~Prefs() {
                    " unsaved change(s) to " + path_.string() + " are lost");
     }
     CloseDb();
+    if (lockFd_ >= 0) ::close(lockFd_);  // only now may another copy have the save
 }
 
 void Prefs::CloseDb() {
@@ -592,6 +709,7 @@ bool Prefs::TryCommit(std::string& error) {
     uint64_t rows = 0;
     auto fail = [&](int rc, std::string_view doing) {
         error = std::string(doing) + ": " + ErrorText(db_, rc);
+        error += FileSizeLimitNote(rc);
         if (sqlite3_get_autocommit(db_) == 0) Exec(db_, "ROLLBACK");
         return false;
     };
@@ -673,6 +791,119 @@ void Prefs::Commit() {
 
 std::vector<std::pair<std::string, Prefs::Value>> Prefs::All() const {
     return {values_.begin(), values_.end()};
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::string Prefs::Notice() const {
+    if (commitFailing_) return "The save cannot be written (disk full?): progress is kept until there is room.";
+    return notice_;
+}
+
+namespace {
+
+const char* TypeName(Prefs::Value::Type t) {
+    switch (t) {
+        case Prefs::Value::Type::Int: return "an integer";
+        case Prefs::Value::Type::Float: return "a float";
+        case Prefs::Value::Type::String: return "a text";
+    }
+    return "?";
+}
+
+std::string Shown(const Prefs::Value& v) {
+    switch (v.type) {
+        case Prefs::Value::Type::Int: return std::to_string(v.i);
+        case Prefs::Value::Type::Float: {
+            char out[32];
+            const auto r = std::to_chars(out, out + sizeof out, v.f);
+            return std::string(out, r.ptr);
+        }
+        case Prefs::Value::Type::String: return ShownKey(v.s);
+    }
+    return {};
+}
+
+// `v` as `type` when that loses nothing; else nothing.
+std::optional<Prefs::Value> ConvertedExactly(const Prefs::Value& v, Prefs::Value::Type type) {
+    using Type = Prefs::Value::Type;
+    Prefs::Value out;
+    out.type = type;
+    const std::string_view text = v.s;
+    switch (type) {
+        case Type::Int:
+            if (v.type == Type::Float) {
+                const double d = v.f;
+                if (!(d >= std::numeric_limits<int32_t>::min() && d <= std::numeric_limits<int32_t>::max()) ||
+                    std::trunc(d) != d)
+                    return std::nullopt;
+                out.i = static_cast<int32_t>(d);
+                return out;
+            }
+            if (v.type == Type::String) {
+                const auto r = std::from_chars(text.data(), text.data() + text.size(), out.i);
+                if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty()) return std::nullopt;
+                return out;
+            }
+            return std::nullopt;
+        case Type::Float:
+            if (v.type == Type::Int) {
+                out.f = static_cast<float>(v.i);
+                if (static_cast<double>(out.f) != static_cast<double>(v.i)) return std::nullopt;
+                return out;
+            }
+            if (v.type == Type::String) {
+                const auto r = std::from_chars(text.data(), text.data() + text.size(), out.f);
+                if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty() || !std::isfinite(out.f))
+                    return std::nullopt;
+                return out;
+            }
+            return std::nullopt;
+        case Type::String:
+            if (v.type == Type::Int) {
+                out.s = std::to_string(v.i);
+                return out;
+            }
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Prefs::Repair(const std::vector<KeyRule>& rules) {
+    for (const KeyRule& rule : rules) {
+        const auto it = values_.find(rule.key);
+        if (it == values_.end()) continue;
+        Value& value = it->second;
+        const std::string key = ShownKey(rule.key);
+        if (value.type != rule.type) {
+            const std::optional<Value> converted = ConvertedExactly(value, rule.type);
+            if (!converted) {
+                Log::Warning("prefs: key " + key + " holds " + TypeName(value.type) + " (" + Shown(value) + "), not " +
+                             TypeName(rule.type) + "; it reads as empty until the game sets it");
+                continue;
+            }
+            Log::Warning("prefs: key " + key + " held " + TypeName(value.type) + " (" + Shown(value) +
+                         "); converted to " + TypeName(rule.type));
+            value = *converted;
+            dirty_.insert(std::string(rule.key));
+        }
+        if (value.type == Value::Type::Float && !std::isfinite(value.f)) {
+            Log::Warning("prefs: key " + key + " held " + (std::isnan(value.f) ? "NaN" : "an infinite value") +
+                         "; reset to 0");
+            value.f = 0.0f;
+            dirty_.insert(std::string(rule.key));
+        }
+        if (rule.counter && value.type == Value::Type::Int && value.i < 0) {
+            Log::Warning("prefs: key " + key + " held " + std::to_string(value.i) +
+                         ", which a counter cannot; reset to 0");
+            value.i = 0;
+            dirty_.insert(std::string(rule.key));
+        }
+    }
 }
 
 }  // namespace engine

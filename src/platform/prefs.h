@@ -9,6 +9,11 @@
 // Bad input never crashes and never destroys the player's data: a damaged
 // file is renamed aside and replaced by a fresh store; a store that cannot be
 // opened or written falls back to memory (logged) so the game goes on.
+//
+// One game per save: a store file is held with an OS lock on "<file>.lock"
+// while it is open (the OS lets go when the process ends, even killed). A
+// second copy of the game on the same save reads it but plays from memory,
+// so it can never write over the first one's progress.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +70,20 @@ public:
     std::string GetString(std::string_view key) const;
 
     bool HasKey(std::string_view key) const;
+
+    // What the game expects of one of its keys.
+    struct KeyRule {
+        std::string_view key;
+        Value::Type type = Value::Type::Int;
+        bool counter = false;  // an integer that cannot be negative
+    };
+    // Mends stored values that cannot be right, once after Open: a value
+    // stored as another type that converts exactly ("500" as text, 500.0 for
+    // an integer) takes the expected type, and a negative counter is reset to
+    // 0, and so is a NaN or infinite float. Every repair is logged naming its
+    // key and saved with the next Commit; a value that cannot be converted is
+    // left alone (and logged). Keys without a rule keep what they hold.
+    void Repair(const std::vector<KeyRule>& rules);
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
@@ -86,6 +105,10 @@ public:
     // True when nothing reaches a file: opened with an empty path, or the
     // file could not be used (then Path() still names the file asked for).
     bool InMemory() const { return inMemory_; }
+    // For the player, one short line when the save has a problem (not kept,
+    // read-only, in use by another copy, moved aside, disk full); else empty.
+    // Changes as commits fail and succeed again.
+    std::string Notice() const;
     const std::filesystem::path& Path() const { return path_; }
 
     // Rows inserted, replaced or deleted in SQLite by successful Commits.
@@ -116,6 +139,8 @@ private:
     // $HORDEFALL_STORE_JOURNAL: a record of every commit, for the kill loop.
     std::unique_ptr<StoreJournal> journal_;
     uint64_t commits_ = 0;
+    int lockFd_ = -1;      // holds "<file>.lock" while the store is ours
+    std::string notice_;   // the open's problem, for the player
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace engine {
 class Preloader final : public System {
 public:
     static constexpr size_t kFilesPerStep = 4;
+    // The content's list of its own files, one path a line, relative to the
+    // content directory (tools/content_manifest.sh writes it).
+    static constexpr const char* kManifest = "manifest.txt";
 
     explicit Preloader(Assets& assets, size_t filesPerStep = kFilesPerStep);
 
@@ -35,11 +39,18 @@ public:
     // One line per missing or broken file, naming it (relative to the content directory).
     const std::vector<std::string>& Problems() const { return problems_; }
 
+    // Set for a player's window (to TellPlayer): when the loading is done and
+    // some files are missing but no font can draw the loading screen's list
+    // of them, the list is given to it instead, once.
+    std::function<void(const std::string& title, const std::string& text)> tellPlayer;
+
     // The loader of a scene, or nullptr when it has none (tests, tools).
     static Preloader* Of(Scene& scene) { return scene.GetSystem<Preloader>(); }
 
 private:
     void Begin();
+    void CheckManifest();
+    void TellIfUnreadable();
     void Note(const std::vector<std::string>& lines);
 
     Assets& assets_;
@@ -47,6 +58,7 @@ private:
     std::vector<AssetJob> jobs_;
     size_t next_ = 0;
     bool started_ = false;
+    bool fontChecked_ = false;
     std::vector<std::string> problems_;
 };
 

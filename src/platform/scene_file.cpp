@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/json_depth.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 
@@ -232,12 +233,19 @@ struct PendingComponent {
     std::string pointer;
 };
 
+// Deeper trees than this are no scene anyone built; each level costs stack.
+constexpr int kMaxObjectDepth = 64;
+
 SceneObject* BuildObject(Context& ctx, const json& node, const std::string& pointer, SceneObject* parent,
-                         bool asTemplate, std::vector<PendingComponent>& pending) {
+                         bool asTemplate, std::vector<PendingComponent>& pending, int depth = 1) {
     static const std::set<std::string, std::less<>> kKeys = {"name",  "tag",        "active",  "position",
                                                             "rotation", "scale", "components", "children"};
     if (!node.is_object()) {
         ctx.Fail(pointer, "expected an object");
+        return nullptr;
+    }
+    if (depth > kMaxObjectDepth) {
+        ctx.Fail(pointer, "objects nested more than " + std::to_string(kMaxObjectDepth) + " levels deep");
         return nullptr;
     }
     auto name = node.find("name");
@@ -301,7 +309,8 @@ SceneObject* BuildObject(Context& ctx, const json& node, const std::string& poin
     if (auto kids = node.find("children"); kids != node.end()) {
         if (!kids->is_array()) ctx.Fail(pointer + "/children", "expected a list");
         for (size_t i = 0; kids->is_array() && i < kids->size(); ++i)
-            BuildObject(ctx, (*kids)[i], pointer + "/children/" + std::to_string(i), &o, asTemplate, pending);
+            BuildObject(ctx, (*kids)[i], pointer + "/children/" + std::to_string(i), &o, asTemplate, pending,
+                        depth + 1);
     }
     return &o;
 }
@@ -372,9 +381,14 @@ LoadedScene LoadSceneFile(Scene& scene, const std::filesystem::path& path, const
     if (!in) throw SceneFileError(path.string() + ": cannot be read");
     std::stringstream text;
     text << in.rdbuf();
+    const std::string bytes = text.str();
+    if (const auto at = FirstTooDeep(bytes)) {
+        throw SceneFileError(path.string() + ": nested more than " + std::to_string(kMaxJsonDepth) +
+                             " levels deep (byte " + std::to_string(*at) + ")");
+    }
     json document;
     try {
-        document = json::parse(text.str());
+        document = json::parse(bytes);
     } catch (const json::parse_error& e) {
         throw SceneFileError(path.string() + ": not valid JSON (byte " + std::to_string(e.byte) + ")");
     }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -22,5 +23,11 @@ OrderedJson DumpFields(Component& component);
 // Rounds for dumps: six decimals, and no negative zero.
 double DumpNumber(float value);
 double DumpNumber(double value);
+// A float as dumped: rounded as above, and NaN or infinity (which JSON cannot
+// hold) as the text "NaN", "Infinity" or "-Infinity", never as a number.
+OrderedJson DumpFloat(double value);
+// `bytes` with every sequence that is not valid UTF-8 replaced by U+FFFD, so
+// that any stored text can be written as JSON.
+std::string ValidUtf8(std::string_view bytes);
 
 }  // namespace engine

@@ -124,7 +124,8 @@ void StoreJournal::Begin(uint64_t commit, bool clearAll, const std::vector<Chang
         }
     }
     Json line = {{"begin", commit}, {"clear", clearAll}, {"set", std::move(set)}, {"del", std::move(del)}};
-    WriteLine(line.dump());
+    // Stored text is any bytes; the record must still be one valid line.
+    WriteLine(line.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 void StoreJournal::End(uint64_t commit, bool committed) {

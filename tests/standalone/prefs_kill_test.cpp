@@ -195,9 +195,10 @@ TEST(PrefsKillTest, FullDiskCommitWritesNothingThenRetries) {
             EXPECT_EQ(prefs->GetString("big").size(), big.size());
             EXPECT_EQ(prefs->GetInt("new49"), 49);
 
-            // The failed frame is all or nothing: none of its rows are visible.
+            // The failed frame is all or nothing: none of its rows are visible
+            // (to a second opener, which reads the save but leaves it to its owner).
             auto reader = Prefs::Open(path);
-            EXPECT_FALSE(reader->InMemory());
+            EXPECT_TRUE(reader->InMemory());
             EXPECT_EQ(reader->GetInt("kept"), 7);
             EXPECT_FALSE(reader->HasKey("new0"));
             EXPECT_FALSE(reader->HasKey("big"));
