@@ -19,6 +19,7 @@
 #include "platform/scene.h"
 #include "platform/scene_file.h"
 #include "platform/scene_object.h"
+#include "shared/game_layers.h"
 #include "shared/game_types.h"
 #include "weapons/sprite_weapons.h"
 
@@ -33,6 +34,7 @@ public:
         game::RegisterGameTypes();
         scene.SetRandom(&random);
         scene.SetStore(store.get());
+        physics.SetLayers(game::GameLayers());
         scene.AddSystem(physics);
         scene.AddSystem(adverts);
         engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",

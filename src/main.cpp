@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/horde_drill.h"
+#include "shared/game_layers.h"
 #include "shared/game_types.h"
 #include "platform/adverts.h"
 #include "platform/adverts_card.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
     // components can always let go of what they hold; the services that were
     // declared after the scene take themselves off it as they are destroyed.
     engine::PhysicsWorld physics({0.0f, 0.0f});  // seen from above: no gravity
+    physics.SetLayers(game::GameLayers());
     engine::Scene scene;
     scene.SetRandom(&random);
     scene.SetStore(store.get());

@@ -757,6 +757,7 @@ public:
     void Int(std::string_view n, int32_t&) override { names.emplace_back(n); }
     void Float(std::string_view n, float&) override { names.emplace_back(n); }
     void Vector2(std::string_view n, Vec2&) override { names.emplace_back(n); }
+    void String(std::string_view n, std::string&) override { names.emplace_back(n); }
 };
 
 // Sets one Vec2 or float field by name, as a scene file would.
@@ -783,8 +784,8 @@ TEST_F(Physics, FieldsListEveryPropertyUnderStableNames) {
         {&o.Add<RigidBody>(),
          {"kind", "simulated", "velocity", "angularVelocity", "gravityScale", "mass", "linearDrag",
           "angularDrag", "freezeRotation"}},
-        {&o.Add<CircleCollider>(), {"isTrigger", "offset", "radius", "friction", "bounciness"}},
-        {&o.Add<BoxCollider>(), {"isTrigger", "offset", "size", "friction", "bounciness"}},
+        {&o.Add<CircleCollider>(), {"isTrigger", "offset", "radius", "friction", "bounciness", "layer"}},
+        {&o.Add<BoxCollider>(), {"isTrigger", "offset", "size", "friction", "bounciness", "layer"}},
     };
     for (const Case& c : cases) {
         Names names;

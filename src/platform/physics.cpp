@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/scene_object.h"
 
 namespace engine {
@@ -120,6 +121,8 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     }
 
     b2World world;
+    CollisionLayers layers;
+    std::vector<std::string> unknownLayers;  // told once each
     std::vector<std::unique_ptr<BodyAnchor>> anchors;
     std::unordered_map<const SceneObject*, std::array<BodyAnchor*, 2>> bare;  // [solid, trigger]
     std::vector<PendingContact> pending;
@@ -181,6 +184,41 @@ Vec2 PhysicsWorld::Gravity() const {
 
 void PhysicsWorld::SetGravity(Vec2 gravity) {
     impl_->world.SetGravity({gravity.x, gravity.y});
+}
+
+const CollisionLayers& PhysicsWorld::Layers() const {
+    return impl_->layers;
+}
+
+void PhysicsWorld::SetLayers(const CollisionLayers& layers) {
+    impl_->layers = layers;
+    impl_->unknownLayers.clear();
+    std::vector<Collider*> placed;
+    for (const auto& a : impl_->anchors)
+        for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) placed.push_back(ColliderOf(f));
+    for (Collider* c : placed) c->Refresh();
+}
+
+int PhysicsWorld::LayerOf(const Collider& c) {
+    const int layer = impl_->layers.Find(c.layer_);
+    if (layer >= 0) return layer;
+    // A world that names no layers puts everything on Default without a word.
+    auto& told = impl_->unknownLayers;
+    if (impl_->layers.Count() > 1 && std::find(told.begin(), told.end(), c.layer_) == told.end()) {
+        told.push_back(c.layer_);
+        Log::Warning("Unknown collision layer \"" + c.layer_ + "\" (on " + c.Owner().Name() +
+                     "): it meets every layer");
+    }
+    return CollisionLayers::kDefault;
+}
+
+PhysicsStats PhysicsWorld::Stats() const {
+    PhysicsStats s;
+    s.bodies = impl_->world.GetBodyCount();
+    s.contacts = impl_->world.GetContactCount();
+    for (const b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
+        if (c->IsTouching()) ++s.touching;
+    return s;
 }
 
 int PhysicsWorld::BodyCount() const {
@@ -304,6 +342,9 @@ void PhysicsWorld::Attach(Collider& c) {
     def.friction = c.friction_;
     def.restitution = c.bounciness_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    const int layer = LayerOf(c);
+    def.filter.categoryBits = static_cast<uint16>(1u << layer);
+    def.filter.maskBits = impl_->layers.Mask(layer);
 
     c.fixture_ = a.body->CreateFixture(&def);
     c.anchor_ = &a;
@@ -619,13 +660,14 @@ Collider::~Collider() {
 }
 
 void Collider::Fields(FieldVisitor& f) {
-    const auto before = std::make_tuple(isTrigger_, offset_, friction_, bounciness_, Shape());
+    const auto before = std::make_tuple(isTrigger_, offset_, friction_, bounciness_, layer_, Shape());
     f("isTrigger", isTrigger_);
     f("offset", offset_);
     ShapeFields(f);
     f("friction", friction_);
     f("bounciness", bounciness_);
-    if (fixture_ && before != std::make_tuple(isTrigger_, offset_, friction_, bounciness_, Shape()))
+    f("layer", layer_);
+    if (fixture_ && before != std::make_tuple(isTrigger_, offset_, friction_, bounciness_, layer_, Shape()))
         Refresh();
 }
 
@@ -677,6 +719,12 @@ void Collider::SetTrigger(bool trigger) {
 void Collider::SetOffset(Vec2 offset) {
     if (offset == offset_) return;
     offset_ = offset;
+    Refresh();
+}
+
+void Collider::SetLayer(std::string layer) {
+    if (layer == layer_) return;
+    layer_ = std::move(layer);
     Refresh();
 }
 

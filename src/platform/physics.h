@@ -40,12 +40,17 @@
 // Transform scale is read when a collider joins the world; after changing the
 // scale, the local transform of a child collider relative to its body, or the
 // parent of a collider's object, call Collider::Refresh().
+//
+// Layers. Each collider names a layer of the world's CollisionLayers; pairs
+// whose layers do not meet are never even considered by Box2D, so contacts
+// that no hook would hear cost nothing.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/collision_layers.h"
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/scene.h"
@@ -61,6 +66,13 @@ class RigidBody;
 struct BodyAnchor;
 
 enum class BodyKind : int32_t { Dynamic = 0, Kinematic = 1, Static = 2 };
+
+// What the world holds after its last step, for measurements.
+struct PhysicsStats {
+    int bodies = 0;
+    int contacts = 0;  // candidate pairs: shapes whose boxes overlap and whose layers meet
+    int touching = 0;  // of those, the ones really touching
+};
 
 class PhysicsWorld final : public System {
 public:
@@ -79,6 +91,13 @@ public:
 
     void PhysicsStep(Scene& scene, float dt) override;
 
+    const CollisionLayers& Layers() const;
+    // Colliders already in the world move to the new layers (as a Refresh():
+    // no exits, fresh enters).
+    void SetLayers(const CollisionLayers& layers);
+
+    PhysicsStats Stats() const;
+
     // Bodies in the Box2D world, the ones made for bare colliders included.
     int BodyCount() const;
     // For debug drawing and measurements; do not add or remove bodies through it.
@@ -94,6 +113,7 @@ private:
     BodyAnchor& BareAnchor(SceneObject& object, bool trigger);
     void Attach(Collider& collider);
     void Detach(Collider& collider);
+    int LayerOf(const Collider& collider);
     void Adopt(BodyAnchor& anchor, SceneObject& object, bool top);
     static bool Live(const Collider* collider, uint32_t generation);
     void PushTransforms();
@@ -194,6 +214,9 @@ public:
     void SetFriction(float friction);
     float Bounciness() const { return bounciness_; }
     void SetBounciness(float bounciness);
+    // A name from the world's CollisionLayers; "Default" meets every layer.
+    const std::string& Layer() const { return layer_; }
+    void SetLayer(std::string layer);
 
     const std::string& Tag() const;
     // The user body this collider moves with; null for a bare collider.
@@ -223,6 +246,7 @@ private:
     Vec2 offset_;
     float friction_ = 0.4f;
     float bounciness_ = 0.0f;
+    std::string layer_ = "Default";
 
     b2Fixture* fixture_ = nullptr;
     BodyAnchor* anchor_ = nullptr;
