@@ -91,7 +91,9 @@ protected:
         std::vector<std::string>* heard = nullptr;
 
     protected:
-        void OnTriggerEnter(const engine::Contact& c) override { heard->push_back(Owner().Name() + "<" + c.otherTag); }
+        void OnTriggerEnter(const engine::Contact& c) override {
+            heard->push_back(Owner().Name() + "<" + c.otherTag);
+        }
     };
 
     engine::PhysicsWorld world{{0.0f, 0.0f}};
@@ -106,9 +108,9 @@ TEST_F(LayeredWorld, OnlyLayersThatMeetMakeContacts) {
         bool touch;
     };
     const Case cases[] = {
-        {"Enemy", "Weapon", true},  {"Enemy", "Enemy", false}, {"Enemy", "Loot", false},
-        {"Default", "Loot", true},  {"Weapon", "Default", true},
-        {"Typo", "Loot", true},  // an unknown name is Default: it loses nothing
+        {"Enemy", "Weapon", true},   {"Enemy", "Enemy", false},
+        {"Enemy", "Loot", false},    {"Default", "Loot", true},
+        {"Weapon", "Default", true}, {"Typo", "Loot", true},  // an unknown name is Default: it loses nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " x " + c.b);
@@ -187,7 +189,8 @@ std::string MethodBody(const std::string& source, const std::string& qualified) 
 std::vector<Hook> GameHooks() {
     std::vector<Hook> hooks;
     const std::filesystem::path src = HF_SOURCE_DIR "/src";
-    const std::regex declared(R"(void (OnTriggerEnter|OnTriggerExit|OnCollisionEnter)\(const engine::Contact)");
+    const std::regex declared(
+        R"(void (OnTriggerEnter|OnTriggerExit|OnCollisionEnter)\(const engine::Contact)");
     const std::regex className(R"(class (\w+)\s*(final)?\s*:)");
     const std::regex literal(R"re("([^"]*)")re");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
@@ -196,12 +199,14 @@ std::vector<Hook> GameHooks() {
         std::smatch cls;
         if (!std::regex_search(header, cls, className)) continue;
         const std::string cpp = ReadFile(std::filesystem::path(entry.path()).replace_extension(".cpp"));
-        for (auto it = std::sregex_iterator(header.begin(), header.end(), declared); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(header.begin(), header.end(), declared);
+             it != std::sregex_iterator(); ++it) {
             const std::string method = (*it)[1];
             Hook h{cls[1], method == "OnCollisionEnter", {}};
             const std::string body = MethodBody(cpp, h.owner + "::" + method);
             EXPECT_FALSE(body.empty()) << "no body for " << h.owner << "::" << method;
-            for (auto l = std::sregex_iterator(body.begin(), body.end(), literal); l != std::sregex_iterator(); ++l)
+            for (auto l = std::sregex_iterator(body.begin(), body.end(), literal);
+                 l != std::sregex_iterator(); ++l)
                 h.tags.insert((*l)[1]);
             hooks.push_back(h);
         }
@@ -215,8 +220,8 @@ struct SceneCollider {
     std::string tag;
     std::string layer;
     bool trigger = false;
-    bool dynamic = false;                 // on a dynamic body (bare triggers get one too)
-    std::set<std::string> listeners;      // classes that hear its contacts
+    bool dynamic = false;             // on a dynamic body (bare triggers get one too)
+    std::set<std::string> listeners;  // classes that hear its contacts
 };
 
 // One object of a scene file; `body` is the nearest RigidBody above it and
@@ -235,8 +240,12 @@ void Collect(const nlohmann::json& object, const std::string& file, const nlohma
     for (const auto& c : components) {
         const std::string type = c.value("component", "");
         if (type != "CircleCollider" && type != "BoxCollider") continue;
-        SceneCollider sc{file + ": " + object.value("name", "?"), object.value("tag", "Untagged"),
-                         c.value("layer", "Default"), c.value("isTrigger", false), false, own};
+        SceneCollider sc{file + ": " + object.value("name", "?"),
+                         object.value("tag", "Untagged"),
+                         c.value("layer", "Default"),
+                         c.value("isTrigger", false),
+                         false,
+                         own};
         if (bodyOwner) sc.listeners.insert(bodyOwner->begin(), bodyOwner->end());
         sc.dynamic = body ? body->value("kind", 0) == 0 : sc.trigger;
         out.push_back(sc);
@@ -269,7 +278,8 @@ TEST(GameLayers, EveryShippedColliderNamesAGameLayer) {
     const std::vector<SceneCollider> colliders = ShippedColliders();
     ASSERT_FALSE(colliders.empty());
     for (const SceneCollider& c : colliders)
-        EXPECT_GT(layers.Find(c.layer), CollisionLayers::kDefault) << c.where << " is on \"" << c.layer << "\"";
+        EXPECT_GT(layers.Find(c.layer), CollisionLayers::kDefault)
+            << c.where << " is on \"" << c.layer << "\"";
 }
 
 TEST(GameLayers, LayersMeetExactlyWhereAHookListensOrABodyIsPushed) {
@@ -300,8 +310,8 @@ TEST(GameLayers, LayersMeetExactlyWhereAHookListensOrABodyIsPushed) {
         for (int b = a; b < layers.Count(); ++b) {
             const auto why = needed.find({a, b});
             if (why != needed.end())
-                EXPECT_TRUE(layers.Meets(a, b)) << layers.Name(a) << " x " << layers.Name(b) << " must meet: "
-                                                << why->second;
+                EXPECT_TRUE(layers.Meets(a, b))
+                    << layers.Name(a) << " x " << layers.Name(b) << " must meet: " << why->second;
             else
                 EXPECT_FALSE(layers.Meets(a, b)) << layers.Name(a) << " x " << layers.Name(b)
                                                  << " meet, but no hook hears them and nothing pushes";

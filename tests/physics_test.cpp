@@ -369,44 +369,49 @@ TEST_F(Physics, LeavingTheWorldIsSilentAndComingBackOverlappingEntersAgain) {
          },
          true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        journal.clear();
-        SceneObject& holder = scene.Create("Holder");
-        SceneObject& a = scene.Create("A", &holder);
-        a.Add<RigidBody>().SetGravityScale(0.0f);
-        AddCollider(a, {});
-        Listen(a);
-        SceneObject& b = Make("B", {0.5f, 0.0f});
-        auto bothEnter = [this] {
-            return Words("A.enter:B@" + std::to_string(step) + " B.enter:A@" + std::to_string(step));
-        };
-        Frame();
-        EXPECT_EQ(Sorted(journal), bothEnter());
-        EXPECT_EQ(world.Box2D().GetProxyCount(), 2);
-
-        journal.clear();
-        c.toggle(a, false);
-        if (c.rejoinsAtOnce) {
-            EXPECT_EQ(world.Box2D().GetProxyCount(), 2);
+    // B, a bare trigger, is in the trigger grid unless the world keeps it in Box2D.
+    auto InBroadPhase = [this] { return world.Box2D().GetProxyCount() + world.Stats().gridColliders; };
+    for (const bool grid : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (grid ? ", grid triggers" : ", Box2D sensors"));
+            world.SetGridTriggers(grid);
+            journal.clear();
+            SceneObject& holder = scene.Create("Holder");
+            SceneObject& a = scene.Create("A", &holder);
+            a.Add<RigidBody>().SetGravityScale(0.0f);
+            AddCollider(a, {});
+            Listen(a);
+            SceneObject& b = Make("B", {0.5f, 0.0f});
+            auto bothEnter = [this] {
+                return Words("A.enter:B@" + std::to_string(step) + " B.enter:A@" + std::to_string(step));
+            };
             Frame();
             EXPECT_EQ(Sorted(journal), bothEnter());
+            EXPECT_EQ(InBroadPhase(), 2);
+
             journal.clear();
-        } else {
-            EXPECT_EQ(world.Box2D().GetProxyCount(), 1);  // out of the broad phase
-            for (float x : {3.0f, 0.5f, 3.0f, 0.5f}) {    // B comes and goes while A is out
-                b.SetPosition({x, 0.0f});
+            c.toggle(a, false);
+            if (c.rejoinsAtOnce) {
+                EXPECT_EQ(InBroadPhase(), 2);
                 Frame();
+                EXPECT_EQ(Sorted(journal), bothEnter());
+                journal.clear();
+            } else {
+                EXPECT_EQ(InBroadPhase(), 1);               // out of the broad phase
+                for (float x : {3.0f, 0.5f, 3.0f, 0.5f}) {  // B comes and goes while A is out
+                    b.SetPosition({x, 0.0f});
+                    Frame();
+                }
+                EXPECT_EQ(journal, Journal{});
             }
-            EXPECT_EQ(journal, Journal{});
+            c.toggle(a, true);
+            Frame();
+            EXPECT_EQ(Sorted(journal), bothEnter());
+            EXPECT_EQ(InBroadPhase(), 2);
+            scene.Destroy(&holder);
+            scene.Destroy(&b);
+            Frame();
         }
-        c.toggle(a, true);
-        Frame();
-        EXPECT_EQ(Sorted(journal), bothEnter());
-        EXPECT_EQ(world.Box2D().GetProxyCount(), 2);
-        scene.Destroy(&holder);
-        scene.Destroy(&b);
-        Frame();
     }
 }
 

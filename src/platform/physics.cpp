@@ -13,6 +13,7 @@
 
 #include "platform/log.h"
 #include "platform/scene_object.h"
+#include "platform/trigger_grid.h"
 
 namespace engine {
 
@@ -22,10 +23,11 @@ struct BodyAnchor {
     PhysicsWorld* world = nullptr;
     b2Body* body = nullptr;
     SceneObject* object = nullptr;
-    RigidBody* rb = nullptr;  // null: a bare collider's body
-    bool trigger = false;     // bare bodies: holds the triggers
-    int fixtures = 0;
-    size_t index = 0;  // in Impl::anchors
+    RigidBody* rb = nullptr;            // null: a bare collider's body
+    bool trigger = false;               // bare bodies: holds the triggers
+    int fixtures = 0;                   // its colliders, grid ones included
+    std::vector<Collider*> gridRiders;  // those in the trigger grid
+    size_t index = 0;                   // in Impl::anchors
     // The transform as last synced, to spot moves made by game code.
     Vec2 pose;
     float rotation = 0.0f;
@@ -88,7 +90,46 @@ struct PendingContact {
     uint32_t generationB;
     Vec2 normal;  // from a to b, as Box2D has it
     Vec2 point;
+    uint64_t pair = 0;  // triggers: the two serials, lower first (a's)
 };
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    return (static_cast<uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+}
+
+// A trigger in the grid: its shape in its body's frame, and what Box2D would
+// have known of it as a fixture.
+struct GridCollider {
+    Collider* collider;
+    BodyAnchor* anchor;
+    bool circle;
+    b2CircleShape round;
+    b2PolygonShape box;
+    b2Filter filter;
+
+    const b2Shape& Shape() const { return circle ? static_cast<const b2Shape&>(round) : box; }
+    // A bare trigger moves as a dynamic body would; one on a user body moves with it.
+    bool Moves() const { return !anchor->rb; }
+};
+
+// Two colliders touching in this step, lower serial first.
+struct GridPair {
+    uint64_t key;
+    Ref<Collider> a;
+    Ref<Collider> b;
+    uint32_t generationA;
+    uint32_t generationB;
+};
+
+// Box2D's own rules for whether two fixtures may touch at all, and ours:
+// layers meet, one side moves, not one body, and not one thing moved by code.
+bool MayTouch(const BodyAnchor& a, bool aMoves, const b2Filter& fa, const BodyAnchor& b, bool bMoves,
+              const b2Filter& fb) {
+    if (!(fa.categoryBits & fb.maskBits) || !(fb.categoryBits & fa.maskBits)) return false;
+    if (&a == &b || (!aMoves && !bMoves)) return false;
+    if (a.rb || b.rb) return true;
+    return a.object != b.object && !a.object->IsChildOf(*b.object) && !b.object->IsChildOf(*a.object);
+}
 
 // One side of a contact, taken before any hook runs: hooks may move colliders.
 struct Side {
@@ -128,11 +169,36 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<PendingContact> pending;
     std::vector<PendingContact> dispatching;
     bool stepping = false;  // contacts ending outside the step are fixtures leaving: not reported
+    uint32_t nextSerial = 1;
+
+    // The trigger grid.
+    bool gridOn = true;
+    std::vector<GridCollider> grid;  // Collider::gridSlot_ indexes it
+    std::vector<b2AABB> gridBoxes;   // this step's, of the colliders whose body is simulated
+    std::vector<uint32_t> gridLive;  // the grid slot of each box
+    TriggerGrid broadPhase;
+    std::vector<GridPair> overlaps;      // this step's, sorted by key
+    std::vector<GridPair> lastOverlaps;  // the step before's
+    int gridCandidates = 0;
 
     void Push(ContactKind kind, b2Contact* contact, Vec2 normal = {}, Vec2 point = {}) {
         Collider* a = ColliderOf(contact->GetFixtureA());
         Collider* b = ColliderOf(contact->GetFixtureB());
-        pending.push_back({kind, a, b, a->generation_, b->generation_, normal, point});
+        if (kind != ContactKind::CollisionEnter && b->serial_ < a->serial_)
+            std::swap(a, b);  // no normal to turn
+        pending.push_back(
+            {kind, a, b, a->generation_, b->generation_, normal, point, PairKey(a->serial_, b->serial_)});
+    }
+
+    // Tests one candidate pair of the grid's step exactly.
+    void Consider(Collider& a, const b2Shape& sa, const b2Transform& xa, Collider& b, const b2Shape& sb,
+                  const b2Transform& xb) {
+        ++gridCandidates;
+        if (!b2TestOverlap(&sa, 0, &sb, 0, xa, xb)) return;
+        Collider* lo = &a;
+        Collider* hi = &b;
+        if (hi->serial_ < lo->serial_) std::swap(lo, hi);
+        overlaps.push_back({PairKey(lo->serial_, hi->serial_), lo, hi, lo->generation_, hi->generation_});
     }
 
     void BeginContact(b2Contact* contact) override {
@@ -174,6 +240,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (auto& a : impl_->anchors) {
         if (a->rb) a->rb->anchor_ = nullptr;
         for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) ColliderOf(f)->Forget();
+        for (Collider* c : a->gridRiders) c->Forget();
     }
 }
 
@@ -193,10 +260,30 @@ const CollisionLayers& PhysicsWorld::Layers() const {
 void PhysicsWorld::SetLayers(const CollisionLayers& layers) {
     impl_->layers = layers;
     impl_->unknownLayers.clear();
+    Rehome();
+}
+
+bool PhysicsWorld::GridTriggers() const {
+    return impl_->gridOn;
+}
+
+void PhysicsWorld::SetGridTriggers(bool on) {
+    if (on == impl_->gridOn) return;
+    impl_->gridOn = on;
+    Rehome();
+}
+
+// Every collider leaves and joins again, all leaving first: the bodies made
+// for bare colliders go and come back as the new rules make them.
+void PhysicsWorld::Rehome() {
     std::vector<Collider*> placed;
-    for (const auto& a : impl_->anchors)
+    for (const auto& a : impl_->anchors) {
         for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) placed.push_back(ColliderOf(f));
-    for (Collider* c : placed) c->Refresh();
+        placed.insert(placed.end(), a->gridRiders.begin(), a->gridRiders.end());
+    }
+    for (Collider* c : placed) Detach(*c);
+    for (Collider* c : placed)
+        if (c->WantsFixture()) Attach(*c);
 }
 
 int PhysicsWorld::LayerOf(const Collider& c) {
@@ -215,7 +302,9 @@ int PhysicsWorld::LayerOf(const Collider& c) {
 PhysicsStats PhysicsWorld::Stats() const {
     PhysicsStats s;
     s.bodies = impl_->world.GetBodyCount();
-    s.contacts = impl_->world.GetContactCount();
+    s.contacts = impl_->world.GetContactCount() + impl_->gridCandidates;
+    s.touching = static_cast<int>(impl_->lastOverlaps.size());
+    s.gridColliders = static_cast<int>(impl_->grid.size());
     for (const b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
         if (c->IsTouching()) ++s.touching;
     return s;
@@ -253,9 +342,10 @@ BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool tri
         d.gravityScale = rb->gravityScale_;
         d.enabled = rb->simulated_;
     } else {
-        // Triggers need a dynamic body to be seen by other code-moved ones;
-        // it has no gravity and only sensors, so nothing ever moves it.
-        d.type = trigger ? b2_dynamicBody : b2_staticBody;
+        // Box2D needs a dynamic body for triggers to be seen by other
+        // code-moved ones; it has no gravity and only sensors, so nothing ever
+        // moves it. Grid triggers need no more of Box2D than a pose.
+        d.type = trigger && !impl_->gridOn ? b2_dynamicBody : b2_staticBody;
         d.gravityScale = 0.0f;
         d.fixedRotation = true;
     }
@@ -296,7 +386,7 @@ BodyAnchor& PhysicsWorld::BareAnchor(SceneObject& object, bool trigger) {
 }
 
 void PhysicsWorld::Attach(Collider& c) {
-    if (c.fixture_) return;
+    if (c.InWorld()) return;
     SceneObject& owner = c.Owner();
     RigidBody* rb = nullptr;
     for (SceneObject* o = &owner; o && !rb; o = o->Parent()) {
@@ -346,7 +436,15 @@ void PhysicsWorld::Attach(Collider& c) {
     def.filter.categoryBits = static_cast<uint16>(1u << layer);
     def.filter.maskBits = impl_->layers.Mask(layer);
 
-    c.fixture_ = a.body->CreateFixture(&def);
+    c.serial_ = impl_->nextSerial++;
+    // Triggers that code moves go to the grid; a dynamic body's stay with it in Box2D.
+    if (impl_->gridOn && c.isTrigger_ && !(rb && rb->kind_ == BodyKind::Dynamic)) {
+        c.gridSlot_ = static_cast<int>(impl_->grid.size());
+        impl_->grid.push_back({&c, &a, shape.circle, circle, box, def.filter});
+        a.gridRiders.push_back(&c);
+    } else {
+        c.fixture_ = a.body->CreateFixture(&def);
+    }
     c.anchor_ = &a;
     c.world_ = this;
     ++c.generation_;
@@ -355,15 +453,40 @@ void PhysicsWorld::Attach(Collider& c) {
 }
 
 void PhysicsWorld::Detach(Collider& c) {
-    if (!c.fixture_) return;
+    if (!c.InWorld()) return;
     BodyAnchor& a = *c.anchor_;
-    a.body->DestroyFixture(c.fixture_);  // no exits: see Impl::stepping
+    if (c.fixture_)
+        a.body->DestroyFixture(c.fixture_);  // no exits: see Impl::stepping
+    else
+        RemoveFromGrid(c);  // its pairs end without an exit: see Live()
     c.Forget();
     --a.fixtures;
     if (a.rb)
         a.rb->ApplyMass();
     else if (a.fixtures == 0)
         RemoveAnchor(a);
+}
+
+void PhysicsWorld::RemoveFromGrid(Collider& c) {
+    auto& grid = impl_->grid;
+    const auto slot = static_cast<size_t>(c.gridSlot_);
+    if (slot + 1 != grid.size()) {
+        grid[slot] = grid.back();
+        grid[slot].collider->gridSlot_ = static_cast<int>(slot);
+    }
+    grid.pop_back();
+    auto& riders = c.anchor_->gridRiders;
+    riders.erase(std::find(riders.begin(), riders.end(), &c));
+    c.gridSlot_ = -1;
+}
+
+// A body that stops and starts being simulated ends its contacts silently and
+// enters afresh where it overlaps, as Box2D does with its fixtures: its
+// colliders count as new ones.
+void PhysicsWorld::Reidentify(BodyAnchor& a) {
+    for (b2Fixture* f = a.body->GetFixtureList(); f; f = f->GetNext())
+        ColliderOf(f)->serial_ = impl_->nextSerial++;
+    for (Collider* c : a.gridRiders) c->serial_ = impl_->nextSerial++;
 }
 
 // Colliders below a body that just came into the world move onto it, unless
@@ -377,7 +500,7 @@ void PhysicsWorld::Adopt(BodyAnchor& a, SceneObject& o, bool top) {
     }
     for (const auto& comp : o.Components()) {
         auto* c = dynamic_cast<Collider*>(comp.get());
-        if (c && c->fixture_ && c->anchor_ != &a) {
+        if (c && c->InWorld() && c->anchor_ != &a) {
             Detach(*c);
             Attach(*c);
         }
@@ -396,7 +519,11 @@ void PhysicsWorld::PushTransforms() {
         if (p.x == a.pose.x && p.y == a.pose.y && r == a.rotation) continue;
         a.pose = {p.x, p.y};
         a.rotation = r;
-        if (b->GetType() == b2_staticBody) {
+        if (!b->GetFixtureList()) {
+            // Nothing of it in Box2D's broad phase (grid triggers at most):
+            // nothing to wake, and no island to keep awake.
+            b->SetTransform({p.x, p.y}, r * kDegToRad);
+        } else if (b->GetType() == b2_staticBody) {
             // Box2D only updates a contact with an awake, non-static side: wake
             // whatever sleeps where the body was and where it goes.
             b2AABB around = FixturesBox(*b);
@@ -438,16 +565,109 @@ void PhysicsWorld::PullTransforms() {
 
 void PhysicsWorld::PhysicsStep(Scene& scene, float dt) {
     PushTransforms();
+    FindGridContacts();  // at the poses Box2D tests its own contacts at
     impl_->stepping = true;
     impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
     impl_->stepping = false;
     PullTransforms();
+    // Triggers pair by pair in joining order, wherever they were found; then
+    // collisions as Box2D found them.
+    std::stable_sort(impl_->pending.begin(), impl_->pending.end(),
+                     [](const PendingContact& x, const PendingContact& y) {
+                         const bool xt = x.kind != ContactKind::CollisionEnter;
+                         const bool yt = y.kind != ContactKind::CollisionEnter;
+                         if (xt != yt) return xt;
+                         return xt && x.pair < y.pair;
+                     });
     Dispatch(scene);
+}
+
+void PhysicsWorld::FindGridContacts() {
+    Impl& w = *impl_;
+    w.gridBoxes.clear();
+    w.gridLive.clear();
+    w.overlaps.clear();
+    w.gridCandidates = 0;
+    uint16 categories = 0;
+    uint16 masks = 0;
+    for (uint32_t slot = 0; slot < w.grid.size(); ++slot) {
+        const GridCollider& g = w.grid[slot];
+        const b2Body* body = g.anchor->body;
+        if (!body->IsEnabled()) continue;
+        b2AABB box;
+        g.Shape().ComputeAABB(&box, body->GetTransform(), 0);
+        w.gridBoxes.push_back(box);
+        w.gridLive.push_back(slot);
+        categories |= g.filter.categoryBits;
+        masks |= g.filter.maskBits;
+    }
+    if (!w.gridBoxes.empty()) {
+        w.broadPhase.Build(w.gridBoxes);
+        // Grid against grid: each pair once, from its lower index, except that
+        // wide boxes (kept out of the cells) are met from the narrow side.
+        for (uint32_t i = 0; i < w.gridBoxes.size(); ++i) {
+            const GridCollider& gi = w.grid[w.gridLive[i]];
+            if (!(gi.filter.maskBits & categories)) continue;
+            const bool wide = w.broadPhase.Wide(w.gridBoxes[i]);
+            auto visit = [&](uint32_t j) {
+                if (j <= i && (wide || !w.broadPhase.Wide(w.gridBoxes[j]))) return;
+                const GridCollider& gj = w.grid[w.gridLive[j]];
+                if (!MayTouch(*gi.anchor, gi.Moves(), gi.filter, *gj.anchor, gj.Moves(), gj.filter)) return;
+                w.Consider(*gi.collider, gi.Shape(), gi.anchor->body->GetTransform(), *gj.collider,
+                           gj.Shape(), gj.anchor->body->GetTransform());
+            };
+            if (wide) {
+                for (uint32_t j : w.broadPhase.WideBoxes()) visit(j);
+            } else {
+                w.broadPhase.Query(w.gridBoxes[i], visit);
+            }
+        }
+        // Box2D's colliders whose layers meet the grid's look for them there.
+        for (const auto& ptr : w.anchors) {
+            const BodyAnchor& a = *ptr;
+            const b2Body* body = a.body;
+            if (!body->IsEnabled()) continue;
+            const bool moves = body->GetType() == b2_dynamicBody;
+            for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+                const b2Filter& filter = f->GetFilterData();
+                if (!(filter.maskBits & categories) || !(filter.categoryBits & masks)) continue;
+                b2AABB box;
+                f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+                Collider& c = *ColliderOf(const_cast<b2Fixture*>(f));
+                w.broadPhase.Query(box, [&](uint32_t j) {
+                    const GridCollider& g = w.grid[w.gridLive[j]];
+                    if (!MayTouch(a, moves, filter, *g.anchor, g.Moves(), g.filter)) return;
+                    w.Consider(c, *f->GetShape(), body->GetTransform(), *g.collider, g.Shape(),
+                               g.anchor->body->GetTransform());
+                });
+            }
+        }
+    }
+    // New pairs enter, gone ones exit, in key order. A pair whose collider
+    // left the world reads as gone; Dispatch drops its exit.
+    std::sort(w.overlaps.begin(), w.overlaps.end(),
+              [](const GridPair& x, const GridPair& y) { return x.key < y.key; });
+    auto now = w.overlaps.begin();
+    auto before = w.lastOverlaps.begin();
+    auto push = [&w](ContactKind kind, const GridPair& p) {
+        w.pending.push_back({kind, p.a, p.b, p.generationA, p.generationB, {}, {}, p.key});
+    };
+    while (now != w.overlaps.end() || before != w.lastOverlaps.end()) {
+        if (before == w.lastOverlaps.end() || (now != w.overlaps.end() && now->key < before->key)) {
+            push(ContactKind::TriggerEnter, *now++);
+        } else if (now == w.overlaps.end() || before->key < now->key) {
+            push(ContactKind::TriggerExit, *before++);
+        } else {
+            ++now;
+            ++before;
+        }
+    }
+    std::swap(w.overlaps, w.lastOverlaps);
 }
 
 // Still the collider that touched, still in the world, and its object still in play.
 bool PhysicsWorld::Live(const Collider* c, uint32_t generation) {
-    if (!c || !c->fixture_ || c->generation_ != generation || !c->anchor_->body->IsEnabled()) return false;
+    if (!c || !c->InWorld() || c->generation_ != generation || !c->anchor_->body->IsEnabled()) return false;
     const SceneObject& o = c->Owner();
     return !o.IsDestroying() && o.ActiveInHierarchy();
 }
@@ -526,6 +746,9 @@ void RigidBody::Leave(bool rehome) {
     PhysicsWorld* world = anchor_->world;
     std::vector<Collider*> riders;
     for (b2Fixture* f = anchor_->body->GetFixtureList(); f; f = f->GetNext()) riders.push_back(ColliderOf(f));
+    const std::vector<Collider*> gridRiders = anchor_->gridRiders;
+    for (Collider* c : gridRiders) world->RemoveFromGrid(*c);
+    riders.insert(riders.end(), gridRiders.begin(), gridRiders.end());
     for (Collider* c : riders) c->Forget();
     BodyAnchor* a = anchor_;
     anchor_ = nullptr;
@@ -545,15 +768,30 @@ void RigidBody::PullState() {
 void RigidBody::ApplyAll() {
     if (!anchor_) return;
     b2Body* b = anchor_->body;
-    if (b->GetType() != ToB2(kind_)) b->SetType(ToB2(kind_));
+    ApplyType();
     b->SetFixedRotation(freezeRotation_);
     b->SetLinearVelocity({velocity_.x, velocity_.y});
     b->SetAngularVelocity(freezeRotation_ ? 0.0f : angularVelocity_ * kDegToRad);
     b->SetGravityScale(gravityScale_);
     b->SetLinearDamping(linearDrag_);
     b->SetAngularDamping(angularDrag_);
-    if (b->IsEnabled() != simulated_) b->SetEnabled(simulated_);
+    SetSimulated(simulated_);
     ApplyMass();
+}
+
+// A body that starts or stops being dynamic takes its triggers into the grid
+// or out of it.
+void RigidBody::ApplyType() {
+    b2Body* b = anchor_->body;
+    if (b->GetType() == ToB2(kind_)) return;
+    const bool wasDynamic = b->GetType() == b2_dynamicBody;
+    b->SetType(ToB2(kind_));
+    PhysicsWorld* world = anchor_->world;
+    if (!world->impl_->gridOn || wasDynamic == (kind_ == BodyKind::Dynamic)) return;
+    std::vector<Collider*> triggers = anchor_->gridRiders;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        if (f->IsSensor()) triggers.push_back(ColliderOf(f));
+    for (Collider* c : triggers) c->Refresh();
 }
 
 // Box2D derives mass from density; ours is set directly, and the shapes only
@@ -578,13 +816,15 @@ b2Body* RigidBody::Body() const {
 void RigidBody::SetKind(BodyKind kind) {
     kind_ = kind;
     if (!anchor_) return;
-    anchor_->body->SetType(ToB2(kind_));
+    ApplyType();
     ApplyMass();
 }
 
 void RigidBody::SetSimulated(bool simulated) {
     simulated_ = simulated;
-    if (anchor_) anchor_->body->SetEnabled(simulated);
+    if (!anchor_ || anchor_->body->IsEnabled() == simulated) return;
+    anchor_->body->SetEnabled(simulated);
+    anchor_->world->Reidentify(*anchor_);
 }
 
 Vec2 RigidBody::Velocity() const {
@@ -667,7 +907,7 @@ void Collider::Fields(FieldVisitor& f) {
     f("friction", friction_);
     f("bounciness", bounciness_);
     f("layer", layer_);
-    if (fixture_ && before != std::make_tuple(isTrigger_, offset_, friction_, bounciness_, layer_, Shape()))
+    if (InWorld() && before != std::make_tuple(isTrigger_, offset_, friction_, bounciness_, layer_, Shape()))
         Refresh();
 }
 
@@ -705,6 +945,7 @@ bool Collider::WantsFixture() const {
 
 void Collider::Forget() {
     fixture_ = nullptr;
+    gridSlot_ = -1;
     anchor_ = nullptr;
     world_ = nullptr;
     ++generation_;
