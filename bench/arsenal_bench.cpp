@@ -99,6 +99,7 @@ void BM_ArsenalFrame(benchmark::State& state) {
     }
     state.counters["enemies"] = static_cast<double>(n);
     state.counters["objects"] = static_cast<double>(battle.scene.ObjectCount());
+    state.counters["contacts"] = static_cast<double>(battle.physics.Stats().contacts);
     state.counters["kills/frame"] =
         static_cast<double>(battle.hub->CurrentKilled - killedBefore) / static_cast<double>(state.iterations());
 }
