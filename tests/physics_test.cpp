@@ -361,6 +361,12 @@ TEST_F(Physics, LeavingTheWorldIsSilentAndComingBackOverlappingEntersAgain) {
         {"object deactivated", [](SceneObject& a, bool on) { a.SetActive(on); }, false},
         {"parent deactivated", [](SceneObject& a, bool on) { a.Parent()->SetActive(on); }, false},
         {"body not simulated", [](SceneObject& a, bool on) { a.Get<RigidBody>()->SetSimulated(on); }, false},
+        {"body not simulated and back at once",
+         [](SceneObject& a, bool) {
+             a.Get<RigidBody>()->SetSimulated(false);
+             a.Get<RigidBody>()->SetSimulated(true);
+         },
+         true},
         {"body disabled: the collider moves to a body of its own and back",
          [](SceneObject& a, bool on) { a.Get<RigidBody>()->SetEnabled(on); }, true},
         {"shape edited",

@@ -484,9 +484,12 @@ void PhysicsWorld::RemoveFromGrid(Collider& c) {
 // enters afresh where it overlaps, as Box2D does with its fixtures: its
 // colliders count as new ones.
 void PhysicsWorld::Reidentify(BodyAnchor& a) {
-    for (b2Fixture* f = a.body->GetFixtureList(); f; f = f->GetNext())
-        ColliderOf(f)->serial_ = impl_->nextSerial++;
-    for (Collider* c : a.gridRiders) c->serial_ = impl_->nextSerial++;
+    auto renew = [this](Collider& c) {
+        c.serial_ = impl_->nextSerial++;
+        ++c.generation_;  // what it touched before is not reported, not even an exit
+    };
+    for (b2Fixture* f = a.body->GetFixtureList(); f; f = f->GetNext()) renew(*ColliderOf(f));
+    for (Collider* c : a.gridRiders) renew(*c);
 }
 
 // Colliders below a body that just came into the world move onto it, unless
