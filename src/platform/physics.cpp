@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <tuple>
 #include <unordered_map>
@@ -112,6 +113,18 @@ struct GridCollider {
     bool Moves() const { return !anchor->rb; }
 };
 
+// The grid of one layer's triggers: a collider looks only in the grids of the
+// layers it meets, so an enemy never even sees the other enemies.
+struct LayerGrid {
+    TriggerGrid cells;
+    std::vector<b2AABB> boxes;   // this step's, of the colliders whose body is simulated
+    std::vector<uint32_t> slots;  // the grid slot of each box
+};
+
+int LayerOfBits(uint16 category) {
+    return std::countr_zero(static_cast<unsigned>(category));
+}
+
 // Two colliders touching in this step, lower serial first.
 struct GridPair {
     uint64_t key;
@@ -174,9 +187,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     // The trigger grid.
     bool gridOn = true;
     std::vector<GridCollider> grid;  // Collider::gridSlot_ indexes it
-    std::vector<b2AABB> gridBoxes;   // this step's, of the colliders whose body is simulated
-    std::vector<uint32_t> gridLive;  // the grid slot of each box
-    TriggerGrid broadPhase;
+    std::array<LayerGrid, CollisionLayers::kMaxLayers> layerGrids;
     std::vector<GridPair> overlaps;      // this step's, sorted by key
     std::vector<GridPair> lastOverlaps;  // the step before's
     int gridCandidates = 0;
@@ -587,42 +598,54 @@ void PhysicsWorld::PhysicsStep(Scene& scene, float dt) {
 
 void PhysicsWorld::FindGridContacts() {
     Impl& w = *impl_;
-    w.gridBoxes.clear();
-    w.gridLive.clear();
     w.overlaps.clear();
     w.gridCandidates = 0;
-    uint16 categories = 0;
-    uint16 masks = 0;
+    for (LayerGrid& lg : w.layerGrids) {
+        lg.boxes.clear();
+        lg.slots.clear();
+    }
+    uint16 present = 0;  // layers with grid colliders
     for (uint32_t slot = 0; slot < w.grid.size(); ++slot) {
         const GridCollider& g = w.grid[slot];
         const b2Body* body = g.anchor->body;
         if (!body->IsEnabled()) continue;
         b2AABB box;
         g.Shape().ComputeAABB(&box, body->GetTransform(), 0);
-        w.gridBoxes.push_back(box);
-        w.gridLive.push_back(slot);
-        categories |= g.filter.categoryBits;
-        masks |= g.filter.maskBits;
+        LayerGrid& lg = w.layerGrids[static_cast<size_t>(LayerOfBits(g.filter.categoryBits))];
+        lg.boxes.push_back(box);
+        lg.slots.push_back(slot);
+        present |= g.filter.categoryBits;
     }
-    if (!w.gridBoxes.empty()) {
-        w.broadPhase.Build(w.gridBoxes);
-        // Grid against grid: each pair once, from its lower index, except that
-        // wide boxes (kept out of the cells) are met from the narrow side.
-        for (uint32_t i = 0; i < w.gridBoxes.size(); ++i) {
-            const GridCollider& gi = w.grid[w.gridLive[i]];
-            if (!(gi.filter.maskBits & categories)) continue;
-            const bool wide = w.broadPhase.Wide(w.gridBoxes[i]);
-            auto visit = [&](uint32_t j) {
-                if (j <= i && (wide || !w.broadPhase.Wide(w.gridBoxes[j]))) return;
-                const GridCollider& gj = w.grid[w.gridLive[j]];
-                if (!MayTouch(*gi.anchor, gi.Moves(), gi.filter, *gj.anchor, gj.Moves(), gj.filter)) return;
-                w.Consider(*gi.collider, gi.Shape(), gi.anchor->body->GetTransform(), *gj.collider,
-                           gj.Shape(), gj.anchor->body->GetTransform());
-            };
-            if (wide) {
-                for (uint32_t j : w.broadPhase.WideBoxes()) visit(j);
-            } else {
-                w.broadPhase.Query(w.gridBoxes[i], visit);
+    if (present) {
+        for (LayerGrid& lg : w.layerGrids)
+            if (!lg.boxes.empty()) lg.cells.Build(lg.boxes);
+        auto consider = [&w](const GridCollider& x, const GridCollider& y) {
+            if (!MayTouch(*x.anchor, x.Moves(), x.filter, *y.anchor, y.Moves(), y.filter)) return;
+            w.Consider(*x.collider, x.Shape(), x.anchor->body->GetTransform(), *y.collider, y.Shape(),
+                       y.anchor->body->GetTransform());
+        };
+        // Grid against grid, each pair once: a layer looks in its own grid
+        // (pairs from their lower index, wide boxes met from the narrow side)
+        // and in those of the higher layers it meets.
+        for (int l = 0; l < CollisionLayers::kMaxLayers; ++l) {
+            const LayerGrid& own = w.layerGrids[static_cast<size_t>(l)];
+            for (uint32_t i = 0; i < own.boxes.size(); ++i) {
+                const GridCollider& gi = w.grid[own.slots[i]];
+                const b2AABB& box = own.boxes[i];
+                uint32_t others = static_cast<uint32_t>(gi.filter.maskBits & present) & ~((2u << l) - 1);
+                for (; others; others &= others - 1) {
+                    const LayerGrid& lg = w.layerGrids[static_cast<size_t>(std::countr_zero(others))];
+                    lg.cells.Query(box, [&](uint32_t j) { consider(gi, w.grid[lg.slots[j]]); });
+                }
+                if (!(gi.filter.maskBits & gi.filter.categoryBits)) continue;
+                const bool wide = own.cells.IsWide(i);
+                auto same = [&](uint32_t j) {
+                    if (j <= i && (wide || !own.cells.IsWide(j))) return;
+                    consider(gi, w.grid[own.slots[j]]);
+                };
+                if (!wide) own.cells.Query(box, same, false);
+                for (uint32_t j : own.cells.WideBoxes())
+                    if (Overlap(box, own.boxes[j])) same(j);
             }
         }
         // Box2D's colliders whose layers meet the grid's look for them there.
@@ -633,16 +656,20 @@ void PhysicsWorld::FindGridContacts() {
             const bool moves = body->GetType() == b2_dynamicBody;
             for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
                 const b2Filter& filter = f->GetFilterData();
-                if (!(filter.maskBits & categories) || !(filter.categoryBits & masks)) continue;
+                uint32_t layers = filter.maskBits & present;
+                if (!layers) continue;
                 b2AABB box;
                 f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
                 Collider& c = *ColliderOf(const_cast<b2Fixture*>(f));
-                w.broadPhase.Query(box, [&](uint32_t j) {
-                    const GridCollider& g = w.grid[w.gridLive[j]];
-                    if (!MayTouch(a, moves, filter, *g.anchor, g.Moves(), g.filter)) return;
-                    w.Consider(c, *f->GetShape(), body->GetTransform(), *g.collider, g.Shape(),
-                               g.anchor->body->GetTransform());
-                });
+                for (; layers; layers &= layers - 1) {
+                    const LayerGrid& lg = w.layerGrids[static_cast<size_t>(std::countr_zero(layers))];
+                    lg.cells.Query(box, [&](uint32_t j) {
+                        const GridCollider& g = w.grid[lg.slots[j]];
+                        if (!MayTouch(a, moves, filter, *g.anchor, g.Moves(), g.filter)) return;
+                        w.Consider(c, *f->GetShape(), body->GetTransform(), *g.collider, g.Shape(),
+                                   g.anchor->body->GetTransform());
+                    });
+                }
             }
         }
     }

@@ -24,15 +24,11 @@ uint32_t TriggerGrid::Bucket(Cell c) const {
     return ((static_cast<uint32_t>(c.x) * 73856093u) ^ (static_cast<uint32_t>(c.y) * 19349663u)) & mask_;
 }
 
-bool TriggerGrid::Wide(const b2AABB& box) const {
-    const Cell lo = CellOf(box.lowerBound);
-    const Cell hi = CellOf(box.upperBound);
-    return hi.x - lo.x >= kMaxSpan || hi.y - lo.y >= kMaxSpan;
-}
-
 void TriggerGrid::Build(const std::vector<b2AABB>& boxes) {
     boxes_ = &boxes;
     wide_.clear();
+    isWide_.assign(boxes.size(), 0);
+    lowCell_.resize(boxes.size());
     items_.clear();
     entryBucket_.clear();
     entryBox_.clear();
@@ -53,12 +49,14 @@ void TriggerGrid::Build(const std::vector<b2AABB>& boxes) {
     // two cells of one bucket goes in once.
     for (uint32_t i = 0; i < boxes.size(); ++i) {
         const b2AABB& box = boxes[i];
-        if (Wide(box)) {
-            wide_.push_back(i);
-            continue;
-        }
         const Cell lo = CellOf(box.lowerBound);
         const Cell hi = CellOf(box.upperBound);
+        lowCell_[i] = lo;
+        if (Wide(lo, hi)) {
+            wide_.push_back(i);
+            isWide_[i] = 1;
+            continue;
+        }
         const size_t first = entryBucket_.size();
         for (int32_t y = lo.y; y <= hi.y; ++y) {
             for (int32_t x = lo.x; x <= hi.x; ++x) {

@@ -21,14 +21,15 @@ public:
     // The grid refers to `boxes` until the next Build.
     void Build(const std::vector<b2AABB>& boxes);
 
-    // visit(i) for every box i that overlaps `box`, each once, in no set order.
+    // visit(i) for every box i that overlaps `box`, each once, in no set order;
+    // the wide boxes only when asked.
     template <class Visit>
-    void Query(const b2AABB& box, Visit&& visit) const;
+    void Query(const b2AABB& box, Visit&& visit, bool wideToo = true) const;
 
     float CellSize() const { return cell_; }
     // Boxes kept aside as too wide for the cells.
     const std::vector<uint32_t>& WideBoxes() const { return wide_; }
-    bool Wide(const b2AABB& box) const;
+    bool IsWide(uint32_t box) const { return isWide_[box] != 0; }
 
 private:
     struct Cell {
@@ -37,6 +38,7 @@ private:
     };
     Cell CellOf(b2Vec2 p) const;
     uint32_t Bucket(Cell c) const;
+    bool Wide(Cell lo, Cell hi) const { return hi.x - lo.x >= kMaxSpan || hi.y - lo.y >= kMaxSpan; }
 
     const std::vector<b2AABB>* boxes_ = nullptr;
     float cell_ = 1.0f;
@@ -44,6 +46,8 @@ private:
     std::vector<uint32_t> start_;  // per bucket, into items_; one more at the end
     std::vector<uint32_t> items_;  // box indices, bucket by bucket
     std::vector<uint32_t> wide_;
+    std::vector<uint8_t> isWide_;  // per box
+    std::vector<Cell> lowCell_;    // per box: the cell of its lower corner
     std::vector<uint32_t> entryBucket_;  // scratch: (bucket, box) pairs of the sort
     std::vector<uint32_t> entryBox_;
 };
@@ -54,11 +58,12 @@ inline bool Overlap(const b2AABB& a, const b2AABB& b) {
 }
 
 template <class Visit>
-void TriggerGrid::Query(const b2AABB& box, Visit&& visit) const {
+void TriggerGrid::Query(const b2AABB& box, Visit&& visit, bool wideToo) const {
     if (!boxes_) return;
     const std::vector<b2AABB>& boxes = *boxes_;
-    for (uint32_t i : wide_)
-        if (Overlap(box, boxes[i])) visit(i);
+    if (wideToo)
+        for (uint32_t i : wide_)
+            if (Overlap(box, boxes[i])) visit(i);
     if (items_.empty()) return;
     const Cell lo = CellOf(box.lowerBound);
     const Cell hi = CellOf(box.upperBound);
@@ -67,7 +72,7 @@ void TriggerGrid::Query(const b2AABB& box, Visit&& visit) const {
     if (static_cast<int64_t>(hi.x) - lo.x >= 2 * kMaxSpan ||
         static_cast<int64_t>(hi.y) - lo.y >= 2 * kMaxSpan) {
         for (uint32_t i = 0; i < boxes.size(); ++i)
-            if (!Wide(boxes[i]) && Overlap(box, boxes[i])) visit(i);
+            if (!isWide_[i] && Overlap(box, boxes[i])) visit(i);
         return;
     }
     for (int32_t y = lo.y; y <= hi.y; ++y) {
@@ -78,10 +83,10 @@ void TriggerGrid::Query(const b2AABB& box, Visit&& visit) const {
                 const b2AABB& other = boxes[i];
                 if (!Overlap(box, other)) continue;
                 // Each pair is seen in one cell only: the one holding the lower
-                // corner of the two boxes' intersection.
-                const Cell corner = CellOf(b2Vec2(std::max(box.lowerBound.x, other.lowerBound.x),
-                                                  std::max(box.lowerBound.y, other.lowerBound.y)));
-                if (corner == Cell{x, y}) visit(i);
+                // corner of the two boxes' intersection (cells grow with the
+                // coordinates, so that is the larger of the two lower cells).
+                const Cell& low = lowCell_[i];
+                if (std::max(lo.x, low.x) == x && std::max(lo.y, low.y) == y) visit(i);
             }
         }
     }
