@@ -527,6 +527,11 @@ void PhysicsWorld::PushTransforms() {
         BodyAnchor& a = *ptr;
         b2Body* b = a.body;
         if (!b->IsEnabled()) continue;
+        // A code-moved body with nothing of it in Box2D (an enemy, whose
+        // trigger is in the grid) need not be an island of its own every step.
+        if (!b->GetFixtureList() && b->GetType() != b2_dynamicBody && b->IsAwake() &&
+            b->GetLinearVelocity() == b2Vec2_zero && b->GetAngularVelocity() == 0.0f)
+            b->SetAwake(false);
         const SceneObject& o = *a.object;
         const Vec3 p = o.Position();
         const float r = o.Rotation();
