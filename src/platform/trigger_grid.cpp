@@ -45,6 +45,13 @@ void TriggerGrid::Build(const std::vector<b2AABB>& boxes) {
     mask_ = buckets - 1;
     start_.assign(buckets + 1, 0);
 
+    // A narrow box covers at most kMaxSpan² cells: with room for that, a
+    // crowd no bigger than one seen before never makes the buffers grow.
+    const size_t most = boxes.size() * kMaxSpan * kMaxSpan;
+    entryBucket_.reserve(most);
+    entryBox_.reserve(most);
+    items_.reserve(most);
+
     // The entries (bucket, box) of every cell each box covers; a box covering
     // two cells of one bucket goes in once.
     for (uint32_t i = 0; i < boxes.size(); ++i) {
