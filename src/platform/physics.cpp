@@ -590,14 +590,15 @@ void PhysicsWorld::PhysicsStep(Scene& scene, float dt) {
     impl_->stepping = false;
     PullTransforms();
     // Triggers pair by pair in joining order, wherever they were found; then
-    // collisions as Box2D found them.
-    std::stable_sort(impl_->pending.begin(), impl_->pending.end(),
-                     [](const PendingContact& x, const PendingContact& y) {
-                         const bool xt = x.kind != ContactKind::CollisionEnter;
-                         const bool yt = y.kind != ContactKind::CollisionEnter;
-                         if (xt != yt) return xt;
-                         return xt && x.pair < y.pair;
-                     });
+    // collisions as Box2D found them. Most steps are in order already.
+    auto before = [](const PendingContact& x, const PendingContact& y) {
+        const bool xt = x.kind != ContactKind::CollisionEnter;
+        const bool yt = y.kind != ContactKind::CollisionEnter;
+        if (xt != yt) return xt;
+        return xt && x.pair < y.pair;
+    };
+    if (!std::is_sorted(impl_->pending.begin(), impl_->pending.end(), before))
+        std::stable_sort(impl_->pending.begin(), impl_->pending.end(), before);
     Dispatch(scene);
 }
 
