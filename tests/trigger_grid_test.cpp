@@ -144,7 +144,6 @@ public:
     void Frame() {
         ++frame;
         for (engine::SceneObject* o : things) {
-            if (o->IsDestroying()) continue;
             if (!o->Get<engine::RigidBody>() || o->Get<engine::RigidBody>()->Kind() != BodyKind::Dynamic)
                 o->Translate({random.Range(-0.3f, 0.3f), random.Range(-0.3f, 0.3f), 0.0f});
         }
@@ -161,14 +160,15 @@ public:
                 if (auto* rb = o->Get<engine::RigidBody>()) rb->SetSimulated(!rb->Simulated());
                 break;
             case 3:
-                if (!o->IsDestroying()) scene.Destroy(o);
+                scene.Destroy(o);
                 Spawn();
                 break;
             default:
                 break;
         }
-        scene.RunFrame(0.02);
+        // Destroyed objects go at the end of the frame.
         std::erase_if(things, [](engine::SceneObject* t) { return t->IsDestroying(); });
+        scene.RunFrame(0.02);
     }
 
     engine::PhysicsWorld world{{0.0f, 0.0f}};
