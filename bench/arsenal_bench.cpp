@@ -19,6 +19,7 @@
 #include "platform/scene.h"
 #include "platform/scene_file.h"
 #include "platform/scene_object.h"
+#include "shared/game_layers.h"
 #include "shared/game_types.h"
 #include "weapons/sprite_weapons.h"
 
@@ -33,6 +34,7 @@ public:
         game::RegisterGameTypes();
         scene.SetRandom(&random);
         scene.SetStore(store.get());
+        physics.SetLayers(game::GameLayers());
         scene.AddSystem(physics);
         scene.AddSystem(adverts);
         engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
@@ -97,6 +99,7 @@ void BM_ArsenalFrame(benchmark::State& state) {
     }
     state.counters["enemies"] = static_cast<double>(n);
     state.counters["objects"] = static_cast<double>(battle.scene.ObjectCount());
+    state.counters["contacts"] = static_cast<double>(battle.physics.Stats().contacts);
     state.counters["kills/frame"] =
         static_cast<double>(battle.hub->CurrentKilled - killedBefore) / static_cast<double>(state.iterations());
 }

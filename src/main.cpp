@@ -8,6 +8,7 @@
 #include <string>
 
 #include "battle/horde_drill.h"
+#include "shared/game_layers.h"
 #include "shared/game_types.h"
 #include "shared/stored_keys.h"
 #include "platform/adverts.h"
@@ -197,6 +198,7 @@ int main(int argc, char** argv) {
     // components can always let go of what they hold; the services that were
     // declared after the scene take themselves off it as they are destroyed.
     engine::PhysicsWorld physics({0.0f, 0.0f});  // seen from above: no gravity
+    physics.SetLayers(game::GameLayers());
     engine::Scene scene;
     scene.SetRandom(&random);
     scene.SetStore(store.get());

@@ -361,6 +361,12 @@ TEST_F(Physics, LeavingTheWorldIsSilentAndComingBackOverlappingEntersAgain) {
         {"object deactivated", [](SceneObject& a, bool on) { a.SetActive(on); }, false},
         {"parent deactivated", [](SceneObject& a, bool on) { a.Parent()->SetActive(on); }, false},
         {"body not simulated", [](SceneObject& a, bool on) { a.Get<RigidBody>()->SetSimulated(on); }, false},
+        {"body not simulated and back at once",
+         [](SceneObject& a, bool) {
+             a.Get<RigidBody>()->SetSimulated(false);
+             a.Get<RigidBody>()->SetSimulated(true);
+         },
+         true},
         {"body disabled: the collider moves to a body of its own and back",
          [](SceneObject& a, bool on) { a.Get<RigidBody>()->SetEnabled(on); }, true},
         {"shape edited",
@@ -369,44 +375,49 @@ TEST_F(Physics, LeavingTheWorldIsSilentAndComingBackOverlappingEntersAgain) {
          },
          true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        journal.clear();
-        SceneObject& holder = scene.Create("Holder");
-        SceneObject& a = scene.Create("A", &holder);
-        a.Add<RigidBody>().SetGravityScale(0.0f);
-        AddCollider(a, {});
-        Listen(a);
-        SceneObject& b = Make("B", {0.5f, 0.0f});
-        auto bothEnter = [this] {
-            return Words("A.enter:B@" + std::to_string(step) + " B.enter:A@" + std::to_string(step));
-        };
-        Frame();
-        EXPECT_EQ(Sorted(journal), bothEnter());
-        EXPECT_EQ(world.Box2D().GetProxyCount(), 2);
-
-        journal.clear();
-        c.toggle(a, false);
-        if (c.rejoinsAtOnce) {
-            EXPECT_EQ(world.Box2D().GetProxyCount(), 2);
+    // B, a bare trigger, is in the trigger grid unless the world keeps it in Box2D.
+    auto InBroadPhase = [this] { return world.Box2D().GetProxyCount() + world.Stats().gridColliders; };
+    for (const bool grid : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (grid ? ", grid triggers" : ", Box2D sensors"));
+            world.SetGridTriggers(grid);
+            journal.clear();
+            SceneObject& holder = scene.Create("Holder");
+            SceneObject& a = scene.Create("A", &holder);
+            a.Add<RigidBody>().SetGravityScale(0.0f);
+            AddCollider(a, {});
+            Listen(a);
+            SceneObject& b = Make("B", {0.5f, 0.0f});
+            auto bothEnter = [this] {
+                return Words("A.enter:B@" + std::to_string(step) + " B.enter:A@" + std::to_string(step));
+            };
             Frame();
             EXPECT_EQ(Sorted(journal), bothEnter());
+            EXPECT_EQ(InBroadPhase(), 2);
+
             journal.clear();
-        } else {
-            EXPECT_EQ(world.Box2D().GetProxyCount(), 1);  // out of the broad phase
-            for (float x : {3.0f, 0.5f, 3.0f, 0.5f}) {    // B comes and goes while A is out
-                b.SetPosition({x, 0.0f});
+            c.toggle(a, false);
+            if (c.rejoinsAtOnce) {
+                EXPECT_EQ(InBroadPhase(), 2);
                 Frame();
+                EXPECT_EQ(Sorted(journal), bothEnter());
+                journal.clear();
+            } else {
+                EXPECT_EQ(InBroadPhase(), 1);               // out of the broad phase
+                for (float x : {3.0f, 0.5f, 3.0f, 0.5f}) {  // B comes and goes while A is out
+                    b.SetPosition({x, 0.0f});
+                    Frame();
+                }
+                EXPECT_EQ(journal, Journal{});
             }
-            EXPECT_EQ(journal, Journal{});
+            c.toggle(a, true);
+            Frame();
+            EXPECT_EQ(Sorted(journal), bothEnter());
+            EXPECT_EQ(InBroadPhase(), 2);
+            scene.Destroy(&holder);
+            scene.Destroy(&b);
+            Frame();
         }
-        c.toggle(a, true);
-        Frame();
-        EXPECT_EQ(Sorted(journal), bothEnter());
-        EXPECT_EQ(world.Box2D().GetProxyCount(), 2);
-        scene.Destroy(&holder);
-        scene.Destroy(&b);
-        Frame();
     }
 }
 
@@ -757,6 +768,7 @@ public:
     void Int(std::string_view n, int32_t&) override { names.emplace_back(n); }
     void Float(std::string_view n, float&) override { names.emplace_back(n); }
     void Vector2(std::string_view n, Vec2&) override { names.emplace_back(n); }
+    void String(std::string_view n, std::string&) override { names.emplace_back(n); }
 };
 
 // Sets one Vec2 or float field by name, as a scene file would.
@@ -783,8 +795,8 @@ TEST_F(Physics, FieldsListEveryPropertyUnderStableNames) {
         {&o.Add<RigidBody>(),
          {"kind", "simulated", "velocity", "angularVelocity", "gravityScale", "mass", "linearDrag",
           "angularDrag", "freezeRotation"}},
-        {&o.Add<CircleCollider>(), {"isTrigger", "offset", "radius", "friction", "bounciness"}},
-        {&o.Add<BoxCollider>(), {"isTrigger", "offset", "size", "friction", "bounciness"}},
+        {&o.Add<CircleCollider>(), {"isTrigger", "offset", "radius", "friction", "bounciness", "layer"}},
+        {&o.Add<BoxCollider>(), {"isTrigger", "offset", "size", "friction", "bounciness", "layer"}},
     };
     for (const Case& c : cases) {
         Names names;

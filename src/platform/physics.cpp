@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/scene_object.h"
+#include "platform/trigger_grid.h"
 
 namespace engine {
 
@@ -21,10 +24,11 @@ struct BodyAnchor {
     PhysicsWorld* world = nullptr;
     b2Body* body = nullptr;
     SceneObject* object = nullptr;
-    RigidBody* rb = nullptr;  // null: a bare collider's body
-    bool trigger = false;     // bare bodies: holds the triggers
-    int fixtures = 0;
-    size_t index = 0;  // in Impl::anchors
+    RigidBody* rb = nullptr;            // null: a bare collider's body
+    bool trigger = false;               // bare bodies: holds the triggers
+    int fixtures = 0;                   // its colliders, grid ones included
+    std::vector<Collider*> gridRiders;  // those in the trigger grid
+    size_t index = 0;                   // in Impl::anchors
     // The transform as last synced, to spot moves made by game code.
     Vec2 pose;
     float rotation = 0.0f;
@@ -87,7 +91,58 @@ struct PendingContact {
     uint32_t generationB;
     Vec2 normal;  // from a to b, as Box2D has it
     Vec2 point;
+    uint64_t pair = 0;  // triggers: the two serials, lower first (a's)
 };
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    return (static_cast<uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+}
+
+// A trigger in the grid: its shape in its body's frame, and what Box2D would
+// have known of it as a fixture.
+struct GridCollider {
+    Collider* collider;
+    BodyAnchor* anchor;
+    bool circle;
+    b2CircleShape round;
+    b2PolygonShape box;
+    b2Filter filter;
+
+    const b2Shape& Shape() const { return circle ? static_cast<const b2Shape&>(round) : box; }
+    // A bare trigger moves as a dynamic body would; one on a user body moves with it.
+    bool Moves() const { return !anchor->rb; }
+};
+
+// The grid of one layer's triggers: a collider looks only in the grids of the
+// layers it meets, so an enemy never even sees the other enemies.
+struct LayerGrid {
+    TriggerGrid cells;
+    std::vector<b2AABB> boxes;   // this step's, of the colliders whose body is simulated
+    std::vector<uint32_t> slots;  // the grid slot of each box
+};
+
+int LayerOfBits(uint16 category) {
+    return std::countr_zero(static_cast<unsigned>(category));
+}
+
+// Two colliders touching in this step, lower serial first.
+struct GridPair {
+    uint64_t key;
+    Ref<Collider> a;
+    Ref<Collider> b;
+    uint32_t generationA;
+    uint32_t generationB;
+};
+
+// Box2D's own rules for whether two fixtures may touch at all, and ours:
+// layers meet, one side moves, not one body, and not one thing moved by code.
+bool MayTouch(const BodyAnchor& a, bool aMoves, const b2Filter& fa, const BodyAnchor& b, bool bMoves,
+              const b2Filter& fb) {
+    if (!(fa.categoryBits & fb.maskBits) || !(fb.categoryBits & fa.maskBits)) return false;
+    if (&a == &b || (!aMoves && !bMoves)) return false;
+    if (a.rb || b.rb) return true;
+    return a.object != b.object && !a.object->IsChildOf(*b.object) && !b.object->IsChildOf(*a.object);
+}
 
 // One side of a contact, taken before any hook runs: hooks may move colliders.
 struct Side {
@@ -120,16 +175,41 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     }
 
     b2World world;
+    CollisionLayers layers;
+    std::vector<std::string> unknownLayers;  // told once each
     std::vector<std::unique_ptr<BodyAnchor>> anchors;
     std::unordered_map<const SceneObject*, std::array<BodyAnchor*, 2>> bare;  // [solid, trigger]
     std::vector<PendingContact> pending;
     std::vector<PendingContact> dispatching;
     bool stepping = false;  // contacts ending outside the step are fixtures leaving: not reported
+    uint32_t nextSerial = 1;
+
+    // The trigger grid.
+    bool gridOn = true;
+    std::vector<GridCollider> grid;  // Collider::gridSlot_ indexes it
+    std::array<LayerGrid, CollisionLayers::kMaxLayers> layerGrids;
+    std::vector<GridPair> overlaps;      // this step's, sorted by key
+    std::vector<GridPair> lastOverlaps;  // the step before's
+    int gridCandidates = 0;
 
     void Push(ContactKind kind, b2Contact* contact, Vec2 normal = {}, Vec2 point = {}) {
         Collider* a = ColliderOf(contact->GetFixtureA());
         Collider* b = ColliderOf(contact->GetFixtureB());
-        pending.push_back({kind, a, b, a->generation_, b->generation_, normal, point});
+        if (kind != ContactKind::CollisionEnter && b->serial_ < a->serial_)
+            std::swap(a, b);  // no normal to turn
+        pending.push_back(
+            {kind, a, b, a->generation_, b->generation_, normal, point, PairKey(a->serial_, b->serial_)});
+    }
+
+    // Tests one candidate pair of the grid's step exactly.
+    void Consider(Collider& a, const b2Shape& sa, const b2Transform& xa, Collider& b, const b2Shape& sb,
+                  const b2Transform& xb) {
+        ++gridCandidates;
+        if (!b2TestOverlap(&sa, 0, &sb, 0, xa, xb)) return;
+        Collider* lo = &a;
+        Collider* hi = &b;
+        if (hi->serial_ < lo->serial_) std::swap(lo, hi);
+        overlaps.push_back({PairKey(lo->serial_, hi->serial_), lo, hi, lo->generation_, hi->generation_});
     }
 
     void BeginContact(b2Contact* contact) override {
@@ -171,6 +251,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (auto& a : impl_->anchors) {
         if (a->rb) a->rb->anchor_ = nullptr;
         for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) ColliderOf(f)->Forget();
+        for (Collider* c : a->gridRiders) c->Forget();
     }
 }
 
@@ -181,6 +262,63 @@ Vec2 PhysicsWorld::Gravity() const {
 
 void PhysicsWorld::SetGravity(Vec2 gravity) {
     impl_->world.SetGravity({gravity.x, gravity.y});
+}
+
+const CollisionLayers& PhysicsWorld::Layers() const {
+    return impl_->layers;
+}
+
+void PhysicsWorld::SetLayers(const CollisionLayers& layers) {
+    impl_->layers = layers;
+    impl_->unknownLayers.clear();
+    Rehome();
+}
+
+bool PhysicsWorld::GridTriggers() const {
+    return impl_->gridOn;
+}
+
+void PhysicsWorld::SetGridTriggers(bool on) {
+    if (on == impl_->gridOn) return;
+    impl_->gridOn = on;
+    Rehome();
+}
+
+// Every collider leaves and joins again, all leaving first: the bodies made
+// for bare colliders go and come back as the new rules make them.
+void PhysicsWorld::Rehome() {
+    std::vector<Collider*> placed;
+    for (const auto& a : impl_->anchors) {
+        for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) placed.push_back(ColliderOf(f));
+        placed.insert(placed.end(), a->gridRiders.begin(), a->gridRiders.end());
+    }
+    for (Collider* c : placed) Detach(*c);
+    for (Collider* c : placed)
+        if (c->WantsFixture()) Attach(*c);
+}
+
+int PhysicsWorld::LayerOf(const Collider& c) {
+    const int layer = impl_->layers.Find(c.layer_);
+    if (layer >= 0) return layer;
+    // A world that names no layers puts everything on Default without a word.
+    auto& told = impl_->unknownLayers;
+    if (impl_->layers.Count() > 1 && std::find(told.begin(), told.end(), c.layer_) == told.end()) {
+        told.push_back(c.layer_);
+        Log::Warning("Unknown collision layer \"" + c.layer_ + "\" (on " + c.Owner().Name() +
+                     "): it meets every layer");
+    }
+    return CollisionLayers::kDefault;
+}
+
+PhysicsStats PhysicsWorld::Stats() const {
+    PhysicsStats s;
+    s.bodies = impl_->world.GetBodyCount();
+    s.contacts = impl_->world.GetContactCount() + impl_->gridCandidates;
+    s.touching = static_cast<int>(impl_->lastOverlaps.size());
+    s.gridColliders = static_cast<int>(impl_->grid.size());
+    for (const b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
+        if (c->IsTouching()) ++s.touching;
+    return s;
 }
 
 int PhysicsWorld::BodyCount() const {
@@ -215,9 +353,10 @@ BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool tri
         d.gravityScale = rb->gravityScale_;
         d.enabled = rb->simulated_;
     } else {
-        // Triggers need a dynamic body to be seen by other code-moved ones;
-        // it has no gravity and only sensors, so nothing ever moves it.
-        d.type = trigger ? b2_dynamicBody : b2_staticBody;
+        // Box2D needs a dynamic body for triggers to be seen by other
+        // code-moved ones; it has no gravity and only sensors, so nothing ever
+        // moves it. Grid triggers need no more of Box2D than a pose.
+        d.type = trigger && !impl_->gridOn ? b2_dynamicBody : b2_staticBody;
         d.gravityScale = 0.0f;
         d.fixedRotation = true;
     }
@@ -258,7 +397,7 @@ BodyAnchor& PhysicsWorld::BareAnchor(SceneObject& object, bool trigger) {
 }
 
 void PhysicsWorld::Attach(Collider& c) {
-    if (c.fixture_) return;
+    if (c.InWorld()) return;
     SceneObject& owner = c.Owner();
     RigidBody* rb = nullptr;
     for (SceneObject* o = &owner; o && !rb; o = o->Parent()) {
@@ -304,8 +443,19 @@ void PhysicsWorld::Attach(Collider& c) {
     def.friction = c.friction_;
     def.restitution = c.bounciness_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    const int layer = LayerOf(c);
+    def.filter.categoryBits = static_cast<uint16>(1u << layer);
+    def.filter.maskBits = impl_->layers.Mask(layer);
 
-    c.fixture_ = a.body->CreateFixture(&def);
+    c.serial_ = impl_->nextSerial++;
+    // Triggers that code moves go to the grid; a dynamic body's stay with it in Box2D.
+    if (impl_->gridOn && c.isTrigger_ && !(rb && rb->kind_ == BodyKind::Dynamic)) {
+        c.gridSlot_ = static_cast<int>(impl_->grid.size());
+        impl_->grid.push_back({&c, &a, shape.circle, circle, box, def.filter});
+        a.gridRiders.push_back(&c);
+    } else {
+        c.fixture_ = a.body->CreateFixture(&def);
+    }
     c.anchor_ = &a;
     c.world_ = this;
     ++c.generation_;
@@ -314,15 +464,43 @@ void PhysicsWorld::Attach(Collider& c) {
 }
 
 void PhysicsWorld::Detach(Collider& c) {
-    if (!c.fixture_) return;
+    if (!c.InWorld()) return;
     BodyAnchor& a = *c.anchor_;
-    a.body->DestroyFixture(c.fixture_);  // no exits: see Impl::stepping
+    if (c.fixture_)
+        a.body->DestroyFixture(c.fixture_);  // no exits: see Impl::stepping
+    else
+        RemoveFromGrid(c);  // its pairs end without an exit: see Live()
     c.Forget();
     --a.fixtures;
     if (a.rb)
         a.rb->ApplyMass();
     else if (a.fixtures == 0)
         RemoveAnchor(a);
+}
+
+void PhysicsWorld::RemoveFromGrid(Collider& c) {
+    auto& grid = impl_->grid;
+    const auto slot = static_cast<size_t>(c.gridSlot_);
+    if (slot + 1 != grid.size()) {
+        grid[slot] = grid.back();
+        grid[slot].collider->gridSlot_ = static_cast<int>(slot);
+    }
+    grid.pop_back();
+    auto& riders = c.anchor_->gridRiders;
+    riders.erase(std::find(riders.begin(), riders.end(), &c));
+    c.gridSlot_ = -1;
+}
+
+// A body that stops and starts being simulated ends its contacts silently and
+// enters afresh where it overlaps, as Box2D does with its fixtures: its
+// colliders count as new ones.
+void PhysicsWorld::Reidentify(BodyAnchor& a) {
+    auto renew = [this](Collider& c) {
+        c.serial_ = impl_->nextSerial++;
+        ++c.generation_;  // what it touched before is not reported, not even an exit
+    };
+    for (b2Fixture* f = a.body->GetFixtureList(); f; f = f->GetNext()) renew(*ColliderOf(f));
+    for (Collider* c : a.gridRiders) renew(*c);
 }
 
 // Colliders below a body that just came into the world move onto it, unless
@@ -336,7 +514,7 @@ void PhysicsWorld::Adopt(BodyAnchor& a, SceneObject& o, bool top) {
     }
     for (const auto& comp : o.Components()) {
         auto* c = dynamic_cast<Collider*>(comp.get());
-        if (c && c->fixture_ && c->anchor_ != &a) {
+        if (c && c->InWorld() && c->anchor_ != &a) {
             Detach(*c);
             Attach(*c);
         }
@@ -349,13 +527,22 @@ void PhysicsWorld::PushTransforms() {
         BodyAnchor& a = *ptr;
         b2Body* b = a.body;
         if (!b->IsEnabled()) continue;
+        // A code-moved body with nothing of it in Box2D (an enemy, whose
+        // trigger is in the grid) need not be an island of its own every step.
+        if (!b->GetFixtureList() && b->GetType() != b2_dynamicBody && b->IsAwake() &&
+            b->GetLinearVelocity() == b2Vec2_zero && b->GetAngularVelocity() == 0.0f)
+            b->SetAwake(false);
         const SceneObject& o = *a.object;
         const Vec3 p = o.Position();
         const float r = o.Rotation();
         if (p.x == a.pose.x && p.y == a.pose.y && r == a.rotation) continue;
         a.pose = {p.x, p.y};
         a.rotation = r;
-        if (b->GetType() == b2_staticBody) {
+        if (!b->GetFixtureList()) {
+            // Nothing of it in Box2D's broad phase (grid triggers at most):
+            // nothing to wake, and no island to keep awake.
+            b->SetTransform({p.x, p.y}, r * kDegToRad);
+        } else if (b->GetType() == b2_staticBody) {
             // Box2D only updates a contact with an awake, non-static side: wake
             // whatever sleeps where the body was and where it goes.
             b2AABB around = FixturesBox(*b);
@@ -397,16 +584,126 @@ void PhysicsWorld::PullTransforms() {
 
 void PhysicsWorld::PhysicsStep(Scene& scene, float dt) {
     PushTransforms();
+    FindGridContacts();  // at the poses Box2D tests its own contacts at
     impl_->stepping = true;
     impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
     impl_->stepping = false;
     PullTransforms();
+    // Triggers pair by pair in joining order, wherever they were found; then
+    // collisions as Box2D found them. Most steps are in order already.
+    auto before = [](const PendingContact& x, const PendingContact& y) {
+        const bool xt = x.kind != ContactKind::CollisionEnter;
+        const bool yt = y.kind != ContactKind::CollisionEnter;
+        if (xt != yt) return xt;
+        return xt && x.pair < y.pair;
+    };
+    if (!std::is_sorted(impl_->pending.begin(), impl_->pending.end(), before))
+        std::stable_sort(impl_->pending.begin(), impl_->pending.end(), before);
     Dispatch(scene);
+}
+
+void PhysicsWorld::FindGridContacts() {
+    Impl& w = *impl_;
+    w.overlaps.clear();
+    w.gridCandidates = 0;
+    for (LayerGrid& lg : w.layerGrids) {
+        lg.boxes.clear();
+        lg.slots.clear();
+    }
+    uint16 present = 0;  // layers with grid colliders
+    for (uint32_t slot = 0; slot < w.grid.size(); ++slot) {
+        const GridCollider& g = w.grid[slot];
+        const b2Body* body = g.anchor->body;
+        if (!body->IsEnabled()) continue;
+        b2AABB box;
+        g.Shape().ComputeAABB(&box, body->GetTransform(), 0);
+        LayerGrid& lg = w.layerGrids[static_cast<size_t>(LayerOfBits(g.filter.categoryBits))];
+        lg.boxes.push_back(box);
+        lg.slots.push_back(slot);
+        present |= g.filter.categoryBits;
+    }
+    if (present) {
+        for (LayerGrid& lg : w.layerGrids)
+            if (!lg.boxes.empty()) lg.cells.Build(lg.boxes);
+        auto consider = [&w](const GridCollider& x, const GridCollider& y) {
+            if (!MayTouch(*x.anchor, x.Moves(), x.filter, *y.anchor, y.Moves(), y.filter)) return;
+            w.Consider(*x.collider, x.Shape(), x.anchor->body->GetTransform(), *y.collider, y.Shape(),
+                       y.anchor->body->GetTransform());
+        };
+        // Grid against grid, each pair once: a layer looks in its own grid
+        // (pairs from their lower index, wide boxes met from the narrow side)
+        // and in those of the higher layers it meets.
+        for (int l = 0; l < CollisionLayers::kMaxLayers; ++l) {
+            const LayerGrid& own = w.layerGrids[static_cast<size_t>(l)];
+            for (uint32_t i = 0; i < own.boxes.size(); ++i) {
+                const GridCollider& gi = w.grid[own.slots[i]];
+                const b2AABB& box = own.boxes[i];
+                uint32_t others = static_cast<uint32_t>(gi.filter.maskBits & present) & ~((2u << l) - 1);
+                for (; others; others &= others - 1) {
+                    const LayerGrid& lg = w.layerGrids[static_cast<size_t>(std::countr_zero(others))];
+                    lg.cells.Query(box, [&](uint32_t j) { consider(gi, w.grid[lg.slots[j]]); });
+                }
+                if (!(gi.filter.maskBits & gi.filter.categoryBits)) continue;
+                const bool wide = own.cells.IsWide(i);
+                auto same = [&](uint32_t j) {
+                    if (j <= i && (wide || !own.cells.IsWide(j))) return;
+                    consider(gi, w.grid[own.slots[j]]);
+                };
+                if (!wide) own.cells.Query(box, same, false);
+                for (uint32_t j : own.cells.WideBoxes())
+                    if (Overlap(box, own.boxes[j])) same(j);
+            }
+        }
+        // Box2D's colliders whose layers meet the grid's look for them there.
+        for (const auto& ptr : w.anchors) {
+            const BodyAnchor& a = *ptr;
+            const b2Body* body = a.body;
+            if (!body->IsEnabled()) continue;
+            const bool moves = body->GetType() == b2_dynamicBody;
+            for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+                const b2Filter& filter = f->GetFilterData();
+                uint32_t layers = filter.maskBits & present;
+                if (!layers) continue;
+                b2AABB box;
+                f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+                Collider& c = *ColliderOf(const_cast<b2Fixture*>(f));
+                for (; layers; layers &= layers - 1) {
+                    const LayerGrid& lg = w.layerGrids[static_cast<size_t>(std::countr_zero(layers))];
+                    lg.cells.Query(box, [&](uint32_t j) {
+                        const GridCollider& g = w.grid[lg.slots[j]];
+                        if (!MayTouch(a, moves, filter, *g.anchor, g.Moves(), g.filter)) return;
+                        w.Consider(c, *f->GetShape(), body->GetTransform(), *g.collider, g.Shape(),
+                                   g.anchor->body->GetTransform());
+                    });
+                }
+            }
+        }
+    }
+    // New pairs enter, gone ones exit, in key order. A pair whose collider
+    // left the world reads as gone; Dispatch drops its exit.
+    std::sort(w.overlaps.begin(), w.overlaps.end(),
+              [](const GridPair& x, const GridPair& y) { return x.key < y.key; });
+    auto now = w.overlaps.begin();
+    auto before = w.lastOverlaps.begin();
+    auto push = [&w](ContactKind kind, const GridPair& p) {
+        w.pending.push_back({kind, p.a, p.b, p.generationA, p.generationB, {}, {}, p.key});
+    };
+    while (now != w.overlaps.end() || before != w.lastOverlaps.end()) {
+        if (before == w.lastOverlaps.end() || (now != w.overlaps.end() && now->key < before->key)) {
+            push(ContactKind::TriggerEnter, *now++);
+        } else if (now == w.overlaps.end() || before->key < now->key) {
+            push(ContactKind::TriggerExit, *before++);
+        } else {
+            ++now;
+            ++before;
+        }
+    }
+    std::swap(w.overlaps, w.lastOverlaps);
 }
 
 // Still the collider that touched, still in the world, and its object still in play.
 bool PhysicsWorld::Live(const Collider* c, uint32_t generation) {
-    if (!c || !c->fixture_ || c->generation_ != generation || !c->anchor_->body->IsEnabled()) return false;
+    if (!c || !c->InWorld() || c->generation_ != generation || !c->anchor_->body->IsEnabled()) return false;
     const SceneObject& o = c->Owner();
     return !o.IsDestroying() && o.ActiveInHierarchy();
 }
@@ -485,6 +782,9 @@ void RigidBody::Leave(bool rehome) {
     PhysicsWorld* world = anchor_->world;
     std::vector<Collider*> riders;
     for (b2Fixture* f = anchor_->body->GetFixtureList(); f; f = f->GetNext()) riders.push_back(ColliderOf(f));
+    const std::vector<Collider*> gridRiders = anchor_->gridRiders;
+    for (Collider* c : gridRiders) world->RemoveFromGrid(*c);
+    riders.insert(riders.end(), gridRiders.begin(), gridRiders.end());
     for (Collider* c : riders) c->Forget();
     BodyAnchor* a = anchor_;
     anchor_ = nullptr;
@@ -504,15 +804,30 @@ void RigidBody::PullState() {
 void RigidBody::ApplyAll() {
     if (!anchor_) return;
     b2Body* b = anchor_->body;
-    if (b->GetType() != ToB2(kind_)) b->SetType(ToB2(kind_));
+    ApplyType();
     b->SetFixedRotation(freezeRotation_);
     b->SetLinearVelocity({velocity_.x, velocity_.y});
     b->SetAngularVelocity(freezeRotation_ ? 0.0f : angularVelocity_ * kDegToRad);
     b->SetGravityScale(gravityScale_);
     b->SetLinearDamping(linearDrag_);
     b->SetAngularDamping(angularDrag_);
-    if (b->IsEnabled() != simulated_) b->SetEnabled(simulated_);
+    SetSimulated(simulated_);
     ApplyMass();
+}
+
+// A body that starts or stops being dynamic takes its triggers into the grid
+// or out of it.
+void RigidBody::ApplyType() {
+    b2Body* b = anchor_->body;
+    if (b->GetType() == ToB2(kind_)) return;
+    const bool wasDynamic = b->GetType() == b2_dynamicBody;
+    b->SetType(ToB2(kind_));
+    PhysicsWorld* world = anchor_->world;
+    if (!world->impl_->gridOn || wasDynamic == (kind_ == BodyKind::Dynamic)) return;
+    std::vector<Collider*> triggers = anchor_->gridRiders;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        if (f->IsSensor()) triggers.push_back(ColliderOf(f));
+    for (Collider* c : triggers) c->Refresh();
 }
 
 // Box2D derives mass from density; ours is set directly, and the shapes only
@@ -537,13 +852,15 @@ b2Body* RigidBody::Body() const {
 void RigidBody::SetKind(BodyKind kind) {
     kind_ = kind;
     if (!anchor_) return;
-    anchor_->body->SetType(ToB2(kind_));
+    ApplyType();
     ApplyMass();
 }
 
 void RigidBody::SetSimulated(bool simulated) {
     simulated_ = simulated;
-    if (anchor_) anchor_->body->SetEnabled(simulated);
+    if (!anchor_ || anchor_->body->IsEnabled() == simulated) return;
+    anchor_->body->SetEnabled(simulated);
+    anchor_->world->Reidentify(*anchor_);
 }
 
 Vec2 RigidBody::Velocity() const {
@@ -619,13 +936,14 @@ Collider::~Collider() {
 }
 
 void Collider::Fields(FieldVisitor& f) {
-    const auto before = std::make_tuple(isTrigger_, offset_, friction_, bounciness_, Shape());
+    const auto before = std::make_tuple(isTrigger_, offset_, friction_, bounciness_, layer_, Shape());
     f("isTrigger", isTrigger_);
     f("offset", offset_);
     ShapeFields(f);
     f("friction", friction_);
     f("bounciness", bounciness_);
-    if (fixture_ && before != std::make_tuple(isTrigger_, offset_, friction_, bounciness_, Shape()))
+    f("layer", layer_);
+    if (InWorld() && before != std::make_tuple(isTrigger_, offset_, friction_, bounciness_, layer_, Shape()))
         Refresh();
 }
 
@@ -663,6 +981,7 @@ bool Collider::WantsFixture() const {
 
 void Collider::Forget() {
     fixture_ = nullptr;
+    gridSlot_ = -1;
     anchor_ = nullptr;
     world_ = nullptr;
     ++generation_;
@@ -677,6 +996,12 @@ void Collider::SetTrigger(bool trigger) {
 void Collider::SetOffset(Vec2 offset) {
     if (offset == offset_) return;
     offset_ = offset;
+    Refresh();
+}
+
+void Collider::SetLayer(std::string layer) {
+    if (layer == layer_) return;
+    layer_ = std::move(layer);
     Refresh();
 }
 

@@ -12,13 +12,27 @@
 // Bodies. A collider joins the nearest RigidBody on its object or an ancestor,
 // at its offset relative to that body. A collider with no RigidBody above it is
 // moved by game code: it gets a body of its own that follows its transform.
-// Triggers get a dynamic body that never moves by itself (Box2D only reports
-// contacts when one side is dynamic, and that is what lets two code-moved
-// triggers see each other); solid ones get a static body, so two code-moved
-// solid colliders do not report contacts, like two static colliders (moving
-// one by code wakes whatever sleeps around it, so its contacts stay current).
-// Box2D's rule also holds for user bodies: kinematic and static bodies report
-// nothing to each other, triggers included.
+// Such a bare trigger counts as moving (two code-moved triggers see each
+// other); bare solid colliders count as static, so two of them report nothing
+// to each other, like two static colliders (moving one by code wakes whatever
+// sleeps around it, so its contacts stay current). Box2D's rule holds for user
+// bodies too: kinematic and static bodies report nothing to each other,
+// triggers included.
+//
+// The trigger grid. Triggers that game code moves (bare ones, and those on
+// kinematic or static bodies: enemies, loot, zones) are not Box2D fixtures:
+// they live in a uniform grid of the engine's own, rebuilt every step, and
+// every collider whose layer meets theirs looks for them there, Box2D's
+// included. Each step's overlapping pairs are compared with the last step's:
+// new ones enter, gone ones exit. Poses are those Box2D tests its own
+// contacts at: after the transforms are pushed, before the bodies move. What
+// really collides, bounces or is pushed stays in Box2D. SetGridTriggers(false)
+// keeps every collider in Box2D (as sensors); both ways report the same
+// contacts at the same steps, in the same order.
+//
+// Order. A step's trigger contacts are delivered pair by pair in the order the
+// colliders joined the world (a collider that rejoins is new), then its
+// collisions in Box2D's order.
 //
 // Contacts. Trigger enter and exit when either side is a trigger, collision
 // enter when neither is. Both sides hear of every contact: the collider's
@@ -40,12 +54,17 @@
 // Transform scale is read when a collider joins the world; after changing the
 // scale, the local transform of a child collider relative to its body, or the
 // parent of a collider's object, call Collider::Refresh().
+//
+// Layers. Each collider names a layer of the world's CollisionLayers; pairs
+// whose layers do not meet are never even considered by Box2D, so contacts
+// that no hook would hear cost nothing.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/collision_layers.h"
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/scene.h"
@@ -61,6 +80,14 @@ class RigidBody;
 struct BodyAnchor;
 
 enum class BodyKind : int32_t { Dynamic = 0, Kinematic = 1, Static = 2 };
+
+// What the world holds after its last step, for measurements.
+struct PhysicsStats {
+    int bodies = 0;
+    int contacts = 0;       // candidate pairs: shapes whose boxes overlap and whose layers meet
+    int touching = 0;       // of those, the ones really touching
+    int gridColliders = 0;  // colliders in the trigger grid rather than in Box2D
+};
 
 class PhysicsWorld final : public System {
 public:
@@ -79,6 +106,17 @@ public:
 
     void PhysicsStep(Scene& scene, float dt) override;
 
+    const CollisionLayers& Layers() const;
+    // Colliders already in the world move to the new layers (as a Refresh():
+    // no exits, fresh enters).
+    void SetLayers(const CollisionLayers& layers);
+
+    PhysicsStats Stats() const;
+
+    bool GridTriggers() const;
+    // Colliders already in the world move over (as a Refresh()).
+    void SetGridTriggers(bool on);
+
     // Bodies in the Box2D world, the ones made for bare colliders included.
     int BodyCount() const;
     // For debug drawing and measurements; do not add or remove bodies through it.
@@ -94,6 +132,11 @@ private:
     BodyAnchor& BareAnchor(SceneObject& object, bool trigger);
     void Attach(Collider& collider);
     void Detach(Collider& collider);
+    void Rehome();
+    void RemoveFromGrid(Collider& collider);
+    void Reidentify(BodyAnchor& anchor);
+    void FindGridContacts();
+    int LayerOf(const Collider& collider);
     void Adopt(BodyAnchor& anchor, SceneObject& object, bool top);
     static bool Live(const Collider* collider, uint32_t generation);
     void PushTransforms();
@@ -156,6 +199,7 @@ private:
 
     void ApplyAll();
     void ApplyMass();
+    void ApplyType();
     void PullState();
     void Leave(bool rehome);
 
@@ -194,12 +238,18 @@ public:
     void SetFriction(float friction);
     float Bounciness() const { return bounciness_; }
     void SetBounciness(float bounciness);
+    // A name from the world's CollisionLayers; "Default" meets every layer.
+    const std::string& Layer() const { return layer_; }
+    void SetLayer(std::string layer);
 
     const std::string& Tag() const;
     // The user body this collider moves with; null for a bare collider.
     RigidBody* AttachedBody() const;
-    // Has a fixture in a world: enabled, active, and a world to be in.
-    bool InWorld() const { return fixture_ != nullptr; }
+    // In a world, as a Box2D fixture or in the trigger grid: enabled, active,
+    // and a world to be in.
+    bool InWorld() const { return fixture_ != nullptr || gridSlot_ >= 0; }
+    bool InTriggerGrid() const { return gridSlot_ >= 0; }
+    // Null for a collider in the trigger grid.
     b2Fixture* Fixture() const { return fixture_; }
     // Rebuilds the fixture of a collider in the world from the current fields
     // and transforms; also what makes it join the right body after re-parenting.
@@ -223,8 +273,11 @@ private:
     Vec2 offset_;
     float friction_ = 0.4f;
     float bounciness_ = 0.0f;
+    std::string layer_ = "Default";
 
     b2Fixture* fixture_ = nullptr;
+    int gridSlot_ = -1;
+    uint32_t serial_ = 0;  // order of joining the world; new on every join
     BodyAnchor* anchor_ = nullptr;
     PhysicsWorld* world_ = nullptr;
     uint32_t generation_ = 0;  // changes whenever the fixture comes or goes

@@ -18,6 +18,7 @@
 #include "platform/scene.h"
 #include "platform/scene_file.h"
 #include "platform/scene_object.h"
+#include "shared/game_layers.h"
 #include "shared/game_types.h"
 
 namespace test {
@@ -30,6 +31,7 @@ protected:
         game::RegisterGameTypes();
         scene.SetRandom(&random);
         scene.SetStore(store.get());
+        physics.SetLayers(game::GameLayers());
         scene.AddSystem(physics);
         scene.AddSystem(adverts);
         engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",

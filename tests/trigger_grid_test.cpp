@@ -1,0 +1,244 @@
+// The trigger grid: its queries against a brute-force search, and the world
+// with grid triggers against the same world keeping them as Box2D sensors,
+// event for event, in a busy scene that moves, toggles, destroys and creates
+// colliders of every kind.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/trigger_grid.h"
+
+using engine::BodyKind;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// ---------------------------------------------------------------- the grid
+
+b2AABB Box(float x, float y, float w, float h) {
+    b2AABB b;
+    b.lowerBound = {x, y};
+    b.upperBound = {x + w, y + h};
+    return b;
+}
+
+std::vector<uint32_t> Found(const engine::TriggerGrid& grid, const b2AABB& q) {
+    std::vector<uint32_t> out;
+    grid.Query(q, [&](uint32_t i) { out.push_back(i); });
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<uint32_t> BruteForce(const std::vector<b2AABB>& boxes, const b2AABB& q) {
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < boxes.size(); ++i)
+        if (engine::Overlap(q, boxes[i])) out.push_back(i);
+    return out;
+}
+
+TEST(TriggerGrid, FindsEveryOverlappingBoxOnceAsABruteForceSearchWould) {
+    engine::Random random(5);
+    struct Case {
+        const char* what;
+        float spread;   // boxes lie in [-spread, spread]²
+        float maxSize;  // and are up to this wide and tall
+        int count;
+    };
+    const Case cases[] = {
+        {"a crowd of small boxes", 20.0f, 1.0f, 600},
+        {"mixed sizes, some wider than the cells allow", 30.0f, 12.0f, 300},
+        {"far from the origin", 1e5f, 3.0f, 200},
+        {"all on one spot", 0.01f, 0.5f, 100},
+        {"one box", 5.0f, 1.0f, 1},
+    };
+    engine::TriggerGrid grid;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<b2AABB> boxes;
+        const float base = c.spread > 1000.0f ? c.spread : 0.0f;  // "far": around (spread, spread)
+        for (int i = 0; i < c.count; ++i)
+            boxes.push_back(Box(base + random.Range(-c.spread, c.spread),
+                                base + random.Range(-c.spread, c.spread), random.Range(0.0f, c.maxSize),
+                                random.Range(0.0f, c.maxSize)));
+        grid.Build(boxes);
+        for (int q = 0; q < 200; ++q) {
+            const float size =
+                q % 10 == 0 ? 40.0f : random.Range(0.0f, 2.0f * c.maxSize);  // some huge queries
+            const b2AABB query = Box(base + random.Range(-c.spread, c.spread),
+                                     base + random.Range(-c.spread, c.spread), size, size);
+            ASSERT_EQ(Found(grid, query), BruteForce(boxes, query)) << "query " << q;
+        }
+    }
+    // Touching edges count, as Box2D's own box test has it.
+    const std::vector<b2AABB> pair{Box(0, 0, 1, 1), Box(1, 0, 1, 1)};
+    grid.Build(pair);
+    EXPECT_EQ(Found(grid, pair[0]), (std::vector<uint32_t>{0, 1}));
+}
+
+TEST(TriggerGrid, AnEmptyGridFindsNothing) {
+    engine::TriggerGrid grid;
+    EXPECT_TRUE(Found(grid, Box(0, 0, 1, 1)).empty());  // never built
+    const std::vector<b2AABB> none;
+    grid.Build(none);
+    EXPECT_TRUE(Found(grid, Box(0, 0, 1, 1)).empty());
+}
+
+// ---------------------------------------------------------------- grid and Box2D side by side
+
+// Writes every contact its object hears: "frame:Name.enter:Other".
+class Ear : public engine::Component {
+    HF_COMPONENT(Ear)
+public:
+    std::vector<std::string>* journal = nullptr;
+    const int* frame = nullptr;
+
+protected:
+    void OnTriggerEnter(const engine::Contact& c) override { Note("enter", c); }
+    void OnTriggerExit(const engine::Contact& c) override { Note("exit", c); }
+    void OnCollisionEnter(const engine::Contact& c) override { Note("hit", c); }
+
+private:
+    void Note(const char* what, const engine::Contact& c) {
+        const engine::SceneObject* other = c.otherObject.Get();
+        journal->push_back(std::to_string(*frame) + ":" + Owner().Name() + "." + what + ":" +
+                           (other ? other->Name() : "?"));
+    }
+};
+
+// A busy little world, the same from the same seed: code-moved triggers bare
+// and on kinematic bodies (some on children, some box-shaped), dynamic bodies
+// with triggers and solid shapes, walls; things move, leave and come back,
+// stop being simulated, die and are born, on two layers that meet and one
+// that does not.
+class Busy {
+public:
+    explicit Busy(bool gridTriggers) : random(11) {
+        engine::CollisionLayers layers;
+        layers.Meet("A", "B");
+        layers.Meet("B", "B");
+        layers.Add("Lonely");
+        world.SetLayers(layers);
+        world.SetGridTriggers(gridTriggers);
+        scene.AddSystem(world);
+        for (int i = 0; i < 60; ++i) Spawn();
+        Wall({-9.0f, 0.0f}, {0.5f, 18.0f});
+        Wall({9.0f, 0.0f}, {0.5f, 18.0f});
+        Wall({0.0f, -9.0f}, {18.0f, 0.5f});
+        Wall({0.0f, 9.0f}, {18.0f, 0.5f});
+    }
+    ~Busy() {
+        scene.Clear();
+        scene.RemoveSystem(world);
+    }
+
+    void Frame() {
+        ++frame;
+        for (engine::SceneObject* o : things) {
+            if (!o->Get<engine::RigidBody>() || o->Get<engine::RigidBody>()->Kind() != BodyKind::Dynamic)
+                o->Translate({random.Range(-0.3f, 0.3f), random.Range(-0.3f, 0.3f), 0.0f});
+        }
+        const int pick = random.Range(0, static_cast<int32_t>(things.size()));
+        engine::SceneObject* o = things[static_cast<size_t>(pick)];
+        switch (random.Range(0, 6)) {
+            case 0:
+                if (auto* c = o->Get<engine::Collider>()) c->SetEnabled(!c->Enabled());
+                break;
+            case 1:
+                o->SetActive(!o->ActiveSelf());
+                break;
+            case 2:
+                if (auto* rb = o->Get<engine::RigidBody>()) rb->SetSimulated(!rb->Simulated());
+                break;
+            case 3:
+                scene.Destroy(o);
+                Spawn();
+                break;
+            default:
+                break;
+        }
+        // Destroyed objects go at the end of the frame.
+        std::erase_if(things, [](engine::SceneObject* t) { return t->IsDestroying(); });
+        scene.RunFrame(0.02);
+    }
+
+    engine::PhysicsWorld world{{0.0f, 0.0f}};
+    engine::Scene scene;
+    engine::Random random;
+    std::vector<std::string> journal;
+    int frame = 0;
+
+private:
+    void Spawn() {
+        const int kind = random.Range(0, 6);
+        const std::string layer =
+            std::vector<std::string>{"A", "B", "Lonely"}[static_cast<size_t>(random.Range(0, 3))];
+        engine::SceneObject& o = scene.Create("T" + std::to_string(serial++));
+        o.SetPosition({random.Range(-8.0f, 8.0f), random.Range(-8.0f, 8.0f)});
+        Listen(o);
+        engine::SceneObject* holder = &o;
+        if (kind >= 1) {
+            auto& rb = o.Add<engine::RigidBody>();
+            rb.SetGravityScale(0.0f);
+            rb.SetKind(kind == 1 ? BodyKind::Kinematic : kind == 2 ? BodyKind::Static : BodyKind::Dynamic);
+            if (kind >= 3) rb.SetVelocity({random.Range(-3.0f, 3.0f), random.Range(-3.0f, 3.0f)});
+        }
+        if (kind == 4) {  // a trigger on a child of the body
+            holder = &scene.Create(o.Name() + "Hit", &o);
+            holder->SetLocalPosition({0.3f, 0.0f});
+            Listen(*holder);
+        }
+        engine::Collider& c = random.Range(0, 3) == 0
+                                  ? static_cast<engine::Collider&>(holder->Add<engine::BoxCollider>())
+                                  : holder->Add<engine::CircleCollider>();
+        c.SetTrigger(kind != 5);  // kind 5: a solid dynamic body
+        c.SetLayer(layer);
+        things.push_back(&o);
+    }
+    void Wall(Vec2 at, Vec2 size) {
+        engine::SceneObject& o = scene.Create("Wall" + std::to_string(serial++));
+        o.SetPosition(at);
+        o.Add<engine::BoxCollider>().SetSize(size);
+        o.Get<engine::BoxCollider>()->SetLayer("B");
+        Listen(o);
+    }
+    void Listen(engine::SceneObject& o) {
+        auto& ear = o.Add<Ear>();
+        ear.journal = &journal;
+        ear.frame = &frame;
+    }
+
+    std::vector<engine::SceneObject*> things;
+    int serial = 0;
+};
+
+TEST(GridTriggers, GiveTheSameContactsAsBox2DSensorsFrameByFrameInTheSameOrder) {
+    Busy grid(true);
+    Busy sensors(false);
+    EXPECT_GT(grid.world.Stats().gridColliders, 0);
+    EXPECT_EQ(sensors.world.Stats().gridColliders, 0);
+    size_t compared = 0;
+    for (int f = 0; f < 400; ++f) {
+        grid.Frame();
+        sensors.Frame();
+        ASSERT_EQ(grid.journal, sensors.journal) << "frame " << f;
+        compared += grid.journal.size();
+        grid.journal.clear();
+        sensors.journal.clear();
+    }
+    // Enough happened for the comparison to mean something.
+    EXPECT_GT(compared, 500u);
+    // And the grid took the code-moved triggers out of Box2D.
+    EXPECT_LT(grid.world.Box2D().GetProxyCount(), sensors.world.Box2D().GetProxyCount());
+}
+
+}  // namespace
