@@ -179,6 +179,8 @@ public:
     bool Screenshot(const std::filesystem::path& png);
     // Writes frame `frame` (Scene::Time().frame) as PNG when it is rendered.
     void ScreenshotAtFrame(uint64_t frame, std::filesystem::path png);
+    // How many screenshots have been written (a failed one is logged and not counted).
+    uint64_t ScreenshotsWritten() const { return screenshotsWritten_; }
 
     // Windowed: skip drawing and presenting a frame identical to the last one
     // (on by default; keeps an idle window cheap).
@@ -200,6 +202,7 @@ private:
     CanvasMapping mapping_;
     RenderStats stats_;
     bool skipUnchanged_ = true;
+    uint64_t screenshotsWritten_ = 0;
 };
 
 }  // namespace engine
