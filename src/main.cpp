@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
     // of battle then takes seconds, not minutes.
     if (scripted) scene.RemoveSystem(presentation->GetRenderer());
     engine::Log::Info(options.script   ? "Running the script " + *options.script
-                      : recording      ? "Replaying " + std::to_string(recording->frames.size()) + " frames"
+                      : recording      ? "Running the replay of " + std::to_string(recording->frames.size()) + " frames"
                       : options.soak   ? std::string("Running the soak")
                       : view.headless  ? std::string("Running headless")
                                        : std::string("Running in the window"));

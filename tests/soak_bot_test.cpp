@@ -10,6 +10,8 @@
 #include "platform/script_hooks.h"
 #include "platform/soak_bot.h"
 #include "platform/ui_focus.h"
+#include "support/game_process.h"
+#include "support/scratch_dir.h"
 #include "support/ui_rig.h"
 
 namespace {
@@ -125,7 +127,7 @@ TEST(MemoryTrend, AGrowingFloorIsALeakAndTheSwingOfABattleIsNot) {
     };
     for (const Trace& t : traces) {
         SCOPED_TRACE(t.name);
-        engine::MemoryTrend trend;
+        engine::MemoryTrend trend(90.0);
         for (int i = 0; i <= 1200; ++i) trend.Add(i * 0.25, Resident(t, i * 0.25));
         const std::vector<double> floors = trend.Floors();
         ASSERT_EQ(floors.size(), 6u);
@@ -136,6 +138,22 @@ TEST(MemoryTrend, AGrowingFloorIsALeakAndTheSwingOfABattleIsNot) {
         const double grownMiB = trend.GrowthPercent() / 100.0 * (sorted[2] + sorted[3]) / 2.0;
         EXPECT_NEAR(grownMiB, t.expectLeak ? 2.0 * 175.0 / 60.0 : 0.0, 0.6);
     }
+}
+
+TEST(SoakGate, ALeakInTheRealGameFailsTheSoak) {
+    // 32 KiB a frame, kept and touched: the floor climbs by tens of MiB.
+    test::ScratchDir dir("hf_soak_gate");
+    const std::string soak = "--headless --seed 1 --dt 0.05 --soak 200 --store " + (dir / "s/prefs.db").string();
+    const test::GameRun leaking = test::RunGame(soak, "HORDEFALL_SOAK_LEAK_BYTES=32768");
+    EXPECT_EQ(leaking.code, 4) << leaking.output;
+    EXPECT_NE(leaking.output.find("error: The soak's memory floor grew by more than 5.00 % after the warm-up: a leak"),
+              std::string::npos)
+        << leaking.output;
+    // A run too short to judge says so, and passes.
+    const test::GameRun brief = test::RunGame("--headless --seed 1 --dt 0.05 --soak 30 --store " +
+                                              (dir / "t/prefs.db").string(), "HORDEFALL_SOAK_LEAK_BYTES=32768");
+    EXPECT_EQ(brief.code, 0) << brief.output;
+    EXPECT_NE(brief.output.find("its floor after the warm-up not judged"), std::string::npos) << brief.output;
 }
 
 TEST(MemoryTrend, OneWindowWithoutACalmMomentMakesNoTrend) {

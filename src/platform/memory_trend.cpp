@@ -16,10 +16,8 @@ double Median(std::vector<double> v) {
 
 std::vector<double> MemoryTrend::Floors() const {
     if (samples_.empty()) return {};
-    const double start = samples_.front().seconds;
-    const double end = samples_.back().seconds;
-    const double from = start + (end - start) * warmupFraction_;
-    const double span = (end - from) / windows_;
+    const double from = warmupSeconds_;
+    const double span = (samples_.back().seconds - from) / windows_;
     if (!(span > 0.0)) return {};
     std::vector<double> floors(static_cast<size_t>(windows_), std::numeric_limits<double>::infinity());
     for (const Sample& s : samples_) {

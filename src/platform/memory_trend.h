@@ -12,10 +12,10 @@ namespace engine {
 
 class MemoryTrend {
 public:
-    // `warmupFraction` of the run is left out (caches and pools fill up);
-    // the rest is cut into `windows` windows.
-    explicit MemoryTrend(double warmupFraction = 0.3, int windows = 6)
-        : warmupFraction_(warmupFraction), windows_(windows < 2 ? 2 : windows) {}
+    // Samples before `warmupSeconds` are left out (caches and pools fill
+    // up); the rest of the run is cut into `windows` windows.
+    explicit MemoryTrend(double warmupSeconds = 0.0, int windows = 6)
+        : warmupSeconds_(warmupSeconds), windows_(windows < 2 ? 2 : windows) {}
 
     void Add(double seconds, double mib) { samples_.push_back({seconds, mib}); }
 
@@ -31,7 +31,7 @@ private:
         double seconds;
         double mib;
     };
-    double warmupFraction_;
+    double warmupSeconds_;
     int windows_;
     std::vector<Sample> samples_;  // in time order
 };

@@ -58,7 +58,7 @@ std::string SoakBot::Report::Summary() const {
         out += text;
     }
     std::snprintf(text, sizeof text, " MiB (%+.2f %% along the trend)", growthPercent);
-    return out + (floorsMiB.empty() ? " not measured" : text);
+    return out + (floorsMiB.empty() ? " not judged (a run this short is mostly its battles' swing)" : text);
 }
 
 SoakBot::SoakBot(Scene& scene, UiFocus& focus, ScriptHooks hooks, uint64_t seed)
@@ -176,7 +176,8 @@ SoakBot::Report SoakBot::Run(double seconds, double dt) {
     frames_ = static_cast<uint64_t>(std::llround(seconds / dt));
     report_ = Report{};
     nextSample_ = 0.0;
-    trend_ = MemoryTrend(warmupFraction, trendWindows);
+    const bool judged = seconds >= minJudgedSeconds;
+    trend_ = MemoryTrend(seconds * warmupFraction, trendWindows);
     const auto started = std::chrono::steady_clock::now();
     screen_ = ScreenSignature();
     while (report_.frames < frames_) {
@@ -220,8 +221,10 @@ SoakBot::Report SoakBot::Run(double seconds, double dt) {
     report_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     report_.endRssMiB = ResidentMiB();
     report_.peakRssMiB = std::max(report_.peakRssMiB, report_.endRssMiB);
-    report_.floorsMiB = trend_.Floors();
-    report_.growthPercent = trend_.GrowthPercent();
+    if (judged && !report_.stopped) {
+        report_.floorsMiB = trend_.Floors();
+        report_.growthPercent = trend_.GrowthPercent();
+    }
     leaked_.clear();
     return report_;
 }

@@ -34,7 +34,7 @@ public:
         double peakRssMiB = 0.0;
         // The low-water marks of the windows after the warm-up, and their
         // growth along the trend in percent: what the memory gate reads.
-        std::vector<double> floorsMiB;
+        std::vector<double> floorsMiB;  // empty: the run was too short to judge
         double growthPercent = 0.0;
         bool stopped = false;  // by SIGINT or SIGTERM before its end
         uint64_t taps = 0, drags = 0, keys = 0, focusLosses = 0, waysOut = 0, screens = 0;
@@ -49,8 +49,12 @@ public:
     // screen has not changed for `stuckSeconds` of game time.
     std::vector<std::string> wayOutWords = {"back", "close", "exit", "pause"};
     double stuckSeconds = 25.0;
-    // The first part of the run, in which caches and pools fill up.
+    // The first part of the run, in which caches and pools fill up (the
+    // first battles).
     double warmupFraction = 0.3;
+    // Memory is judged in runs this long or longer: in a shorter one a
+    // couple of battles are all there is to see, and they swing by 5 %.
+    double minJudgedSeconds = 200.0;
     // Windows after the warm-up whose floors make the memory trend.
     int trendWindows = 6;
     // A test's leak: this many bytes a frame taken and never given back
