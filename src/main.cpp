@@ -125,7 +125,8 @@ int RunSoak(engine::Scene& scene, engine::UiServices& ui, engine::Renderer& rend
 // A screenshot that was asked for and not written is a failed run.
 int ScreenshotStatus(const engine::Renderer& renderer, const std::string& file) {
     if (renderer.ScreenshotsWritten() > 0) return 0;
-    engine::Log::Error("No screenshot: " + file + " was not written");
+    // A failed write said why; else the run ended before the frame came.
+    if (renderer.ScreenshotsFailed() == 0) engine::Log::Error("No screenshot: the run ended before " + file + " was taken");
     return 1;
 }
 

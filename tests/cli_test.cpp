@@ -130,6 +130,9 @@ TEST(CommandLine, RunsThatCannotDoWhatWasAskedSayWhyInOneLineAndFail) {
         EXPECT_EQ(r.code, c.code) << r.output;
         EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output.substr(0, 2000);
         EXPECT_LT(r.output.size(), 4000u) << "input echoed whole";
+        size_t errors = 0;
+        for (size_t at = r.output.find("error: "); at != std::string::npos; at = r.output.find("error: ", at + 1)) ++errors;
+        EXPECT_LE(errors, 1u) << "said once: " << r.output;
         EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "a raw control byte reached the terminal";
     }
     std::filesystem::remove_all(dir);

@@ -1065,6 +1065,7 @@ void Renderer::Render(Scene& scene) {
             ++screenshotsWritten_;
             Log::Info("Screenshot written to " + path.string());
         } else {
+            ++screenshotsFailed_;
             Log::Error("Screenshot " + path.string() + " cannot be written: " + IMG_GetError());
         }
         if (shot && shot != impl_->target) SDL_FreeSurface(shot);
@@ -1130,6 +1131,7 @@ bool Renderer::Screenshot(const std::filesystem::path& png) {
         return true;
     }
     if (IMG_SavePNG(impl_->target, png.string().c_str()) != 0) {
+        ++screenshotsFailed_;
         Log::Error("Screenshot " + png.string() + " cannot be written: " + IMG_GetError());
         return false;
     }
