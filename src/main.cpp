@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.screenshot && (options.script || options.replay || options.soak)) {
-        std::fprintf(stderr, "hordefall: flag --screenshot does not go with --%s (a script takes pictures with its "
-                             "screenshot command)\n",
+        std::fprintf(stderr, "hordefall: flag --screenshot does not go with --%s (a script takes its pictures with "
+                             "its screenshot command)\n",
                      options.script ? "script" : options.replay ? "replay" : "soak");
         return 2;
     }

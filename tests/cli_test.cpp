@@ -44,7 +44,8 @@ TEST(CommandLine, BadFlagsGetOneLineNamingTheFlagAndExitCode2) {
         {"--size ' 10x10'", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \" 10x10\"\n"},
         {"--size -5x10", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"-5x10\"\n"},
         {"--screenshot a.png --script b.txt",
-         "hordefall: flag --screenshot does not go with --script (a script takes pictures with its screenshot command)\n"},
+         "hordefall: flag --screenshot does not go with --script (a script takes its pictures with its screenshot "
+         "command)\n"},
         {"--screenshot a.png --replay b.jsonl", "hordefall: flag --screenshot does not go with --replay"},
         {"--screenshot a.png --soak 10", "hordefall: flag --screenshot does not go with --soak"},
     };
