@@ -43,7 +43,7 @@ const Mode kModes[] = {
     {"soak", [](const fs::path&) { return std::string("--headless --dt 0.0166667 --soak 1000000"); }, ""},
     {"headless frames", [](const fs::path&) { return std::string("--headless --dt 0.0166667"); }, ""},
     {"window", [](const fs::path&) { return std::string("--no-ads"); },
-     "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"},
+     "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"},
 };
 
 struct Stop {

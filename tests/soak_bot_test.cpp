@@ -141,6 +141,10 @@ TEST(MemoryTrend, AGrowingFloorIsALeakAndTheSwingOfABattleIsNot) {
 }
 
 TEST(SoakGate, ALeakInTheRealGameFailsTheSoak) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's quarantine keeps freed memory resident and hands it out again, so resident "
+                    "memory does not show a leak there (its leak checker does); the Release build runs this";
+#endif
     // 32 KiB a frame, kept and touched: the floor climbs by tens of MiB.
     test::ScratchDir dir("hf_soak_gate");
     const std::string soak = "--headless --seed 1 --dt 0.05 --soak 200 --store " + (dir / "s/prefs.db").string();

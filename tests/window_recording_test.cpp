@@ -1,4 +1,4 @@
-// End to end: a game in a window (SDL's offscreen driver, no display) played
+// End to end: a game in a window (SDL's dummy video driver, no display) played
 // through SDL's own event queue and recorded with --record, then replayed
 // headless with --replay: the replay ends in the very state of the window.
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kWindow = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+const char* const kWindow = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy";
 
 // A player in a 540x960 window: a move at once (the first frame's event),
 // the home tab and play once the splash is gone, the joystick dragged about

@@ -1,7 +1,7 @@
 // Player input for end-to-end tests of a window: a text file of events,
 // each pushed into SDL's own queue at the start of its frame, so the window
 // pumps it and the input takes it in exactly as it does a player's. Runs
-// under SDL's offscreen video driver, with no display.
+// under SDL's dummy video driver (or any other), with no display.
 //
 //   # frame  event
 //   360 mousedown 270 907        the left button, in window coordinates

@@ -17,7 +17,7 @@ namespace test {
 
 class GameChild {
 public:
-    // `environment`: assignments put before the command ("SDL_VIDEODRIVER=offscreen").
+    // `environment`: assignments put before the command ("SDL_VIDEODRIVER=dummy").
     GameChild(const std::string& args, const std::filesystem::path& log, const std::string& environment = "")
         : log_(log) {
         const std::string command =
