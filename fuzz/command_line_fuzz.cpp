@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<std::string> store;
     std::optional<int64_t> frames;
     std::optional<double> dt;
-    std::optional<std::pair<int, int>> size;
+    std::optional<std::pair<int, int>> windowSize;
     engine::CommandLine cl("hordefall");
     cl.Switch("--help", &help, "help");
     cl.Switch("--headless", &headless, "no window");
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cl.Text("--store", "PATH", &store, "store");
     cl.Integer("--frames", "N", &frames, "frames", 0);
     cl.Number("--dt", "S", &dt, "frame time", 1e-6, 1.0);
-    cl.Size("--size", "WxH", &size, "window size", 16384);
+    cl.Size("--size", "WxH", &windowSize, "window size", 16384);
     const auto error = cl.Parse(static_cast<int>(argv.size()), argv.data());
     if (error) {
         // One short line: an argument is echoed escaped and cut short.
@@ -50,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (frames && *frames < 0) std::abort();
     if (dt && (!std::isfinite(*dt) || *dt < 1e-6 || *dt > 1.0)) std::abort();
     if (store && store->empty()) std::abort();
-    if (size && (size->first < 1 || size->second < 1 || size->first > 16384 || size->second > 16384)) std::abort();
+    if (windowSize && (windowSize->first < 1 || windowSize->second < 1 || windowSize->first > 16384 ||
+                       windowSize->second > 16384))
+        std::abort();
     return 0;
 }
