@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/command_line.h"
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<std::string> store;
     std::optional<int64_t> frames;
     std::optional<double> dt;
+    std::optional<std::pair<int, int>> windowSize;
     engine::CommandLine cl("hordefall");
     cl.Switch("--help", &help, "help");
     cl.Switch("--headless", &headless, "no window");
@@ -38,13 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cl.Text("--store", "PATH", &store, "store");
     cl.Integer("--frames", "N", &frames, "frames", 0);
     cl.Number("--dt", "S", &dt, "frame time", 1e-6, 1.0);
+    cl.Size("--size", "WxH", &windowSize, "window size", 16384);
     const auto error = cl.Parse(static_cast<int>(argv.size()), argv.data());
     if (error) {
-        if (error->empty() || error->find('\n') != std::string::npos) std::abort();
+        // One short line: an argument is echoed escaped and cut short.
+        if (error->empty() || error->find('\n') != std::string::npos || error->size() > 400) std::abort();
         return 0;
     }
     if (frames && *frames < 0) std::abort();
     if (dt && (!std::isfinite(*dt) || *dt < 1e-6 || *dt > 1.0)) std::abort();
     if (store && store->empty()) std::abort();
+    if (windowSize && (windowSize->first < 1 || windowSize->second < 1 || windowSize->first > 16384 ||
+                       windowSize->second > 16384))
+        std::abort();
     return 0;
 }

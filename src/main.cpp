@@ -1,11 +1,14 @@
 // Hordefall: wires the game's components into the engine and starts it.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "battle/horde_drill.h"
 #include "shared/game_layers.h"
@@ -28,6 +31,7 @@
 #include "platform/scene_file.h"
 #include "platform/script.h"
 #include "platform/script_hooks.h"
+#include "platform/sdl_event_feed.h"
 #include "platform/soak_bot.h"
 #include "platform/state_dump.h"
 #include "platform/ui_services.h"
@@ -58,7 +62,7 @@ struct Options {
     bool noAds = false;
     bool demo = false;
     std::optional<std::string> screenshot;
-    std::optional<std::string> size;
+    std::optional<std::pair<int, int>> size;
     std::optional<double> soak;
     std::optional<double> soakRssLimit;
     std::optional<int64_t> horde;
@@ -84,13 +88,15 @@ engine::CommandLine MakeCommandLine(Options& o) {
     cl.Switch("--demo", &o.demo, "Show the engine showcase instead of the game");
     cl.Text("--screenshot", "FILE", &o.screenshot, "Write frame N of --frames N (else the last frame) as PNG");
     cl.Number("--soak", "S", &o.soak, "Play S seconds of game time with a seeded random player, headless, and report", 1.0, 1e7);
-    cl.Number("--soak-rss-limit", "PERCENT", &o.soakRssLimit, "Fail a soak whose memory grew more after its warm-up (default 5)", 0.0, 1e6);
+    cl.Number("--soak-rss-limit", "PERCENT", &o.soakRssLimit,
+              "Fail a soak whose memory floor grew more after its warm-up (default 5)", 0.0, 1e6);
     cl.Integer("--horde", "N", &o.horde,
                "Keep N enemies on the map in every battle, and log the frame rate (a drill for measuring)", 1, 5000);
     cl.Switch("--horde-arsenal", &o.hordeArsenal, "With --horde: all twelve weapons on from the start");
     cl.Text("--sound-capture", "FILE", &o.soundCapture,
             "Write the mixed sound of this run to a WAV file (opens an audio device even headless; keeps real-time pace)");
-    cl.Text("--size", "WxH", &o.size, "Window size (default 540x960), or the headless image size (default 1080x1920)");
+    cl.Size("--size", "WxH", &o.size, "Window size (default 540x960), or the headless image size (default 1080x1920)",
+            16384);
     return cl;
 }
 
@@ -101,21 +107,39 @@ bool WriteDump(engine::Scene& scene, const std::string& file) {
     return static_cast<bool>(out);
 }
 
-// The random player; exits 4 when resident memory grew by more than
-// `rssLimit` percent after the warm-up (a leak).
+// The random player; exits 4 when the floor of resident memory grew by
+// more than `rssLimit` percent after the warm-up (a leak).
 int RunSoak(engine::Scene& scene, engine::UiServices& ui, engine::Renderer& renderer, uint64_t seed, double seconds,
             double dt, double rssLimit) {
     engine::SoakBot bot(scene, ui.GetFocus(), engine::PlayerScriptHooks(scene, ui.GetInput(), nullptr), seed);
     bot.draw = [&] { renderer.Render(scene); };
+    // For the gate's own test: a leak of this many bytes a frame.
+    if (const char* leak = std::getenv("HORDEFALL_SOAK_LEAK_BYTES"))
+        bot.leakBytesPerFrame = static_cast<size_t>(std::strtoull(leak, nullptr, 10));
     const engine::SoakBot::Report report = bot.Run(seconds, dt);
     std::printf("%s\n", report.Summary().c_str());
     std::fflush(stdout);
-    return report.RssGrowthPercent() > rssLimit ? 4 : 0;
+    if (report.stopped) return 0;  // too short to judge; the signal's code follows
+    if (report.growthPercent > rssLimit) {
+        engine::Log::Error("The soak's memory floor grew by more than " + std::to_string(rssLimit).substr(0, 4) +
+                           " % after the warm-up: a leak");
+        return 4;
+    }
+    return 0;
+}
+
+// A screenshot that was asked for and not written is a failed run.
+int ScreenshotStatus(const engine::Renderer& renderer, const std::string& file) {
+    if (renderer.ScreenshotsWritten() > 0) return 0;
+    // A failed write said why; else the run ended before the frame came.
+    if (renderer.ScreenshotsFailed() == 0) engine::Log::Error("No screenshot: the run ended before " + file + " was taken");
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::Runner::InstallSignalHandlers();
     // Past a file-size limit (ulimit -f) a write fails with EFBIG, which the
     // store handles as a full disk, instead of the signal killing the game.
 #ifdef SIGXFSZ
@@ -152,12 +176,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hordefall: flag --horde-arsenal needs --horde N\n");
         return 2;
     }
-    engine::Presentation::Options view;
-    if (options.size && (std::sscanf(options.size->c_str(), "%dx%d", &view.width, &view.height) != 2 ||
-                         view.width <= 0 || view.height <= 0)) {
-        std::fprintf(stderr, "hordefall: flag --size expects WIDTHxHEIGHT, got \"%s\"\n", options.size->c_str());
+    if (options.screenshot && (options.script || options.replay || options.soak)) {
+        std::fprintf(stderr, "hordefall: flag --screenshot does not go with --%s (a script takes its pictures with "
+                             "its screenshot command)\n",
+                     options.script ? "script" : options.replay ? "replay" : "soak");
         return 2;
     }
+    engine::Presentation::Options view;
+    if (options.size) std::tie(view.width, view.height) = *options.size;
     std::optional<engine::Recording> recording;
     if (options.replay) {
         std::string error;
@@ -212,6 +238,17 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<engine::Presentation> presentation = engine::Presentation::Start(view);
     if (!presentation) return 1;
+    // End-to-end tests of a window play through SDL's own event queue.
+    std::optional<engine::SdlEventFeed> feed;
+    if (const char* events = std::getenv("HORDEFALL_TEST_EVENTS"); events && !view.headless) {
+        std::string error;
+        feed = engine::SdlEventFeed::Load(events, error);
+        if (!feed) {
+            std::fprintf(stderr, "hordefall: %s\n", error.c_str());
+            return 2;
+        }
+        scene.AddSystem(*feed);  // before the window, which pumps the queue
+    }
     presentation->Attach(scene);
     std::unique_ptr<engine::UiServices> ui;
     std::unique_ptr<engine::ReplaySource> replaySource;
@@ -230,12 +267,13 @@ int main(int argc, char** argv) {
         ui = std::make_unique<engine::UiServices>(scene, presentation->GetRenderer(), presentation->GetWindow());
     }
     std::unique_ptr<engine::Adverts> adverts;
-    if (options.noAds || scripted) adverts = std::make_unique<engine::NoAdverts>();
+    // A replay shows the adverts that the recorded window showed.
+    if (options.noAds || (scripted && !(recording && recording->adverts))) adverts = std::make_unique<engine::NoAdverts>();
     else adverts = std::make_unique<engine::StandInAdverts>(scene);
     scene.AddSystem(*adverts);
     std::unique_ptr<engine::InputRecorder> recorder;
     if (options.record) {
-        recorder = std::make_unique<engine::InputRecorder>(ui->GetInput(), seed, *options.record);
+        recorder = std::make_unique<engine::InputRecorder>(ui->GetInput(), seed, *options.record, !options.noAds);
         if (!recorder->Ok()) return 1;
         scene.AddSystem(*recorder);
     }
@@ -246,6 +284,7 @@ int main(int argc, char** argv) {
         if (recorder) scene.RemoveSystem(*recorder);
         scene.RemoveSystem(*adverts);
         if (replaySource) scene.RemoveSystem(*replaySource);
+        if (feed) scene.RemoveSystem(*feed);
         scene.RemoveSystem(physics);
     };
 
@@ -300,7 +339,6 @@ int main(int argc, char** argv) {
     }
     scene.AddSystem(*preloader);
 
-    engine::Runner::InstallSignalHandlers();
     engine::Runner runner(scene);
     const std::optional<uint64_t> frames =
         options.frames ? std::optional<uint64_t>(static_cast<uint64_t>(*options.frames)) : std::nullopt;
@@ -309,14 +347,18 @@ int main(int argc, char** argv) {
     // Scripted runs draw only when a screenshot asks for a picture: a minute
     // of battle then takes seconds, not minutes.
     if (scripted) scene.RemoveSystem(presentation->GetRenderer());
+    engine::Log::Info(options.script   ? "Running the script " + *options.script
+                      : recording      ? "Running the replay of " + std::to_string(recording->frames.size()) + " frames"
+                      : options.soak   ? std::string("Running the soak")
+                      : view.headless  ? std::string("Running headless")
+                                       : std::string("Running in the window"));
     try {
         if (options.script) {
             status = engine::RunScriptFile(*options.script, scene, options.dt.value_or(1.0 / 60.0),
                                            engine::PlayerScriptHooks(scene, ui->GetInput(), &presentation->GetRenderer()));
             ran = scene.Time().frame;
         } else if (recording) {
-            engine::ReplaySource::Run(scene, *recording);
-            ran = scene.Time().frame;
+            ran = engine::ReplaySource::Run(scene, *recording);
         } else if (options.soak) {
             status = RunSoak(scene, *ui, presentation->GetRenderer(), seed, *options.soak, options.dt.value_or(1.0 / 60.0),
                              options.soakRssLimit.value_or(5.0));
@@ -343,6 +385,8 @@ int main(int argc, char** argv) {
                 presentation->GetRenderer().Screenshot(*options.screenshot);
                 if (!view.headless) scene.RunFrame(0.0);  // a window's frame is captured as it is drawn
             }
+            if (options.screenshot && !engine::Runner::StopSignal())
+                status = ScreenshotStatus(presentation->GetRenderer(), *options.screenshot);
         }
     } catch (const std::exception& e) {
         // A fault in the game (a missing scene reference, say): say what and
@@ -356,16 +400,22 @@ int main(int argc, char** argv) {
         }
         return 3;
     }
-    if (status != 0) {  // a script error is the last thing said
+    // SIGINT or SIGTERM: the last frame run is committed; the dump shows it.
+    if (const int signal = engine::Runner::StopSignal()) status = 128 + signal;
+    if (status != 0 && status < 128 && (options.script || options.soak)) {  // a script error is the last thing said
         teardown();
         return status;
     }
-    if (options.dump && !WriteDump(scene, *options.dump)) status = 1;
+    if (options.dump && !WriteDump(scene, *options.dump) && status == 0) status = 1;
     if (const engine::Window* window = presentation->GetWindow()) {
         engine::RememberWindow(*store, *window);
         store->Commit();
     }
-    engine::Log::Info("Stopped after " + std::to_string(ran) + " frames");
+    if (const int signal = engine::Runner::StopSignal())
+        engine::Log::Info(std::string("Stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + " after " +
+                          std::to_string(ran) + " frames");
+    else
+        engine::Log::Info("Stopped after " + std::to_string(ran) + " frames");
     teardown();
     return status;
 }

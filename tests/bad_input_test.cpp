@@ -81,24 +81,57 @@ TEST(BadRecording, ValuesOfTheWrongKindAreRejectedWithTheLine) {
     }
 }
 
-TEST(BadRecording, AbsurdFrameTimesAreCappedWhenReplayed) {
+TEST(BadRecording, AbsurdFrameTimesAndUnknownLayoutsAreRefusedWithTheLine) {
+    // These were once clamped without a word and replayed as something else.
+    struct Case {
+        const char* header;
+        const char* frame;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"recording": 1, "seed": 5})", R"({"f": 1, "dt": -1})", ":2: \"dt\" must be from 0 to 100000 seconds, got -1"},
+        {R"({"recording": 1, "seed": 5})", R"({"f": 1, "dt": -3e-9})", ":2: \"dt\" must be from 0 to 100000 seconds"},
+        {R"({"recording": 1, "seed": 5})", R"({"f": 1, "dt": 1e308})", ":2: \"dt\" must be from 0 to 100000 seconds, got 1e+308"},
+        {R"({"recording": 1, "seed": 5})", R"({"f": 1, "dt": 100001})", ":2: \"dt\" must be from 0 to 100000 seconds"},
+        {R"({"recording": 99, "seed": 5})", R"({"f": 1, "dt": 0.02})", ":1: a recording of layout 99; this game reads layout 1"},
+        {R"({"recording": "1", "seed": 5})", R"({"f": 1, "dt": 0.02})", ":1: a recording of layout \"1\"; this game reads layout 1"},
+        {R"({"recording": 1.5, "seed": 5})", R"({"f": 1, "dt": 0.02})", ":1: a recording of layout 1.5"},
+        {R"({"recording": 1, "seed": 5, "adverts": 1})", R"({"f": 1, "dt": 0.02})", ":1: \"adverts\" must be true or false"},
+    };
+    Scratch dir;
+    const fs::path file = dir / "times.jsonl";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        std::ofstream(file, std::ios::trunc) << c.header << "\n" << c.frame << "\n";
+        std::string error;
+        EXPECT_FALSE(engine::Recording::Load(file, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    // And through the game: one line naming the file and the line, exit 2, nothing run.
+    std::ofstream(file, std::ios::trunc) << R"({"recording": 1, "seed": 5})" << "\n" << R"({"f": 1, "dt": -1})" << "\n";
+    const test::GameRun r = test::RunGame("--replay " + file.string() + " --store " + (dir / "s/prefs.db").string());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.output, "hordefall: " + file.string() + ":2: \"dt\" must be from 0 to 100000 seconds, got -1\n");
+}
+
+TEST(BadRecording, LongButRealFramesReplayCappedLikeAnyLongFrame) {
+    // A machine that slept mid-game records a long frame; the game caps it as it did then.
     Scratch dir;
     const fs::path file = dir / "times.jsonl";
     std::ofstream(file) << "{\"recording\": 1, \"seed\": 5}\n"
-                        << R"({"f": 1, "dt": -3})" << "\n"
-                        << R"({"f": 2, "dt": 1e308})" << "\n"
-                        << R"({"f": 3, "dt": 0})" << "\n"
-                        << R"({"f": 4, "dt": 0.02})" << "\n";
+                        << R"({"f": 1, "dt": 0})" << "\n"
+                        << R"({"f": 2, "dt": 36000})" << "\n"
+                        << R"({"f": 3, "dt": 0.02})" << "\n";
     std::string error;
     const auto recording = engine::Recording::Load(file, error);
     ASSERT_TRUE(recording) << error;
     engine::Scene scene;
-    const float expected[] = {0.0f, scene.Time().maxDelta, 0.0f, 0.02f};
+    const float expected[] = {0.0f, scene.Time().maxDelta, 0.02f};
+    ASSERT_EQ(recording->frames.size(), 3u);
     for (size_t i = 0; i < recording->frames.size(); ++i) {
         scene.RunFrame(recording->frames[i].dt);
         EXPECT_FLOAT_EQ(scene.Time().delta, expected[i]) << "frame " << i + 1;
     }
-    EXPECT_NEAR(scene.Time().time, scene.Time().maxDelta + 0.02, 1e-9);
 }
 
 // ------------------------------------------------------------ command line

@@ -37,6 +37,17 @@ TEST(CommandLine, BadFlagsGetOneLineNamingTheFlagAndExitCode2) {
         {"--horde-arsenal", "hordefall: flag --horde-arsenal needs --horde N\n"},
         {"--horde 0", "hordefall: flag --horde expects a value from 1 to 5000, got 0\n"},
         {"--horde 5001", "hordefall: flag --horde expects a value from 1 to 5000, got 5001\n"},
+        {"--size 10x10garbage", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"10x10garbage\"\n"},
+        {"--size 10", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"10\"\n"},
+        {"--size 0x10", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"0x10\"\n"},
+        {"--size 16385x10", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"16385x10\"\n"},
+        {"--size ' 10x10'", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \" 10x10\"\n"},
+        {"--size -5x10", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"-5x10\"\n"},
+        {"--screenshot a.png --script b.txt",
+         "hordefall: flag --screenshot does not go with --script (a script takes its pictures with its screenshot "
+         "command)\n"},
+        {"--screenshot a.png --replay b.jsonl", "hordefall: flag --screenshot does not go with --replay"},
+        {"--screenshot a.png --soak 10", "hordefall: flag --screenshot does not go with --soak"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -88,6 +99,43 @@ TEST(CommandLine, HordeDrillLogsTheFrameRateOfABattle) {
     };
     EXPECT_EQ(count("Horde drill:"), 2u) << r.output;
     EXPECT_EQ(count("Horde drill: 120 enemies, 60.0 frames a second, 16.7 ms a frame\n"), 2u) << r.output;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, RunsThatCannotDoWhatWasAskedSayWhyInOneLineAndFail) {
+    // Each once exited 0 having done nothing, or echoed its input raw.
+    const std::filesystem::path dir = std::filesystem::path(TempStore("undone")).parent_path();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "a_folder");
+    std::ofstream(dir / "huge.txt") << "wait 1\nclick " << std::string(10'000'000, 'Z') << "\x1b[2J\n";
+    std::ofstream(dir / "long.txt") << "frames 1e19\n";
+    struct Case {
+        std::string args;
+        int code;
+        std::string line;  // the one line of stderr that is not the log's
+    };
+    const std::string store = " --store " + (dir / "s" / "prefs.db").string();
+    const Case cases[] = {
+        {"--script " + (dir / "a_folder").string(), 1, (dir / "a_folder").string() + ":0: cannot read the script: it is a folder"},
+        {"--script " + (dir / "long.txt").string(), 1, (dir / "long.txt").string() + ":1: frame count \"1e19\" is more than 1000000000"},
+        {"--script " + (dir / "huge.txt").string(), 1,
+         (dir / "huge.txt").string() + ":2: no object \"" + std::string(80, 'Z') + "... (10000004 bytes)\""},
+        {"--headless --frames 2 --dt 0.02 --screenshot " + (dir / "no_folder" / "shot.png").string(), 1,
+         "error: Screenshot " + (dir / "no_folder" / "shot.png").string() + " cannot be written"},
+        {"--headless --frames 2 --dt 0.02 --dump " + (dir / "no_folder" / "end.json").string(), 1,
+         "error: Cannot write the state dump " + (dir / "no_folder" / "end.json").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const GameRun r = RunGame("--seed 1" + store + " " + c.args);
+        EXPECT_EQ(r.code, c.code) << r.output;
+        EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output.substr(0, 2000);
+        EXPECT_LT(r.output.size(), 4000u) << "input echoed whole";
+        size_t errors = 0;
+        for (size_t at = r.output.find("error: "); at != std::string::npos; at = r.output.find("error: ", at + 1)) ++errors;
+        EXPECT_LE(errors, 1u) << "said once: " << r.output;
+        EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "a raw control byte reached the terminal";
+    }
     std::filesystem::remove_all(dir);
 }
 

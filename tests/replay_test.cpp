@@ -8,6 +8,7 @@
 #include "platform/replay.h"
 #include "platform/scene.h"
 #include "platform/state_dump.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -50,16 +51,23 @@ struct Session {
 std::filesystem::path TempFile(const char* name) { return std::filesystem::temp_directory_path() / name; }
 
 TEST(Replay, ARecordedSessionReplaysToTheSameState) {
+  // The game adds its recorder after the input, and events come in before
+  // the first frame: neither the order nor the moment may matter.
+  for (const bool recorderFirst : {true, false}) {
+    SCOPED_TRACE(recorderFirst ? "recorder before the input" : "recorder after the input");
     const auto file = TempFile("hf_replay_test.jsonl");
     std::string recorded;
     {
         Session s(1234);
         engine::InputRecorder recorder(s.input, 1234, file);
         ASSERT_TRUE(recorder.Ok());
-        s.scene.AddSystem(recorder);
+        if (recorderFirst) s.scene.AddSystem(recorder);
         s.scene.AddSystem(s.input);
+        if (!recorderFirst) s.scene.AddSystem(recorder);
         const double dts[] = {0.016, 0.017, 0.0333, 0.016, 0.2, 0.016};
         for (int i = 0; i < 60; ++i) {
+            if (i == 0) s.input.InjectKey("Space", true);  // taken in by frame 1
+            if (i == 1) s.input.InjectKey("Space", false);
             if (i == 5) s.input.InjectPointerDown({100, 1800});
             if (i > 5 && i < 40) s.input.InjectPointerMove({100.0f + i * 7.5f, 1800.0f - i * 3.25f});
             if (i == 40) s.input.InjectPointerUp();
@@ -83,7 +91,79 @@ TEST(Replay, ARecordedSessionReplaysToTheSameState) {
     replay.scene.AddSystem(replay.input);
     engine::ReplaySource::Run(replay.scene, *recording);
     EXPECT_EQ(replay.Dump(), recorded);
-    EXPECT_EQ(replay.scene.FindPath("Walker")->Get<Follower>()->jumps, 1);
+    EXPECT_EQ(replay.scene.FindPath("Walker")->Get<Follower>()->jumps, 2);
+    std::filesystem::remove(file);
+  }
+}
+
+TEST(Replay, EachFrameIsInTheFileWhenItEnds) {
+    const auto file = TempFile("hf_replay_flush.jsonl");
+    Session s(9);
+    engine::InputRecorder recorder(s.input, 9, file);
+    s.scene.AddSystem(s.input);
+    s.scene.AddSystem(recorder);
+    s.input.InjectPointerDown({10, 20});
+    s.scene.RunFrame(0.02);
+    s.scene.RunFrame(0.03);
+    // The recorder is still open: what a killed game would leave behind.
+    std::string error;
+    const auto recording = engine::Recording::Load(file, error);
+    ASSERT_TRUE(recording) << error;
+    ASSERT_EQ(recording->frames.size(), 2u);
+    ASSERT_EQ(recording->frames[0].events.size(), 1u);
+    EXPECT_EQ(recording->frames[0].events[0].position.y, 20.0f);
+    EXPECT_EQ(recording->frames[1].dt, 0.03);
+    s.scene.RemoveSystem(recorder);
+}
+
+TEST(Replay, AGameStoppedWhileWritingLosesOnlyWhatItWasWriting) {
+    // What the log says, and how many frames replay.
+    struct Case {
+        const char* name;
+        const char* tail;  // after a header and two whole frames
+        const char* warning;
+        size_t frames;
+    };
+    const Case cases[] = {
+        {"a line cut short", "{\"f\": 3, \"dt\": 0.0", "the last line is cut short", 2},
+        {"a frame's events without its end", "{\"f\": 3, \"e\": \"up\", \"x\": 1, \"y\": 2}\n",
+         "frame 3 was not finished", 2},
+        {"both", "{\"f\": 3, \"e\": \"up\", \"x\": 1, \"y\": 2}\n{\"f\": 3, \"d", "the last line is cut short", 2},
+        {"whole", "{\"f\": 3, \"dt\": 0.02}", "", 3},
+    };
+    const auto file = TempFile("hf_replay_torn.jsonl");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::trunc) << "{\"recording\": 1, \"seed\": 3}\n"
+                                             << "{\"f\": 1, \"e\": \"down\", \"x\": 1, \"y\": 2}\n{\"f\": 1, \"dt\": 0.02}\n"
+                                             << "{\"f\": 2, \"dt\": 0.02}\n"
+                                             << c.tail;
+        test::LogCapture log;
+        std::string error;
+        const auto recording = engine::Recording::Load(file, error);
+        ASSERT_TRUE(recording) << error;
+        EXPECT_EQ(recording->frames.size(), c.frames);
+        if (*c.warning) EXPECT_EQ(log.Count(engine::LogLevel::Warning, c.warning), 1);
+        else EXPECT_EQ(log.Count(engine::LogLevel::Warning, ""), 0);
+    }
+    std::filesystem::remove(file);
+}
+
+TEST(Replay, EventsNumberedFrameZeroBelongToTheFirstFrame) {
+    // Earlier recorders wrote the events of a window's first frame as frame 0.
+    const auto file = TempFile("hf_replay_frame0.jsonl");
+    std::ofstream(file) << "{\"recording\": 1, \"version\": \"0.1.0\", \"seed\": 3}\n"
+                        << "{\"f\": 0, \"e\": \"resize\", \"x\": 540, \"y\": 960}\n"
+                        << "{\"f\": 1, \"dt\": 0.02}\n{\"f\": 2, \"e\": \"keydown\", \"key\": \"space\"}\n"
+                        << "{\"f\": 2, \"dt\": 0.02}\n";
+    std::string error;
+    const auto recording = engine::Recording::Load(file, error);
+    ASSERT_TRUE(recording) << error;
+    ASSERT_EQ(recording->frames.size(), 2u);
+    ASSERT_EQ(recording->frames[0].events.size(), 1u);
+    EXPECT_EQ(recording->frames[0].events[0].kind, engine::Input::Event::Kind::Resize);
+    EXPECT_EQ(recording->frames[1].events.size(), 1u);
+    EXPECT_FALSE(recording->adverts);
     std::filesystem::remove(file);
 }
 
@@ -99,6 +179,10 @@ TEST(Replay, FilesThatAreNotRecordingsSayWhy) {
         {"{\"recording\": 1, \"seed\": 3}\n{\"dt\": 0.1}\n", ":2: needs a frame number"},
         {"{\"recording\": 1, \"seed\": 3}\n{\"f\": 1, \"e\": \"wiggle\"}\n", ":2: unknown event \"wiggle\""},
         {"{\"recording\": 1, \"seed\": 3}\n{\"f\": 99999999999, \"dt\": 0.1}\n", ":2: frame number out of range"},
+        {"{\"recording\": 1, \"seed\": 3}\n{\"f\": 0, \"dt\": 0.1}\n", ":2: needs a frame number"},
+        // A frame in the middle without its duration is a damaged file.
+        {"{\"recording\": 1, \"seed\": 3}\n{\"f\": 1, \"e\": \"blur\"}\n{\"f\": 2, \"dt\": 0.1}\n",
+         ":3: frame 1 has no \"dt\" line"},
     };
     const auto file = TempFile("hf_replay_bad.jsonl");
     for (const Case& c : cases) {

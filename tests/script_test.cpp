@@ -60,6 +60,14 @@ TEST(ScriptParser, BadLinesAreReportedWithTheirLineNumber) {
         {"click \"Unclosed\n", 1, "unterminated quote"},
         {"expect A.b ~ 3\n", 1, "unknown comparison \"~\""},
         {"frames 1 2\n", 1, "frames takes 1 argument, got 2"},
+        // Runs too long to mean anything: 1e19 frames once ran none, and
+        // 1e300 seconds of waiting never ended.
+        {"frames 1e19\n", 1, "frame count \"1e19\" is more than 1000000000"},
+        {"frames 1000000001\n", 1, "frame count \"1000000001\" is more than 1000000000"},
+        {"wait 1e300\n", 1, "wait \"1e300\" is more than 10000000 seconds"},
+        // What is echoed has its control bytes escaped and is cut short.
+        {"jump\x1b[2J\n", 1, "unknown command \"jump\\x1b[2J\""},
+        {"frames \"1\r2\"\n", 1, "bad frame count \"1\\x0d2\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -68,6 +76,16 @@ TEST(ScriptParser, BadLinesAreReportedWithTheirLineNumber) {
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->line, c.line);
         EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;
+    }
+    {
+        // A 10 MB argument gives a message of one short line.
+        std::vector<ScriptCommand> none;
+        const auto failure = ParseScript("click " + std::string(10'000'000, 'A') + " B\n", none);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->message, "click takes 1 argument, got 2");
+        const auto huge = ParseScript("frames " + std::string(10'000'000, '9') + "\n", none);
+        ASSERT_TRUE(huge);
+        EXPECT_EQ(huge->message, "bad frame count \"" + std::string(80, '9') + "... (10000000 bytes)\"");
     }
     std::vector<ScriptCommand> commands;
     EXPECT_FALSE(ParseScript("frames 2\r\n  # note\nclick \"Target \"\nkey down Space\n", commands));
@@ -135,6 +153,12 @@ TEST_F(Scripts, RunTimeErrorsNameTheLine) {
         {"set Walker.Walker.aim 1\n", 1, "cannot set Walker.Walker.aim: expected x,y or x,y,z"},
         {"set Walker.Walker.aim 1,2,3,4\n", 1, "cannot set Walker.Walker.aim: expected x,y or x,y,z"},
         {"set Walker.Walker.aim 1,,3\n", 1, "cannot set Walker.Walker.aim: expected x,y or x,y,z"},
+        // An element that is neither x y z, r g b a nor an index is no element
+        // (q once read as x).
+        {"expect Walker.position.q == 0\n", 1, "no \"q\" in Walker.position.q"},
+        {"expect Walker.position.1x == 0\n", 1, "no \"1x\" in Walker.position.1x"},
+        {"expect Walker.position.3 == 0\n", 1, "no \"3\" in Walker.position.3"},
+        {"click \"No\x1b]0;body\"\n", 1, "no object \"No\\x1b]0;body\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -143,6 +167,11 @@ TEST_F(Scripts, RunTimeErrorsNameTheLine) {
         EXPECT_EQ(failure->line, c.line);
         EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;
     }
+}
+
+TEST_F(Scripts, VectorElementsByNameOrIndex) {
+    EXPECT_FALSE(Run("frames 10\nexpect Walker.position.x == 0.4\nexpect Walker.position.0 == 0.4\n"
+                     "expect Walker.position.y == 0\nexpect Walker.position.2 == 0\nexpect Walker.scale.z == 1\n"));
 }
 
 TEST_F(Scripts, SetChangesAPlainFieldOfAComponent) {

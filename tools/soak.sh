@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Reliability in CI: 50 kills of the game while it saves (the kill loop),
-# then 2 minutes of game time of the random player under AddressSanitizer +
+# 5 minutes of game time of the random player in the Release build for the
+# memory gate (a leak raises the floor of resident memory after the warm-up;
+# shorter runs are not judged), then 2 minutes of it under AddressSanitizer +
 # UndefinedBehaviorSanitizer.
 #
 # Assumes tools/test has built the release and asan presets before it
 # (build/release and build/asan). Runs as root in a fresh clone, no display.
 #
-#   HF_KILLS=1000 HF_SOAK_SECONDS=3600 tools/soak.sh    # the long forms
-#   HF_SOAK_RSS_LIMIT=5                                  # % growth after the warm-up
+#   HF_KILLS=1000 HF_MEMORY_SECONDS=3600 HF_SOAK_SECONDS=3600 tools/soak.sh   # the long forms
+#   HF_SOAK_RSS_LIMIT=5                       # % growth of the memory floor after the warm-up
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 
 kills="${HF_KILLS:-50}"
 soak_seconds="${HF_SOAK_SECONDS:-120}"
+memory_seconds="${HF_MEMORY_SECONDS:-300}"
 rss_limit="${HF_SOAK_RSS_LIMIT:-5}"
 jobs="$(nproc)"
 [ "$jobs" -gt 4 ] && jobs=4
@@ -26,9 +29,19 @@ echo "== kill loop: $kills kills"
 build/release/tools/killloop/hf_killloop --game build/release/src/hordefall --kills "$kills" \
   --jobs "$jobs" --seed 1 --dir "$work/kills"
 
+echo "== memory: $memory_seconds s of game time"
+status=0
+build/release/src/hordefall --headless --seed 1 --dt 0.0166667 --store "$work/memory/prefs.db" \
+  --soak "$memory_seconds" --soak-rss-limit "$rss_limit" > "$work/memory.log" 2>&1 || status=$?
+grep -E '^soak:' "$work/memory.log" || true
+if [ "$status" -ne 0 ]; then
+  echo "memory: FAILED (exit status $status)"
+  tail -n 40 "$work/memory.log"
+  exit 1
+fi
+
 cmake --build build/asan -j "$(nproc)" --target hordefall
 echo "== soak: $soak_seconds s of game time under the sanitizers"
-status=0
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:log_path=$work/asan" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$work/ubsan" \
   build/asan/src/hordefall --headless --seed 1 --dt 0.0166667 --store "$work/soak/prefs.db" \

@@ -4,25 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/echo_text.h"
+
 namespace engine {
-namespace {
-
-// An argument as echoed in an error: control characters escaped, so the
-// message stays one line and cannot move the terminal's cursor.
-std::string Shown(std::string_view v) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : v) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (u < 0x20 || u == 0x7f) out += std::string("\\x") + kHex[u >> 4] + kHex[u & 15];
-        else out += c;
-    }
-    return out;
-}
-
-}  // namespace
 
 void CommandLine::Switch(std::string name, bool* out, std::string help) {
     flags_.push_back({std::move(name), "", std::move(help), [out](std::string_view) -> std::optional<std::string> {
@@ -47,10 +31,10 @@ void CommandLine::Integer(std::string name, std::string metavar, std::optional<i
                           int64_t n = 0;
                           auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
                           if (ec != std::errc() || end != v.data() + v.size() || v.empty())
-                              return "expects an integer, got \"" + Shown(v) + "\"";
+                              return "expects an integer, got \"" + EchoText(v) + "\"";
                           if (n < min || n > max)
                               return "expects a value from " + std::to_string(min) + " to " + std::to_string(max) +
-                                     ", got " + Shown(v);
+                                     ", got " + EchoText(v);
                           *out = n;
                           return std::nullopt;
                       }});
@@ -62,7 +46,7 @@ void CommandLine::Unsigned(std::string name, std::string metavar, std::optional<
                           uint64_t n = 0;
                           auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
                           if (ec != std::errc() || end != v.data() + v.size() || v.empty())
-                              return "expects a non-negative integer, got \"" + Shown(v) + "\"";
+                              return "expects a non-negative integer, got \"" + EchoText(v) + "\"";
                           *out = n;
                           return std::nullopt;
                       }});
@@ -76,11 +60,31 @@ void CommandLine::Number(std::string name, std::string metavar, std::optional<do
                           char* end = nullptr;
                           const double d = std::strtod(text.c_str(), &end);
                           if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(d))
-                              return "expects a number, got \"" + Shown(text) + "\"";
+                              return "expects a number, got \"" + EchoText(text) + "\"";
                           if (d < min || d > max)
                               return "expects a value from " + std::to_string(min) + " to " + std::to_string(max) +
-                                     ", got " + Shown(text);
+                                     ", got " + EchoText(text);
                           *out = d;
+                          return std::nullopt;
+                      }});
+}
+
+void CommandLine::Size(std::string name, std::string metavar, std::optional<std::pair<int, int>>* out, std::string help,
+                       int max) {
+    flags_.push_back({std::move(name), std::move(metavar), std::move(help),
+                      [out, max](std::string_view v) -> std::optional<std::string> {
+                          const std::string wanted = "expects WIDTHxHEIGHT, each from 1 to " + std::to_string(max) +
+                                                     ", got \"" + EchoText(v) + "\"";
+                          const size_t x = v.find('x');
+                          if (x == std::string_view::npos) return wanted;
+                          auto whole = [max](std::string_view part, int& n) {
+                              auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), n);
+                              return !part.empty() && ec == std::errc() && end == part.data() + part.size() && n >= 1 &&
+                                     n <= max;
+                          };
+                          int width = 0, height = 0;
+                          if (!whole(v.substr(0, x), width) || !whole(v.substr(x + 1), height)) return wanted;
+                          *out = std::make_pair(width, height);
                           return std::nullopt;
                       }});
 }
@@ -102,7 +106,7 @@ std::optional<std::string> CommandLine::Parse(int argc, const char* const* argv)
         const Flag* flag = FindFlag(arg);
         if (!flag) {
             const std::string what = arg.rfind("-", 0) == 0 ? "unknown flag " : "unexpected argument ";
-            return what + Shown(arg) + " (see --help)";
+            return what + EchoText(arg) + " (see --help)";
         }
         std::string_view value;
         if (flag->metavar.empty()) {

@@ -114,6 +114,7 @@ void Input::Snapshot() {
     };
 
     for (Event& e : queue_) {
+        if (listener_) listener_(e);
         switch (e.kind) {
             case Event::Kind::PointerDown:
                 if (pendingHeld_) up(pendingPosition_);  // a lost release: end the old press first

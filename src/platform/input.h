@@ -119,17 +119,16 @@ public:
         Vec2 position;
         std::string key;
     };
-    // Told of every event as it is queued (a recorder writes them down).
+    // Told of every event as a snapshot takes it in, so a recorder writes
+    // down what each frame got, whatever fed the queue and in which order
+    // the systems run.
     void SetEventListener(std::function<void(const Event&)> listener) { listener_ = std::move(listener); }
     // Queues a recorded event as if it had just come in.
     void InjectEvent(const Event& e) { Push(e); }
 
 private:
     static std::string KeyName(std::string_view name);
-    void Push(Event e) {
-        if (listener_) listener_(e);
-        queue_.push_back(std::move(e));
-    }
+    void Push(Event e) { queue_.push_back(std::move(e)); }
     std::function<void(const Event&)> listener_;
     void FingerEvent(uint32_t type, int64_t finger, float nx, float ny);
     void PadEvent(const SDL_Event& event);

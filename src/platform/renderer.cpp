@@ -1061,10 +1061,13 @@ void Renderer::Render(Scene& scene) {
             }
         }
         const bool ok = shot && IMG_SavePNG(shot, path.string().c_str()) == 0;
-        if (ok)
+        if (ok) {
+            ++screenshotsWritten_;
             Log::Info("Screenshot written to " + path.string());
-        else
-            Log::Warning("Screenshot " + path.string() + " cannot be written: " + IMG_GetError());
+        } else {
+            ++screenshotsFailed_;
+            Log::Error("Screenshot " + path.string() + " cannot be written: " + IMG_GetError());
+        }
         if (shot && shot != impl_->target) SDL_FreeSurface(shot);
         return ok;
     };
@@ -1128,9 +1131,11 @@ bool Renderer::Screenshot(const std::filesystem::path& png) {
         return true;
     }
     if (IMG_SavePNG(impl_->target, png.string().c_str()) != 0) {
-        Log::Warning("Screenshot " + png.string() + " cannot be written: " + IMG_GetError());
+        ++screenshotsFailed_;
+        Log::Error("Screenshot " + png.string() + " cannot be written: " + IMG_GetError());
         return false;
     }
+    ++screenshotsWritten_;
     Log::Info("Screenshot written to " + png.string());
     return true;
 }

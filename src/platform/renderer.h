@@ -179,6 +179,9 @@ public:
     bool Screenshot(const std::filesystem::path& png);
     // Writes frame `frame` (Scene::Time().frame) as PNG when it is rendered.
     void ScreenshotAtFrame(uint64_t frame, std::filesystem::path png);
+    // How many screenshots have been written, and how many could not be (each logged as an error).
+    uint64_t ScreenshotsWritten() const { return screenshotsWritten_; }
+    uint64_t ScreenshotsFailed() const { return screenshotsFailed_; }
 
     // Windowed: skip drawing and presenting a frame identical to the last one
     // (on by default; keeps an idle window cheap).
@@ -200,6 +203,8 @@ private:
     CanvasMapping mapping_;
     RenderStats stats_;
     bool skipUnchanged_ = true;
+    uint64_t screenshotsWritten_ = 0;
+    uint64_t screenshotsFailed_ = 0;
 };
 
 }  // namespace engine

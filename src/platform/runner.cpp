@@ -9,7 +9,11 @@
 namespace engine {
 namespace {
 std::atomic<bool> g_quit{false};
-extern "C" void OnQuitSignal(int) { g_quit.store(true); }
+std::atomic<int> g_signal{0};  // the signal that asked, 0 for none
+extern "C" void OnQuitSignal(int signal) {
+    g_signal.store(signal);
+    g_quit.store(true);
+}
 }  // namespace
 
 double RealClock::Tick() {
@@ -54,5 +58,6 @@ void Runner::InstallSignalHandlers() {
 
 void Runner::RequestQuit() { g_quit.store(true); }
 bool Runner::QuitRequested() { return g_quit.load(); }
+int Runner::StopSignal() { return g_signal.load(); }
 
 }  // namespace engine

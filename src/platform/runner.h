@@ -1,6 +1,7 @@
 // Drives a scene frame after frame: with a fixed frame time (tests, headless
 // runs, benchmarks) or with the real clock. SIGINT and SIGTERM end the loop
-// cleanly, so the store's last frame is committed.
+// cleanly, so the store's last frame is committed; every other loop of
+// frames (scripts, replays, the soak) checks QuitRequested() between frames.
 #pragma once
 
 #include <chrono>
@@ -42,9 +43,13 @@ public:
     [[noreturn]] void RunInBrowser(std::function<void()> afterFrame);
 #endif
 
+    // Install them first thing: a signal during loading then ends the run
+    // before its first frame (and SDL, started later, keeps its hands off).
     static void InstallSignalHandlers();
     static void RequestQuit();
     static bool QuitRequested();
+    // SIGINT or SIGTERM when one of them asked to quit, else 0.
+    static int StopSignal();
 
 private:
     Scene& scene_;

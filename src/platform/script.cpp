@@ -1,11 +1,14 @@
 #include "platform/script.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "platform/echo_text.h"
+#include "platform/runner.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/state_dump.h"
@@ -22,6 +25,14 @@ const Shape kShapes[] = {{"frames", 1}, {"wait", 1},         {"dt", 1},         
                          {"pointer down", 2}, {"pointer move", 2}, {"pointer up", 0}, {"key down", 1},
                          {"key up", 1},  {"screenshot", 1},   {"dump", 1},        {"expect", 3},
                          {"set", 2},     {"stick", 2},        {"blur", 0}};
+
+// The longest run one command may ask for: about 190 days of frames at 60 a
+// second, or 115 days of game time. Beyond it a typo, not a plan.
+constexpr double kMaxFrames = 1e9;
+constexpr double kMaxWaitSeconds = 1e7;
+
+// Input echoed in a message: quoted, control bytes escaped, cut short.
+std::string Quoted(std::string_view text) { return "\"" + EchoText(text) + "\""; }
 
 // Splits a line at blanks; "double quotes" keep blanks inside a word.
 std::optional<std::string> Tokenize(std::string_view line, std::vector<std::string>& out) {
@@ -52,18 +63,20 @@ std::optional<double> ParseNumber(const std::string& s) {
 std::optional<std::string> CheckArgs(const ScriptCommand& c) {
     auto number = [&](size_t i, double min, const char* what) -> std::optional<std::string> {
         const auto v = ParseNumber(c.args[i]);
-        if (!v) return "bad number \"" + c.args[i] + "\" for " + what;
+        if (!v) return "bad number " + Quoted(c.args[i]) + " for " + what;
         if (*v < min) return std::string(what) + " must be at least " + std::to_string(min).substr(0, 4);
         return std::nullopt;
     };
     if (c.name == "frames") {
         const auto v = ParseNumber(c.args[0]);
-        if (!v || *v < 0 || std::floor(*v) != *v) return "bad frame count \"" + c.args[0] + "\"";
+        if (!v || *v < 0 || std::floor(*v) != *v) return "bad frame count " + Quoted(c.args[0]);
+        if (*v > kMaxFrames) return "frame count " + Quoted(c.args[0]) + " is more than 1000000000";
     } else if (c.name == "wait") {
-        return number(0, 0.0, "seconds");
+        if (auto e = number(0, 0.0, "seconds")) return e;
+        if (*ParseNumber(c.args[0]) > kMaxWaitSeconds) return "wait " + Quoted(c.args[0]) + " is more than 10000000 seconds";
     } else if (c.name == "dt") {
         const auto v = ParseNumber(c.args[0]);
-        if (!v || *v <= 0.0 || *v > 1.0) return "bad frame time \"" + c.args[0] + "\" (0 < dt <= 1)";
+        if (!v || *v <= 0.0 || *v > 1.0) return "bad frame time " + Quoted(c.args[0]) + " (0 < dt <= 1)";
     } else if (c.name == "stick") {
         if (auto e = number(0, -1.0, "x")) return e;
         if (auto e = number(1, -1.0, "y")) return e;
@@ -75,12 +88,24 @@ std::optional<std::string> CheckArgs(const ScriptCommand& c) {
         static const char* kOps[] = {"==", "!=", "<", "<=", ">", ">="};
         bool known = false;
         for (const char* op : kOps) known |= c.args[1] == op;
-        if (!known) return "unknown comparison \"" + c.args[1] + "\" (==, !=, <, <=, >, >=)";
+        if (!known) return "unknown comparison " + Quoted(c.args[1]) + " (==, !=, <, <=, >, >=)";
     }
     return std::nullopt;
 }
 
 std::string Show(const OrderedJson& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+
+// An element of a vector or colour: x y z (r g b a) or its index, 0 1 2 ...
+std::optional<size_t> ElementIndex(const std::string& k) {
+    if (k.empty()) return std::nullopt;
+    static const char* const kNames[][2] = {{"x", "r"}, {"y", "g"}, {"z", "b"}, {"", "a"}};
+    for (size_t i = 0; i < std::size(kNames); ++i)
+        if (k == kNames[i][0] || k == kNames[i][1]) return i;
+    size_t index = 0;
+    const auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), index);
+    if (ec != std::errc() || end != k.data() + k.size()) return std::nullopt;
+    return index;
+}
 
 // Sets one plain field (a number, a flag or a text) of a component by name.
 class Setter final : public IgnoringVisitor {
@@ -92,18 +117,18 @@ public:
     void Bool(std::string_view n, bool& v) override {
         if (!Mine(n)) return;
         if (value_ == "true" || value_ == "false") v = value_ == "true";
-        else error = "expected true or false, got \"" + value_ + "\"";
+        else error = "expected true or false, got " + Quoted(value_);
     }
     void Int(std::string_view n, int32_t& v) override {
         if (!Mine(n)) return;
         const auto d = ParseNumber(value_);
         if (d && std::floor(*d) == *d && *d >= INT32_MIN && *d <= INT32_MAX) v = static_cast<int32_t>(*d);
-        else error = "expected a whole number, got \"" + value_ + "\"";
+        else error = "expected a whole number, got " + Quoted(value_);
     }
     void Float(std::string_view n, float& v) override {
         if (!Mine(n)) return;
         if (const auto d = ParseNumber(value_)) v = static_cast<float>(*d);
-        else error = "expected a number, got \"" + value_ + "\"";
+        else error = "expected a number, got " + Quoted(value_);
     }
     void String(std::string_view n, std::string& v) override {
         if (Mine(n)) v = value_;
@@ -183,7 +208,7 @@ std::optional<ScriptFailure> ParseScript(std::string_view text, std::vector<Scri
         const Shape* shape = nullptr;
         for (const Shape& s : kShapes)
             if (c.name == s.name) shape = &s;
-        if (!shape) return ScriptFailure{number, "unknown command \"" + c.name + "\""};
+        if (!shape) return ScriptFailure{number, "unknown command " + Quoted(c.name)};
         c.args.assign(words.begin() + static_cast<long>(first), words.end());
         if (c.args.size() != shape->args)
             return ScriptFailure{number, c.name + " takes " + std::to_string(shape->args) + " argument" +
@@ -194,24 +219,34 @@ std::optional<ScriptFailure> ParseScript(std::string_view text, std::vector<Scri
     return std::nullopt;
 }
 
-void ScriptRunner::Frame() { scene_.RunFrame(dt_); }
+bool ScriptRunner::Frame() {
+    // SIGINT or SIGTERM: the frame before was the last, and it is committed.
+    if (Runner::QuitRequested()) {
+        stopped_ = true;
+        return false;
+    }
+    scene_.RunFrame(dt_);
+    return true;
+}
 
 SceneObject* ScriptRunner::FindObject(const std::string& nameOrPath, std::string& error) const {
     const std::vector<SceneObject*> named = scene_.FindAll(nameOrPath);
     if (named.size() == 1) return named[0];
     if (named.size() > 1) {
-        error = "ambiguous: " + std::to_string(named.size()) + " active objects named \"" + nameOrPath +
-                "\"; use its path";
+        error = "ambiguous: " + std::to_string(named.size()) + " active objects named " + Quoted(nameOrPath) +
+                "; use its path";
         return nullptr;
     }
     if (SceneObject* o = scene_.FindPath(nameOrPath)) return o;  // a path, or an inactive object
-    error = "no object \"" + nameOrPath + "\"";
+    error = "no object " + Quoted(nameOrPath);
     return nullptr;
 }
 
 std::optional<ScriptFailure> ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
-    for (const ScriptCommand& c : commands)
+    for (const ScriptCommand& c : commands) {
         if (auto e = Execute(c)) return ScriptFailure{c.line, *e};
+        if (stopped_) break;
+    }
     return std::nullopt;
 }
 
@@ -219,21 +254,23 @@ std::optional<std::string> ScriptRunner::Execute(const ScriptCommand& c) {
     const auto& a = c.args;
     if (c.name == "frames") {
         const auto n = static_cast<long>(*ParseNumber(a[0]));
-        for (long i = 0; i < n; ++i) Frame();
+        for (long i = 0; i < n && Frame(); ++i) {
+        }
     } else if (c.name == "wait") {
         const double until = scene_.Time().time + *ParseNumber(a[0]);
-        do Frame();
-        while (scene_.Time().time + 1e-7 < until);  // same slack as the routines' deadlines
+        do {
+            if (!Frame()) break;
+        } while (scene_.Time().time + 1e-7 < until);  // same slack as the routines' deadlines
     } else if (c.name == "dt") {
         dt_ = *ParseNumber(a[0]);
     } else if (c.name == "click") {
         std::string error;
         SceneObject* o = FindObject(a[0], error);
         if (!o) return error;
-        if (!o->ActiveInHierarchy()) return "cannot click \"" + a[0] + "\": it is not active";
+        if (!o->ActiveInHierarchy()) return "cannot click " + Quoted(a[0]) + ": it is not active";
         if (!hooks_.pressAt || !hooks_.pointerUp) return "click needs the user interface";
-        if (auto e = hooks_.pressAt(*o)) return "cannot click \"" + a[0] + "\": " + *e;
-        Frame();
+        if (auto e = hooks_.pressAt(*o)) return "cannot click " + Quoted(a[0]) + ": " + *e;
+        if (!Frame()) return std::nullopt;
         hooks_.pointerUp();
         Frame();
     } else if (c.name == "pointer down" || c.name == "pointer move") {
@@ -258,7 +295,7 @@ std::optional<std::string> ScriptRunner::Execute(const ScriptCommand& c) {
     } else if (c.name == "dump") {
         std::ofstream out(a[0], std::ios::binary | std::ios::trunc);
         out << DumpState(scene_).dump(2) << "\n";
-        if (!out) return "cannot write \"" + a[0] + "\"";
+        if (!out) return "cannot write " + Quoted(a[0]);
     } else if (c.name == "expect") {
         return Expect(c);
     } else if (c.name == "set") {
@@ -274,7 +311,7 @@ std::optional<std::string> ScriptRunner::Set(const ScriptCommand& c) {
     const size_t slash = target.rfind('/');
     const size_t typeDot = fieldDot == std::string::npos || fieldDot == 0 ? std::string::npos : target.rfind('.', fieldDot - 1);
     if (typeDot == std::string::npos || (slash != std::string::npos && typeDot < slash))
-        return "set needs OBJECT.Component.field, got \"" + target + "\"";
+        return "set needs OBJECT.Component.field, got " + Quoted(target);
     std::string error;
     SceneObject* o = FindObject(target.substr(0, typeDot), error);
     if (!o) return error;
@@ -284,11 +321,11 @@ std::optional<std::string> ScriptRunner::Set(const ScriptCommand& c) {
         if (comp->TypeName() != type) continue;
         Setter setter(field, c.args[1]);
         comp->Fields(setter);
-        if (!setter.found) return "no plain field \"" + field + "\" in " + type;
-        if (!setter.error.empty()) return "cannot set " + target + ": " + setter.error;
+        if (!setter.found) return "no plain field " + Quoted(field) + " in " + EchoText(type);
+        if (!setter.error.empty()) return "cannot set " + EchoText(target) + ": " + setter.error;
         return std::nullopt;
     }
-    return "\"" + target.substr(0, typeDot) + "\" has no " + type;
+    return Quoted(target.substr(0, typeDot)) + " has no " + EchoText(type);
 }
 
 // TARGET: "store.KEY", "adverts.COUNT", or OBJECT.FIELD where OBJECT is a path or a unique name
@@ -305,16 +342,16 @@ std::optional<std::string> ScriptRunner::Expect(const ScriptCommand& c) {
         const OrderedJson state = DumpState(scene_);
         for (const auto& e : state["store"])
             if (e["key"] == key) actual = e["value"];
-        if (actual.is_null()) return "no store key \"" + key + "\"";
+        if (actual.is_null()) return "no store key " + Quoted(key);
     } else if (target.rfind("adverts.", 0) == 0) {
         const std::string key = target.substr(8);
         const OrderedJson state = DumpState(scene_);
         if (state.contains("adverts") && state["adverts"].contains(key)) actual = state["adverts"][key];
-        if (actual.is_null()) return "no advert count \"" + key + "\"";
+        if (actual.is_null()) return "no advert count " + Quoted(key);
     } else {
         const size_t slash = target.rfind('/');
         const size_t dot = target.find('.', slash == std::string::npos ? 0 : slash);
-        if (dot == std::string::npos) return "expect needs OBJECT.FIELD, got \"" + target + "\"";
+        if (dot == std::string::npos) return "expect needs OBJECT.FIELD, got " + Quoted(target);
         std::string error;
         SceneObject* o = FindObject(target.substr(0, dot), error);
         if (!o) return error;
@@ -337,13 +374,13 @@ std::optional<std::string> ScriptRunner::Expect(const ScriptCommand& c) {
         }
         for (const std::string& k : keys) {
             if (node.is_array()) {
-                const int index = k == "x" || k == "r" ? 0 : k == "y" || k == "g" ? 1 : k == "z" || k == "b" ? 2 : k == "a" ? 3 : std::atoi(k.c_str());
-                if (index < 0 || static_cast<size_t>(index) >= node.size()) return "no \"" + k + "\" in " + target;
-                node = OrderedJson(node[static_cast<size_t>(index)]);
+                const std::optional<size_t> index = ElementIndex(k);
+                if (!index || *index >= node.size()) return "no " + Quoted(k) + " in " + EchoText(target);
+                node = OrderedJson(node[*index]);
             } else if (node.is_object() && node.contains(k)) {
                 node = OrderedJson(node[k]);
             } else {
-                return "no field \"" + k + "\" in " + target;
+                return "no field " + Quoted(k) + " in " + EchoText(target);
             }
         }
         actual = node;
@@ -352,7 +389,7 @@ std::optional<std::string> ScriptRunner::Expect(const ScriptCommand& c) {
     bool holds = false;
     if (actual.is_number()) {
         const auto w = ParseNumber(wanted);
-        if (!w) return "expected a number to compare " + target + " with, got \"" + wanted + "\"";
+        if (!w) return "expected a number to compare " + EchoText(target) + " with, got " + Quoted(wanted);
         const double x = actual.get<double>();
         const bool eq = std::fabs(x - *w) <= 1e-6;
         holds = op == "==" ? eq : op == "!=" ? !eq : op == "<" ? x < *w : op == "<=" ? x <= *w : op == ">" ? x > *w : x >= *w;
@@ -360,20 +397,28 @@ std::optional<std::string> ScriptRunner::Expect(const ScriptCommand& c) {
         const bool eq = Show(actual) == wanted;
         holds = op == "==" ? eq : !eq;
     } else {
-        return "cannot order " + Show(actual) + " with " + op;
+        return "cannot order " + EchoText(Show(actual)) + " with " + op;
     }
-    if (!holds) return "expect failed: " + target + " is " + Show(actual) + ", expected " + op + " " + wanted;
+    if (!holds)
+        return "expect failed: " + EchoText(target) + " is " + EchoText(Show(actual)) + ", expected " + op + " " +
+               EchoText(wanted);
     return std::nullopt;
 }
 
 int RunScriptFile(const std::filesystem::path& file, Scene& scene, double dt, ScriptHooks hooks) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s:0: cannot read the script\n", file.string().c_str());
+    const std::string name = EchoText(file.string(), 200);
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        std::fprintf(stderr, "%s:0: cannot read the script: it is a folder\n", name.c_str());
         return 1;
     }
+    std::ifstream in(file, std::ios::binary);
     std::stringstream text;
-    text << in.rdbuf();
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+        std::fprintf(stderr, "%s:0: cannot read the script\n", name.c_str());
+        return 1;
+    }
     std::vector<ScriptCommand> commands;
     std::optional<ScriptFailure> failure = ParseScript(text.str(), commands);
     if (!failure) {
@@ -381,7 +426,9 @@ int RunScriptFile(const std::filesystem::path& file, Scene& scene, double dt, Sc
         failure = runner.Run(commands);
     }
     if (failure) {
-        std::fprintf(stderr, "%s:%d: %s\n", file.string().c_str(), failure->line, failure->message.c_str());
+        // Messages quote what they echo short already; the whole line once
+        // more, so nothing from the file reaches the terminal raw.
+        std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), failure->line, EchoText(failure->message, 1000).c_str());
         return 1;
     }
     return 0;

@@ -64,20 +64,23 @@ class ScriptRunner {
 public:
     ScriptRunner(Scene& scene, double dt, ScriptHooks hooks) : scene_(scene), dt_(dt), hooks_(std::move(hooks)) {}
 
-    // Runs the commands; the first failure stops the run.
+    // Runs the commands; the first failure stops the run, and so does
+    // SIGINT or SIGTERM (between two frames, without a failure: Stopped()).
     std::optional<ScriptFailure> Run(const std::vector<ScriptCommand>& commands);
     double Dt() const { return dt_; }
+    bool Stopped() const { return stopped_; }
 
 private:
     std::optional<std::string> Execute(const ScriptCommand& c);
     std::optional<std::string> Expect(const ScriptCommand& c);
     std::optional<std::string> Set(const ScriptCommand& c);
     SceneObject* FindObject(const std::string& nameOrPath, std::string& error) const;
-    void Frame();
+    bool Frame();  // false: the run was asked to stop, no frame ran
 
     Scene& scene_;
     double dt_;
     ScriptHooks hooks_;
+    bool stopped_ = false;
 };
 
 // Reads, parses and runs a script file; prints "FILE:LINE: message" on stderr

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "platform/log.h"
+#include "platform/runner.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/ui_button.h"
@@ -24,6 +26,9 @@ constexpr float kCanvasWidth = 1080.0f;
 constexpr float kCanvasHeight = 1920.0f;
 // Game seconds between two lines of resident memory in the log.
 constexpr double kSampleSeconds = 60.0;
+// Frames between two readings of resident memory for the trend (a quarter
+// of a second at 60 frames a second: a battle's calm moments are caught).
+constexpr uint64_t kTrendEvery = 15;
 
 // Keys a player reaches for: menus (Escape, Tab, Return, arrows) and a
 // battle's steering (arrows, WASD).
@@ -39,15 +44,21 @@ std::string Lower(std::string s) {
 std::string SoakBot::Report::Summary() const {
     char text[512];
     std::snprintf(text, sizeof text,
-                  "soak: %.0f s of game time in %llu frames, %.1f s of wall time (%.0f frames/s); "
+                  "soak: %.0f s of game time in %llu frames, %.1f s of wall time (%.0f frames/s)%s; "
                   "%llu taps, %llu drags, %llu keys, %llu focus losses, %llu ways out, %llu screen changes; "
-                  "resident memory %.1f MiB after the warm-up, %.1f MiB at the end (%+.2f %%), peak %.1f MiB",
+                  "resident memory %.1f MiB at the end, peak %.1f MiB; its floor after the warm-up",
                   gameSeconds, static_cast<unsigned long long>(frames), wallSeconds, FramesPerSecond(),
-                  static_cast<unsigned long long>(taps), static_cast<unsigned long long>(drags),
-                  static_cast<unsigned long long>(keys), static_cast<unsigned long long>(focusLosses),
-                  static_cast<unsigned long long>(waysOut), static_cast<unsigned long long>(screens), warmRssMiB,
-                  endRssMiB, RssGrowthPercent(), peakRssMiB);
-    return text;
+                  stopped ? ", stopped early" : "", static_cast<unsigned long long>(taps),
+                  static_cast<unsigned long long>(drags), static_cast<unsigned long long>(keys),
+                  static_cast<unsigned long long>(focusLosses), static_cast<unsigned long long>(waysOut),
+                  static_cast<unsigned long long>(screens), endRssMiB, peakRssMiB);
+    std::string out = text;
+    for (size_t i = 0; i < floorsMiB.size(); ++i) {
+        std::snprintf(text, sizeof text, "%s%.1f", i ? ", " : " ", floorsMiB[i]);
+        out += text;
+    }
+    std::snprintf(text, sizeof text, " MiB (%+.2f %% along the trend)", growthPercent);
+    return out + (floorsMiB.empty() ? " not judged (a run this short is mostly its battles' swing)" : text);
 }
 
 SoakBot::SoakBot(Scene& scene, UiFocus& focus, ScriptHooks hooks, uint64_t seed)
@@ -63,9 +74,23 @@ double SoakBot::ResidentMiB() {
 
 void SoakBot::Frame() {
     if (report_.frames >= frames_) return;  // the run is over, whatever the action was doing
+    if (Runner::QuitRequested()) {  // SIGINT or SIGTERM: the last frame run is committed
+        report_.stopped = true;
+        frames_ = report_.frames;
+        return;
+    }
     scene_.RunFrame(dt_);
     ++report_.frames;
     report_.gameSeconds = static_cast<double>(report_.frames) * dt_;
+    if (leakBytesPerFrame > 0) {
+        leaked_.push_back(std::make_unique<char[]>(leakBytesPerFrame));
+        std::memset(leaked_.back().get(), 1, leakBytesPerFrame);  // touched, so resident
+    }
+    if (report_.frames % kTrendEvery == 0) {
+        const double rss = ResidentMiB();
+        report_.peakRssMiB = std::max(report_.peakRssMiB, rss);
+        trend_.Add(report_.gameSeconds, rss);
+    }
     if (draw && drawEvery > 0 && report_.frames % static_cast<uint64_t>(drawEvery) == 0) draw();
 }
 
@@ -151,24 +176,16 @@ SoakBot::Report SoakBot::Run(double seconds, double dt) {
     frames_ = static_cast<uint64_t>(std::llround(seconds / dt));
     report_ = Report{};
     nextSample_ = 0.0;
-    const double warmup = seconds * warmupFraction;
-    bool warm = false;
+    const bool judged = seconds >= minJudgedSeconds;
+    trend_ = MemoryTrend(seconds * warmupFraction, trendWindows);
     const auto started = std::chrono::steady_clock::now();
     screen_ = ScreenSignature();
     while (report_.frames < frames_) {
-        const double rss = ResidentMiB();
-        report_.peakRssMiB = std::max(report_.peakRssMiB, rss);
-        // The warm-up's high-water mark: by then the bot has been through
-        // menus and battles, whose art and caches are in use, not leaked.
-        if (!warm && report_.gameSeconds >= warmup) {
-            warm = true;
-            report_.warmRssMiB = report_.peakRssMiB;
-        }
         if (report_.gameSeconds >= nextSample_) {
             nextSample_ += kSampleSeconds;
             char line[96];
             std::snprintf(line, sizeof line, "soak: %.0f s, %llu frames, resident memory %.1f MiB", report_.gameSeconds,
-                          static_cast<unsigned long long>(report_.frames), rss);
+                          static_cast<unsigned long long>(report_.frames), ResidentMiB());
             Log::Info(line);
         }
 
@@ -203,8 +220,12 @@ SoakBot::Report SoakBot::Run(double seconds, double dt) {
     }
     report_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     report_.endRssMiB = ResidentMiB();
-    if (!warm) report_.warmRssMiB = report_.endRssMiB;
     report_.peakRssMiB = std::max(report_.peakRssMiB, report_.endRssMiB);
+    if (judged && !report_.stopped) {
+        report_.floorsMiB = trend_.Floors();
+        report_.growthPercent = trend_.GrowthPercent();
+    }
+    leaked_.clear();
     return report_;
 }
 

@@ -5,14 +5,17 @@
 // long it looks for a way out (a back, close or pause button, else Escape).
 //
 // It watches the process as it goes: frames a second, and the resident
-// memory after a warm-up and at the end, so a leak shows as growth.
+// memory four times a second, whose floor after a warm-up shows a leak as
+// growth (MemoryTrend). SIGINT and SIGTERM end the run between two frames.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/memory_trend.h"
 #include "platform/random.h"
 #include "platform/script.h"
 
@@ -27,16 +30,16 @@ public:
         uint64_t frames = 0;
         double gameSeconds = 0.0;
         double wallSeconds = 0.0;
-        double warmRssMiB = 0.0;  // at the end of the warm-up
         double endRssMiB = 0.0;
         double peakRssMiB = 0.0;
+        // The low-water marks of the windows after the warm-up, and their
+        // growth along the trend in percent: what the memory gate reads.
+        std::vector<double> floorsMiB;  // empty: the run was too short to judge
+        double growthPercent = 0.0;
+        bool stopped = false;  // by SIGINT or SIGTERM before its end
         uint64_t taps = 0, drags = 0, keys = 0, focusLosses = 0, waysOut = 0, screens = 0;
 
         double FramesPerSecond() const { return wallSeconds > 0.0 ? static_cast<double>(frames) / wallSeconds : 0.0; }
-        // Growth of resident memory after the warm-up, in percent.
-        double RssGrowthPercent() const {
-            return warmRssMiB > 0.0 ? (endRssMiB - warmRssMiB) * 100.0 / warmRssMiB : 0.0;
-        }
         std::string Summary() const;
     };
 
@@ -46,8 +49,17 @@ public:
     // screen has not changed for `stuckSeconds` of game time.
     std::vector<std::string> wayOutWords = {"back", "close", "exit", "pause"};
     double stuckSeconds = 25.0;
-    // The first part of the run, in which caches and pools fill up.
-    double warmupFraction = 0.2;
+    // The first part of the run, in which caches and pools fill up (the
+    // first battles).
+    double warmupFraction = 0.3;
+    // Memory is judged in runs this long or longer: in a shorter one a
+    // couple of battles are all there is to see, and they swing by 5 %.
+    double minJudgedSeconds = 200.0;
+    // Windows after the warm-up whose floors make the memory trend.
+    int trendWindows = 6;
+    // A test's leak: this many bytes a frame taken and never given back
+    // (proves that the memory gate can fail).
+    size_t leakBytesPerFrame = 0;
     // Draws one frame in this many, so drawing is soaked as well; 0: never.
     int drawEvery = 30;
     std::function<void()> draw;
@@ -77,6 +89,8 @@ private:
     std::string screen_;
     double screenSince_ = 0.0;
     double nextSample_ = 0.0;
+    MemoryTrend trend_;
+    std::vector<std::unique_ptr<char[]>> leaked_;
 };
 
 }  // namespace engine
