@@ -3,7 +3,10 @@
 // kept on the map (topped up every frame, as the spawners would) and at least
 // 300 projectiles in the air. Measures the simulation of one frame (no
 // drawing): the per-frame hooks, routines, physics and contacts.
+// BM_ReferenceFrame (reference_bench.cpp) is the same workload without the
+// engine; run both in one go to read the game's frame as a ratio to it.
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
 #include <memory>
 #include <string>
@@ -91,15 +94,23 @@ void BM_ArsenalFrame(benchmark::State& state) {
         battle.TopUp(n);
     }
     const int killedBefore = battle.hub->CurrentKilled;
+    double contacts = 0.0;
     for (auto _ : state) {
         battle.Frame();
         battle.TopUp(n);  // the spawners' share of the frame
+        contacts += battle.physics.Box2D().GetContactCount();
     }
+    const auto frames = static_cast<double>(state.iterations());
     state.counters["enemies"] = static_cast<double>(n);
     state.counters["objects"] = static_cast<double>(battle.scene.ObjectCount());
-    state.counters["kills/frame"] =
-        static_cast<double>(battle.hub->CurrentKilled - killedBefore) / static_cast<double>(state.iterations());
+    state.counters["contacts"] = contacts / frames;  // pairs the physics world holds, a frame on average
+    // A fixed number of frames from a fixed seed: the same on every build
+    // that keeps the game's rules, so a faster frame can be checked for it.
+    state.counters["kills/frame"] = static_cast<double>(battle.hub->CurrentKilled - killedBefore) / frames;
 }
-BENCHMARK(BM_ArsenalFrame)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArsenalFrame)
+    ->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(10000)->Arg(16000)
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

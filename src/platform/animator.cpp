@@ -45,19 +45,26 @@ const AnimationState* Animator::FindState(std::string_view name) const {
     return nullptr;
 }
 
+const AnimationState* Animator::Current() const {
+    if (stateIndex_ < states.size() && states[stateIndex_].name == current_) return &states[stateIndex_];
+    return FindState(current_);
+}
+
 void Animator::Play(std::string_view state) {
-    if (state == current_ && FindState(state)) return;  // already playing: carry on
-    if (!FindState(state)) {
+    if (state == current_ && Current()) return;  // already playing: carry on
+    const AnimationState* found = FindState(state);
+    if (!found) {
         Log::Warning("Animator on " + Owner().Path() + " has no state \"" + std::string(state) + "\"");
         return;
     }
+    stateIndex_ = static_cast<size_t>(found - states.data());
     current_ = std::string(state);
     time_ = 0.0;
     Apply();
 }
 
 bool Animator::IsFinished() const {
-    const AnimationState* s = FindState(current_);
+    const AnimationState* s = Current();
     return s && !s->loop && !s->frames.empty() && frame_ == static_cast<int>(s->frames.size()) - 1;
 }
 
@@ -75,7 +82,7 @@ void Animator::OnFrame() {
 
 // Shows the frame for the time played so far.
 void Animator::Apply() {
-    const AnimationState* s = FindState(current_);
+    const AnimationState* s = Current();
     if (!s || s->frames.empty()) return;
     const int n = static_cast<int>(s->frames.size());
     // A hair of slack so 5 x 0.02 s at 10 fps is frame 1, not 0.9999 of it.

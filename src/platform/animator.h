@@ -71,6 +71,11 @@ protected:
 private:
     void Apply();
     void EnsureStarted();
+    // The state playing now: remembered by position, checked by name (the
+    // list is public and may change under us).
+    const AnimationState* Current() const;
+
+    size_t stateIndex_ = 0;
 
     std::string current_;
     double time_ = 0.0;

@@ -117,6 +117,7 @@ void AudioSource::Play() {
     main_ = {a ? a->Start(*c, volume, loop, bus) : -1, c->Length(), loop};
     appliedVolume_ = volume;
     playing_ = loop || c->Length() > 0.0f;
+    RefreshIdle();
 }
 
 void AudioSource::PlayOneShot(AudioClip& other, float volumeScale) {
@@ -129,6 +130,7 @@ void AudioSource::PlayOneShot(AudioClip& other, float volumeScale) {
     }
     const int channel = a ? a->Start(other, volume * volumeScale, false, bus) : -1;
     if (other.Length() > 0.0f) oneShots_.push_back({channel, other.Length(), false});
+    RefreshIdle();
 }
 
 void AudioSource::Stop() {
@@ -140,6 +142,7 @@ void AudioSource::Stop() {
     main_ = {};
     oneShots_.clear();
     playing_ = false;
+    RefreshIdle();
 }
 
 bool AudioSource::IsPlaying() const {
@@ -158,6 +161,7 @@ void AudioSource::OnFrame() {
         main_ = {};
         oneShots_.clear();
         playing_ = false;
+        RefreshIdle();
         return;
     }
     // Sound runs on in real time, even when the game is paused.
@@ -175,6 +179,7 @@ void AudioSource::OnFrame() {
         if (Audio* a = Service()) a->SetChannelVolume(main_.channel, volume, bus);
         appliedVolume_ = volume;
     }
+    RefreshIdle();
 }
 
 }  // namespace engine

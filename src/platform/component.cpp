@@ -1,6 +1,8 @@
 #include "platform/component.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -12,6 +14,11 @@ Component::~Component() {
     // Routines normally end with the object's deactivation or destruction;
     // this catches a component that goes away by other means (scene teardown).
     if (object_ && !routines_.empty()) StopAllRoutines();
+}
+
+uint32_t Component::TypeIndexOf(const std::type_info& type) {
+    static std::unordered_map<std::type_index, uint32_t> numbers;
+    return numbers.try_emplace(type, static_cast<uint32_t>(numbers.size())).first->second;
 }
 
 Scene& Component::GetScene() const { return object_->GetScene(); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 namespace engine {
 
@@ -37,10 +38,28 @@ private:
 
 class Registry {
 public:
-    static Object* Resolve(Handle h);
+    // Inline: every Ref access goes through here, thousands of times a frame.
+    static Object* Resolve(Handle h) {
+        const uint32_t at = h.index - 1;  // the empty handle (index 0) wraps round and misses
+        if (at >= slots_.size()) return nullptr;
+        const Slot& s = slots_[at];
+        return s.generation == h.generation ? s.object : nullptr;
+    }
     static Handle Register(Object* o);
     static void Unregister(Handle h);
-    static size_t LiveCount();
+    static size_t LiveCount() { return live_; }
+
+private:
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    // One thread runs the engine, so a plain table is enough. Handle index i
+    // lives in slots_[i - 1]. Empty at start (constant-initialised), so objects
+    // made during static initialisation elsewhere find it ready.
+    static inline constinit std::vector<Slot> slots_;
+    static inline constinit std::vector<uint32_t> free_;
+    static inline constinit size_t live_ = 0;
 };
 
 // Thrown when code reaches through an empty or stale Ref: a configuration fault.

@@ -4,7 +4,9 @@
 //   2. input     System::BeginFrame
 //   3. physics   zero or more fixed steps of 0.02 s, from the accumulated delta:
 //                OnPhysicsStep of every started component, then System::PhysicsStep,
-//                which reports the step's contacts (OnTriggerEnter/Exit, OnCollisionEnter)
+//                which reports the step's contacts (OnTriggerEnter/Exit, OnCollisionEnter).
+//                At most maxPhysicsSteps (4) a frame: the rest of a backlog is dropped
+//                and the first frame that drops any says so in the log
 //   4. OnFirstFrame of components that have not had it (once in a life)
 //   5. OnFrame
 //   6. routines whose wait for seconds has run out
@@ -17,6 +19,9 @@
 // Within a phase, components are called in creation order. Per-frame hooks
 // (4, 5, 7 and the physics-step hook) run only for enabled components on
 // objects active in the hierarchy; contact hooks also reach disabled ones.
+// Each of those hooks walks its own list, which holds only the components
+// whose class overrides it; a component that has declared itself idle
+// (SetFrameHooksIdle) is skipped until it wakes.
 // Components created during a phase get their first frame in phase 4 of the
 // next frame, or of this one if they were created before phase 4 ended.
 #include "platform/scene.h"
@@ -25,6 +30,7 @@
 #include <cmath>
 
 #include "platform/field_copy.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 
@@ -93,6 +99,10 @@ void Scene::Register(Component& c) {
     c.serial_ = nextSerial_++;
     c.live_ = true;
     components_.push_back(&c);
+    c.hooks_ = c.FrameHooks();
+    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.push_back(&c);
+    if (c.hooks_ & kFrameHook) frameList_.push_back(&c);
+    if (c.hooks_ & kAfterFrameHook) afterFrameList_.push_back(&c);
     if (constructing_ == 0 && c.object_->activeInHierarchy_) Activate(c);
 }
 
@@ -231,7 +241,11 @@ void Scene::RunDestruction() {
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             if (it == list.end()) continue;
             if (c->live_) {
-                components_.erase(std::find(components_.begin(), components_.end(), c));
+                auto drop = [c](std::vector<Component*>& from) { from.erase(std::find(from.begin(), from.end(), c)); };
+                drop(components_);
+                if (c->hooks_ & kPhysicsStepHook) drop(physicsStepList_);
+                if (c->hooks_ & kFrameHook) drop(frameList_);
+                if (c->hooks_ & kAfterFrameHook) drop(afterFrameList_);
             }
             list.erase(it);
         }
@@ -270,7 +284,11 @@ void Scene::RunDestruction() {
         }
         // One pass over the hook list for the whole round, then free the memory.
         for (SceneObject* root : dying) MarkDead(*root);
-        std::erase_if(components_, [](const Component* c) { return !c->live_; });
+        if (!dying.empty()) {
+            auto dead = [](const Component* c) { return !c->live_; };
+            for (auto* list : {&components_, &physicsStepList_, &frameList_, &afterFrameList_})
+                std::erase_if(*list, dead);
+        }
         for (SceneObject* root : dying) DeleteTree(root);
     }
 }
@@ -390,6 +408,44 @@ void Scene::RunFirstFrames() {
     firstFrameQueue_.clear();
 }
 
+// Components are only appended during a frame; indexing by position with
+// the count taken first keeps the loops safe and leaves newcomers out.
+template <class Hook>
+void Scene::CallEach(const std::vector<Component*>& list, Hook hook) {
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c->started_ && c->enabled_ && !c->idle_ && c->object_->activeInHierarchy_) hook(*c);
+    }
+}
+
+void Scene::RunPhysicsSteps(double gameSeconds) {
+    physicsBacklog_ += gameSeconds;
+    const double step = time_.fixedDelta;
+    const float frameDelta = time_.delta;
+    int steps = 0;
+    while (physicsBacklog_ + 1e-9 >= step) {
+        if (steps >= time_.maxPhysicsSteps) {
+            // A backlog we cannot catch up with is dropped: slow motion, not a spiral.
+            physicsBacklog_ = 0.0;
+            if (droppedStepFrames_++ == 0)
+                Log::Warning("The game is running behind: physics runs at most " +
+                             std::to_string(time_.maxPhysicsSteps) +
+                             " steps a frame, so it goes in slow motion until the frames are quick again");
+            break;
+        }
+        time_.inPhysicsStep = true;
+        time_.delta = time_.fixedDelta;
+        CallEach(physicsStepList_, [](Component& c) { c.OnPhysicsStep(); });
+        for (System* s : systems_) s->PhysicsStep(*this, time_.fixedDelta);
+        time_.inPhysicsStep = false;
+        time_.delta = frameDelta;
+        physicsBacklog_ -= step;
+        ++steps;
+    }
+    if (physicsBacklog_ < 0.0) physicsBacklog_ = 0.0;
+}
+
 void Scene::RunFrame(double rawDelta) {
     const double raw = std::isfinite(rawDelta) && rawDelta > 0.0 ? rawDelta : 0.0;
     time_.frameDelta = raw;
@@ -402,40 +458,12 @@ void Scene::RunFrame(double rawDelta) {
 
     for (System* s : systems_) s->BeginFrame(*this);
 
-    // Components are only appended during a frame; indexing by position with
-    // the count taken first keeps the loops safe and leaves newcomers out.
-    auto callEach = [this](auto hook) {
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) hook(*c);
-        }
-    };
-
-    physicsBacklog_ += capped * time_.timeScale;
-    const double step = time_.fixedDelta;
-    int steps = 0;
-    const float frameDelta = time_.delta;
-    while (physicsBacklog_ + 1e-9 >= step) {
-        if (steps == time_.maxPhysicsSteps) {
-            physicsBacklog_ = 0.0;  // a backlog we cannot catch up with is dropped
-            break;
-        }
-        time_.inPhysicsStep = true;
-        time_.delta = time_.fixedDelta;
-        callEach([](Component& c) { c.OnPhysicsStep(); });
-        for (System* s : systems_) s->PhysicsStep(*this, time_.fixedDelta);
-        time_.inPhysicsStep = false;
-        time_.delta = frameDelta;
-        physicsBacklog_ -= step;
-        ++steps;
-    }
-    if (physicsBacklog_ < 0.0) physicsBacklog_ = 0.0;
+    RunPhysicsSteps(capped * time_.timeScale);
 
     RunFirstFrames();
-    callEach([](Component& c) { c.OnFrame(); });
+    CallEach(frameList_, [](Component& c) { c.OnFrame(); });
     scheduler_.ResumeDueSeconds();
-    callEach([](Component& c) { c.OnAfterFrame(); });
+    CallEach(afterFrameList_, [](Component& c) { c.OnAfterFrame(); });
     scheduler_.ResumeEndOfFrame();
 
     for (System* s : systems_) s->Render(*this);

@@ -31,7 +31,10 @@ struct FrameTime {
     float timeScale = 1.0f;
     float fixedDelta = 0.02f;    // the physics step
     float maxDelta = 1.0f / 3.0f;  // a stall must not teleport the game
-    int maxPhysicsSteps = 17;    // enough for one capped frame; the rest of the backlog is dropped
+    // Fixed steps one frame may run. A frame that needs more drops the rest of
+    // its backlog, so an overloaded game runs its physics in slow motion
+    // instead of spending ever longer frames catching up.
+    int maxPhysicsSteps = 4;
     bool inPhysicsStep = false;
 };
 
@@ -93,6 +96,8 @@ public:
     size_t ObjectCount() const { return objectCount_; }
     // Live components in hook order.
     const std::vector<Component*>& Components() const { return components_; }
+    // Frames that dropped physics steps over the cap, so far.
+    uint64_t DroppedStepFrames() const { return droppedStepFrames_; }
 
     // Runs one frame. `rawDelta` is the real duration of the last frame.
     void RunFrame(double rawDelta);
@@ -136,6 +141,9 @@ private:
     void Deactivate(Component& c);
     void QueueFirstFrame(Component& c);
     void RunFirstFrames();
+    void RunPhysicsSteps(double gameSeconds);
+    template <class Hook>
+    void CallEach(const std::vector<Component*>& list, Hook hook);
     void RunDestruction();
     void DeleteTree(SceneObject* o);
     static void CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out);
@@ -157,6 +165,11 @@ private:
     std::vector<SceneObject*> templates_;
     size_t objectCount_ = 0;
     std::vector<Component*> components_;
+    // The components of each per-frame hook, in creation order.
+    std::vector<Component*> physicsStepList_;
+    std::vector<Component*> frameList_;
+    std::vector<Component*> afterFrameList_;
+    uint64_t droppedStepFrames_ = 0;
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<Ref<SceneObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
