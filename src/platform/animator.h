@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class SpriteRenderer;
+
 struct AnimationState {
     std::string name;
     std::vector<Ref<Sprite>> frames;
@@ -76,6 +78,7 @@ private:
     const AnimationState* Current() const;
 
     size_t stateIndex_ = 0;
+    Ref<SpriteRenderer> renderer_;  // the one found last: checked before each use
 
     std::string current_;
     double time_ = 0.0;

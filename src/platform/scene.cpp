@@ -98,11 +98,11 @@ SceneObject* Scene::Template(std::string_view name) const {
 void Scene::Register(Component& c) {
     c.serial_ = nextSerial_++;
     c.live_ = true;
-    components_.push_back(&c);
+    components_.Add(&c, c.serial_);
     c.hooks_ = c.FrameHooks();
-    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.push_back(&c);
-    if (c.hooks_ & kFrameHook) frameList_.push_back(&c);
-    if (c.hooks_ & kAfterFrameHook) afterFrameList_.push_back(&c);
+    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.Add(&c, c.serial_);
+    if (c.hooks_ & kFrameHook) frameList_.Add(&c, c.serial_);
+    if (c.hooks_ & kAfterFrameHook) afterFrameList_.Add(&c, c.serial_);
     if (constructing_ == 0 && c.object_->activeInHierarchy_) Activate(c);
 }
 
@@ -241,11 +241,8 @@ void Scene::RunDestruction() {
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             if (it == list.end()) continue;
             if (c->live_) {
-                auto drop = [c](std::vector<Component*>& from) { from.erase(std::find(from.begin(), from.end(), c)); };
-                drop(components_);
-                if (c->hooks_ & kPhysicsStepHook) drop(physicsStepList_);
-                if (c->hooks_ & kFrameHook) drop(frameList_);
-                if (c->hooks_ & kAfterFrameHook) drop(afterFrameList_);
+                std::vector<uint64_t> serial{c->serial_};
+                Unlist(serial);
             }
             list.erase(it);
         }
@@ -282,13 +279,10 @@ void Scene::RunDestruction() {
             root->parent_ = nullptr;
             dying.push_back(root);
         }
-        // One pass over the hook list for the whole round, then free the memory.
-        for (SceneObject* root : dying) MarkDead(*root);
-        if (!dying.empty()) {
-            auto dead = [](const Component* c) { return !c->live_; };
-            for (auto* list : {&components_, &physicsStepList_, &frameList_, &afterFrameList_})
-                std::erase_if(*list, dead);
-        }
+        // The hook lists are updated once for the whole round, then the memory is freed.
+        std::vector<uint64_t> serials;
+        for (SceneObject* root : dying) MarkDead(*root, serials);
+        Unlist(serials);
         for (SceneObject* root : dying) DeleteTree(root);
     }
 }
@@ -298,12 +292,19 @@ void Scene::CollectComponents(SceneObject& root, std::vector<Ref<Component>>& ou
     for (SceneObject* child : root.children_) CollectComponents(*child, out);
 }
 
-void Scene::MarkDead(SceneObject& root) {
+void Scene::MarkDead(SceneObject& root, std::vector<uint64_t>& serials) {
     for (auto& c : root.components_) {
         c->StopAllRoutines();
+        if (c->live_) serials.push_back(c->serial_);
         c->live_ = false;
     }
-    for (SceneObject* child : root.children_) MarkDead(*child);
+    for (SceneObject* child : root.children_) MarkDead(*child, serials);
+}
+
+void Scene::Unlist(std::vector<uint64_t>& serials) {
+    if (serials.empty()) return;
+    std::sort(serials.begin(), serials.end());
+    for (ComponentList* list : {&components_, &physicsStepList_, &frameList_, &afterFrameList_}) list->Remove(serials);
 }
 
 void Scene::DeleteTree(SceneObject* o) {
@@ -376,10 +377,21 @@ namespace {
 template <class Hook>
 void SendToAll(SceneObject& to, Hook hook) {
     if (!to.ActiveInHierarchy()) return;
-    std::vector<Ref<Component>> list;
-    for (const auto& c : to.Components()) list.emplace_back(c.get());
-    for (const Ref<Component>& r : list)
-        if (Component* c = r.Get()) hook(*c);
+    // Handles taken first: a hook may add or destroy components. Most objects
+    // have a handful, so they fit on the stack (thousands of contacts a frame).
+    constexpr size_t kOnStack = 8;
+    const auto& components = to.Components();
+    const size_t n = components.size();
+    Ref<Component> onStack[kOnStack];
+    std::vector<Ref<Component>> onHeap;
+    Ref<Component>* list = onStack;
+    if (n > kOnStack) {
+        onHeap.resize(n);
+        list = onHeap.data();
+    }
+    for (size_t i = 0; i < n; ++i) list[i] = components[i].get();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = list[i].Get()) hook(*c);
 }
 }  // namespace
 
@@ -411,7 +423,8 @@ void Scene::RunFirstFrames() {
 // Components are only appended during a frame; indexing by position with
 // the count taken first keeps the loops safe and leaves newcomers out.
 template <class Hook>
-void Scene::CallEach(const std::vector<Component*>& list, Hook hook) {
+void Scene::CallEach(const ComponentList& components, Hook hook) {
+    const std::vector<Component*>& list = components.Items();
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];

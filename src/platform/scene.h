@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/component_list.h"
 #include "platform/math.h"
 #include "platform/routine.h"
 #include "platform/scene_object.h"
@@ -95,7 +96,7 @@ public:
     const std::vector<SceneObject*>& Roots() const { return roots_; }
     size_t ObjectCount() const { return objectCount_; }
     // Live components in hook order.
-    const std::vector<Component*>& Components() const { return components_; }
+    const std::vector<Component*>& Components() const { return components_.Items(); }
     // Frames that dropped physics steps over the cap, so far.
     uint64_t DroppedStepFrames() const { return droppedStepFrames_; }
 
@@ -143,11 +144,12 @@ private:
     void RunFirstFrames();
     void RunPhysicsSteps(double gameSeconds);
     template <class Hook>
-    void CallEach(const std::vector<Component*>& list, Hook hook);
+    void CallEach(const ComponentList& list, Hook hook);
     void RunDestruction();
     void DeleteTree(SceneObject* o);
     static void CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out);
-    static void MarkDead(SceneObject& root);
+    static void MarkDead(SceneObject& root, std::vector<uint64_t>& serials);
+    void Unlist(std::vector<uint64_t>& serials);
     SceneObject& CopyTree(const SceneObject& from, SceneObject* parent,
                           std::vector<std::pair<Component*, Component*>>& pairs,
                           std::unordered_map<uint32_t, Handle>& remap);
@@ -164,11 +166,11 @@ private:
     std::vector<SceneObject*> roots_;
     std::vector<SceneObject*> templates_;
     size_t objectCount_ = 0;
-    std::vector<Component*> components_;
+    ComponentList components_;
     // The components of each per-frame hook, in creation order.
-    std::vector<Component*> physicsStepList_;
-    std::vector<Component*> frameList_;
-    std::vector<Component*> afterFrameList_;
+    ComponentList physicsStepList_;
+    ComponentList frameList_;
+    ComponentList afterFrameList_;
     uint64_t droppedStepFrames_ = 0;
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<Ref<SceneObject>> destroyQueue_;
