@@ -89,15 +89,14 @@ void Animator::Apply() {
     // A hair of slack so 5 x 0.02 s at 10 fps is frame 1, not 0.9999 of it.
     const long long step = static_cast<long long>(std::floor(time_ * s->fps + 1e-6));
     frame_ = s->loop ? static_cast<int>(((step % n) + n) % n) : static_cast<int>(std::clamp<long long>(step, 0, n - 1));
-    if (shown_ && frame_ == shownFrame_) return;  // the same picture as last frame
     // The renderer found last time is still the object's first one unless
     // it has gone; looking it up again every frame would visit every component.
     SpriteRenderer* sr = renderer_.Get();
+    if (sr && shown_ && frame_ == shownFrame_) return;  // it shows this picture already
     if (!sr) renderer_ = sr = Get<SpriteRenderer>();
-    Image* image = sr ? nullptr : Get<Image>();  // UI icons
     if (sr) sr->sprite = s->frames[static_cast<size_t>(frame_)];
-    else if (image) image->sprite = s->frames[static_cast<size_t>(frame_)];
-    shown_ = sr || image;
+    else if (auto* image = Get<Image>()) image->sprite = s->frames[static_cast<size_t>(frame_)];  // UI icons
+    shown_ = sr != nullptr;
     shownFrame_ = frame_;
 }
 
