@@ -54,12 +54,12 @@ public:
         MoveEnemies();
         MoveShots();
         MovePickups();
-        ++frames_;
     }
 
     long Kills() const { return kills_; }
-    long Frames() const { return frames_; }
-    size_t Pickups() const { return px_.size(); }
+    // Candidate pairs looked at through the grid, so far.
+    long Pairs() const { return pairs_; }
+    size_t Objects() const { return ex_.size() + sx_.size() + px_.size(); }
 
 private:
     void Respawn(size_t i) {
@@ -101,7 +101,7 @@ private:
     }
 
     template <class Visit>
-    void ForNear(float x, float y, float reach, Visit visit) const {
+    void ForNear(float x, float y, float reach, Visit visit) {
         const int x0 = std::clamp(static_cast<int>((x - reach - kOrigin) / kCell), 0, kSide - 1);
         const int x1 = std::clamp(static_cast<int>((x + reach - kOrigin) / kCell), 0, kSide - 1);
         const int y0 = std::clamp(static_cast<int>((y - reach - kOrigin) / kCell), 0, kSide - 1);
@@ -109,8 +109,10 @@ private:
         for (int cy = y0; cy <= y1; ++cy)
             for (int cx = x0; cx <= x1; ++cx) {
                 const size_t c = static_cast<size_t>(cy * kSide + cx);
-                for (uint32_t k = start_[c]; k < start_[c + 1]; ++k)
+                for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+                    ++pairs_;
                     if (!visit(order_[k])) return;
+                }
             }
     }
 
@@ -202,18 +204,21 @@ private:
     std::vector<int> cellOf_;
     std::vector<uint32_t> start_, fill_, order_;
     long kills_ = 0;
-    long frames_ = 0;
+    long pairs_ = 0;
 };
 
 void BM_ReferenceFrame(benchmark::State& state) {
     PlainHorde horde(static_cast<size_t>(state.range(0)), 42);
     for (int i = 0; i < 180; ++i) horde.Frame();  // as the game's warm-up
     const long killsBefore = horde.Kills();
+    const long pairsBefore = horde.Pairs();
     for (auto _ : state) horde.Frame();
+    // The same counters as BM_ArsenalFrame, so both print side by side.
+    const auto frames = static_cast<double>(state.iterations());
     state.counters["enemies"] = static_cast<double>(state.range(0));
-    state.counters["kills/frame"] =
-        static_cast<double>(horde.Kills() - killsBefore) / static_cast<double>(state.iterations());
-    state.counters["pickups"] = static_cast<double>(horde.Pickups());
+    state.counters["objects"] = static_cast<double>(horde.Objects());
+    state.counters["contacts"] = static_cast<double>(horde.Pairs() - pairsBefore) / frames;  // candidate pairs
+    state.counters["kills/frame"] = static_cast<double>(horde.Kills() - killsBefore) / frames;
 }
 BENCHMARK(BM_ReferenceFrame)
     ->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(10000)->Arg(16000)
