@@ -23,6 +23,12 @@ uint32_t Component::TypeIndexOf(const std::type_info& type) {
 
 Scene& Component::GetScene() const { return object_->GetScene(); }
 
+void Component::SetFrameHooksIdle(bool idle) {
+    if (idle == idle_) return;
+    idle_ = idle;
+    if (live_) GetScene().NoteIdle(*this);
+}
+
 std::string Component::RefName() const {
     return (object_ ? object_->Path() : std::string("?")) + "#" + std::string(TypeName());
 }

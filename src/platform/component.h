@@ -85,7 +85,7 @@ protected:
     // A component with nothing to do in its per-frame hooks for now (a silent
     // sound, say) says so, and the frame loop skips it until it says otherwise.
     // Only for hooks that would do nothing at all: the game's rules still hold.
-    void SetFrameHooksIdle(bool idle) { idle_ = idle; }
+    void SetFrameHooksIdle(bool idle);
 
     // The hooks, in the words of the frame loop. See scene.cpp for their order.
     virtual void OnCreate() {}

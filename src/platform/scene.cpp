@@ -98,11 +98,11 @@ SceneObject* Scene::Template(std::string_view name) const {
 void Scene::Register(Component& c) {
     c.serial_ = nextSerial_++;
     c.live_ = true;
-    components_.Add(&c, c.serial_);
+    components_.Add(&c, c.serial_, false);
     c.hooks_ = c.FrameHooks();
-    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.Add(&c, c.serial_);
-    if (c.hooks_ & kFrameHook) frameList_.Add(&c, c.serial_);
-    if (c.hooks_ & kAfterFrameHook) afterFrameList_.Add(&c, c.serial_);
+    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.Add(&c, c.serial_, c.idle_);
+    if (c.hooks_ & kFrameHook) frameList_.Add(&c, c.serial_, c.idle_);
+    if (c.hooks_ & kAfterFrameHook) afterFrameList_.Add(&c, c.serial_, c.idle_);
     if (constructing_ == 0 && c.object_->activeInHierarchy_) Activate(c);
 }
 
@@ -420,6 +420,12 @@ void Scene::RunFirstFrames() {
     firstFrameQueue_.clear();
 }
 
+void Scene::NoteIdle(Component& c) {
+    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.SetIdle(c.serial_, c.idle_);
+    if (c.hooks_ & kFrameHook) frameList_.SetIdle(c.serial_, c.idle_);
+    if (c.hooks_ & kAfterFrameHook) afterFrameList_.SetIdle(c.serial_, c.idle_);
+}
+
 // Components are only appended during a frame; indexing by position with
 // the count taken first keeps the loops safe and leaves newcomers out.
 template <class Hook>
@@ -427,8 +433,9 @@ void Scene::CallEach(const ComponentList& components, Hook hook) {
     const std::vector<Component*>& list = components.Items();
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
+        if (components.IsIdle(i)) continue;  // without a visit to the component
         Component* c = list[i];
-        if (c->started_ && c->enabled_ && !c->idle_ && c->object_->activeInHierarchy_) hook(*c);
+        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) hook(*c);
     }
 }
 

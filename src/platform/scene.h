@@ -143,6 +143,7 @@ private:
     void QueueFirstFrame(Component& c);
     void RunFirstFrames();
     void RunPhysicsSteps(double gameSeconds);
+    void NoteIdle(Component& c);  // c's idle flag changed
     template <class Hook>
     void CallEach(const ComponentList& list, Hook hook);
     void RunDestruction();
