@@ -31,14 +31,16 @@ TEST(CatchUp, SlowFramesRunAtMostFourStepsAndSayItOnce) {
         double dt;
         int frames;
         int steps;      // physics steps over all the frames
+        int dropping;   // frames that dropped steps
         int warnings;   // lines saying the game is behind
     };
     const Case cases[] = {
-        {0.02, 10, 10, 0},       // on time: one step a frame
-        {0.08, 10, 40, 0},       // exactly the cap: nothing dropped
-        {0.1, 10, 40, 1},        // needs 5 a frame, gets 4: slow motion, said once
-        {1.0, 5, 20, 1},         // stalls: 1/3 s each, still 4 steps
-        {1.0 / 60.0, 60, 50, 0}, // 60 fps: 50 steps a second
+        {0.02, 10, 10, 0, 0},        // on time: one step a frame
+        {0.08, 10, 40, 0, 0},        // exactly the cap: nothing dropped
+        {0.1, 10, 40, 10, 1},        // needs 5 a frame, gets 4: slow motion, said once
+        {1.0, 5, 20, 5, 1},          // stalls: 1/3 s each, still 4 steps
+        {1.0, 1, 4, 1, 0},           // one stall (a level loading): dropped, but not worth a line
+        {1.0 / 60.0, 60, 50, 0, 0},  // 60 fps: 50 steps a second
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dt);
@@ -54,12 +56,23 @@ TEST(CatchUp, SlowFramesRunAtMostFourStepsAndSayItOnce) {
             test::RunFrames(s, c.frames, c.dt);
             EXPECT_EQ(test::Only(j, "p.physics").size(), static_cast<size_t>(c.steps));
             EXPECT_EQ(log.Count(LogLevel::Warning, kBehind), c.warnings);
-            EXPECT_EQ(s.DroppedStepFrames() > 0, c.warnings > 0);
+            EXPECT_EQ(s.DroppedStepFrames(), static_cast<uint64_t>(c.dropping));
             // Game time itself is not slowed: waits and per-frame motion keep their pace.
             EXPECT_NEAR(s.Time().time - before, c.frames * std::min(c.dt, 1.0 / 3.0), 1e-6);
         }
         test::g_journal = nullptr;
     }
+}
+
+TEST(CatchUp, LoneStallsBetweenQuickFramesAreNotReported) {
+    test::LogCapture log;
+    Scene s;
+    for (int i = 0; i < 5; ++i) {
+        s.RunFrame(1.0);  // a hitch...
+        test::RunFrames(s, 10);  // ...and the game is quick again
+    }
+    EXPECT_EQ(s.DroppedStepFrames(), 5u);
+    EXPECT_EQ(log.Count(LogLevel::Warning, kBehind), 0);
 }
 
 TEST(CatchUp, TheDroppedBacklogDoesNotSlowTheNextFrames) {

@@ -132,7 +132,7 @@ T* ComponentCast(Component* c) {
         return dynamic_cast<T*>(c);  // an interface beside Component
     } else {
         // By class number: 0 not asked yet, 1 yes, -1 no.
-        static constinit std::vector<int8_t> answers;
+        static std::vector<int8_t> answers;
         const uint32_t k = c->TypeIndex();
         if (k >= answers.size()) answers.resize(k + 1, 0);
         int8_t& answer = answers[k];

@@ -22,28 +22,30 @@ Object::Object() : handle_(Registry::Register(this)) {}
 Object::~Object() { Registry::Unregister(handle_); }
 
 Handle Registry::Register(Object* o) {
+    SlotTable& t = Table();
     uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
+    if (!t.free.empty()) {
+        index = t.free.back();
+        t.free.pop_back();
     } else {
-        slots_.emplace_back();
-        index = static_cast<uint32_t>(slots_.size());
+        t.slots.emplace_back();
+        index = static_cast<uint32_t>(t.slots.size());
     }
-    Slot& s = slots_[index - 1];
+    Slot& s = t.slots[index - 1];
     s.object = o;
-    ++live_;
+    ++t.live;
     return {index, s.generation};
 }
 
 void Registry::Unregister(Handle h) {
-    if (h.index == 0 || h.index > slots_.size()) return;
-    Slot& s = slots_[h.index - 1];
+    SlotTable& t = Table();
+    if (h.index == 0 || h.index > t.slots.size()) return;
+    Slot& s = t.slots[h.index - 1];
     if (s.generation != h.generation) return;
     s.object = nullptr;
     ++s.generation;  // every Ref to the old occupant now reads as empty
-    free_.push_back(h.index);
-    --live_;
+    t.free.push_back(h.index);
+    --t.live;
 }
 
 void RefFault(const std::type_info& type, Handle h) {

@@ -40,14 +40,15 @@ class Registry {
 public:
     // Inline: every Ref access goes through here, thousands of times a frame.
     static Object* Resolve(Handle h) {
+        const SlotTable& t = Table();
         const uint32_t at = h.index - 1;  // the empty handle (index 0) wraps round and misses
-        if (at >= slots_.size()) return nullptr;
-        const Slot& s = slots_[at];
+        if (at >= t.slots.size()) return nullptr;
+        const Slot& s = t.slots[at];
         return s.generation == h.generation ? s.object : nullptr;
     }
     static Handle Register(Object* o);
     static void Unregister(Handle h);
-    static size_t LiveCount() { return live_; }
+    static size_t LiveCount() { return Table().live; }
 
 private:
     struct Slot {
@@ -55,11 +56,17 @@ private:
         uint32_t generation = 1;
     };
     // One thread runs the engine, so a plain table is enough. Handle index i
-    // lives in slots_[i - 1]. Empty at start (constant-initialised), so objects
-    // made during static initialisation elsewhere find it ready.
-    static inline constinit std::vector<Slot> slots_;
-    static inline constinit std::vector<uint32_t> free_;
-    static inline constinit size_t live_ = 0;
+    // lives in slots[i - 1]. Made on first use, so objects made during static
+    // initialisation elsewhere find it ready, and it outlives them.
+    struct SlotTable {
+        std::vector<Slot> slots;
+        std::vector<uint32_t> free;
+        size_t live = 0;
+    };
+    static SlotTable& Table() {
+        static SlotTable table;
+        return table;
+    }
 };
 
 // Thrown when code reaches through an empty or stale Ref: a configuration fault.

@@ -5,8 +5,8 @@
 //   3. physics   zero or more fixed steps of 0.02 s, from the accumulated delta:
 //                OnPhysicsStep of every started component, then System::PhysicsStep,
 //                which reports the step's contacts (OnTriggerEnter/Exit, OnCollisionEnter).
-//                At most maxPhysicsSteps (4) a frame: the rest of a backlog is dropped
-//                and the first frame that drops any says so in the log
+//                At most maxPhysicsSteps (4) a frame: the rest of a backlog is dropped,
+//                and the first time two frames in a row drop some, the log says so
 //   4. OnFirstFrame of components that have not had it (once in a life)
 //   5. OnFrame
 //   6. routines whose wait for seconds has run out
@@ -444,14 +444,12 @@ void Scene::RunPhysicsSteps(double gameSeconds) {
     const double step = time_.fixedDelta;
     const float frameDelta = time_.delta;
     int steps = 0;
+    bool dropped = false;
     while (physicsBacklog_ + 1e-9 >= step) {
         if (steps >= time_.maxPhysicsSteps) {
             // A backlog we cannot catch up with is dropped: slow motion, not a spiral.
             physicsBacklog_ = 0.0;
-            if (droppedStepFrames_++ == 0)
-                Log::Warning("The game is running behind: physics runs at most " +
-                             std::to_string(time_.maxPhysicsSteps) +
-                             " steps a frame, so it goes in slow motion until the frames are quick again");
+            dropped = true;
             break;
         }
         time_.inPhysicsStep = true;
@@ -464,6 +462,18 @@ void Scene::RunPhysicsSteps(double gameSeconds) {
         ++steps;
     }
     if (physicsBacklog_ < 0.0) physicsBacklog_ = 0.0;
+    if (!dropped) {
+        droppedInARow_ = 0;
+        return;
+    }
+    ++droppedStepFrames_;
+    // One stall (a level loading) is not worth a line; frames that keep
+    // coming slow are, once in the scene's life.
+    if (++droppedInARow_ == 2 && !behindLogged_) {
+        behindLogged_ = true;
+        Log::Warning("The game is running behind: physics runs at most " + std::to_string(time_.maxPhysicsSteps) +
+                     " steps a frame, so it goes in slow motion until the frames are quick again");
+    }
 }
 
 void Scene::RunFrame(double rawDelta) {

@@ -173,6 +173,8 @@ private:
     ComponentList frameList_;
     ComponentList afterFrameList_;
     uint64_t droppedStepFrames_ = 0;
+    int droppedInARow_ = 0;
+    bool behindLogged_ = false;
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<Ref<SceneObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
