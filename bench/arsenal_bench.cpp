@@ -3,10 +3,17 @@
 // kept on the map (topped up every frame, as the spawners would) and at least
 // 300 projectiles in the air. Measures the simulation of one frame (no
 // drawing): the per-frame hooks, routines, physics and contacts.
+// BM_ReferenceFrame (reference_bench.cpp) is the same workload without the
+// engine; run both in one go to read the game's frame as a ratio to it.
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/game_manager.h"
 #include "battle/horde_drill.h"
@@ -93,16 +100,68 @@ void BM_ArsenalFrame(benchmark::State& state) {
         battle.TopUp(n);
     }
     const int killedBefore = battle.hub->CurrentKilled;
+    double contacts = 0.0;
     for (auto _ : state) {
         battle.Frame();
         battle.TopUp(n);  // the spawners' share of the frame
+        contacts += battle.physics.Stats().contacts;
     }
+    const auto frames = static_cast<double>(state.iterations());
     state.counters["enemies"] = static_cast<double>(n);
     state.counters["objects"] = static_cast<double>(battle.scene.ObjectCount());
-    state.counters["contacts"] = static_cast<double>(battle.physics.Stats().contacts);
-    state.counters["kills/frame"] =
-        static_cast<double>(battle.hub->CurrentKilled - killedBefore) / static_cast<double>(state.iterations());
+    state.counters["contacts"] = contacts / frames;  // candidate pairs (Box2D and the trigger grid), a frame on average
+    // A fixed number of frames from a fixed seed: the same on every build
+    // that keeps the game's rules, so a faster frame can be checked for it.
+    state.counters["kills/frame"] = static_cast<double>(battle.hub->CurrentKilled - killedBefore) / frames;
 }
-BENCHMARK(BM_ArsenalFrame)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArsenalFrame)
+    ->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(10000)->Arg(16000)
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
+
+// What the physics world's contacts are made of: after the same warm-up, the
+// share of each pair of tags among the contacts, the six biggest as counters
+// ("Diamond|Enemy %"). Kept apart from BM_ArsenalFrame, whose counters must
+// be the same for every N.
+void BM_ArsenalContacts(benchmark::State& state) {
+    const auto n = static_cast<size_t>(state.range(0));
+    ArsenalBattle battle;
+    battle.TopUp(n);
+    for (int i = 0; i < 180; ++i) {
+        battle.Frame();
+        battle.TopUp(n);
+    }
+    std::map<std::pair<std::string, std::string>, double> pairs;
+    double total = 0.0;
+    for (auto _ : state) {
+        battle.Frame();
+        battle.TopUp(n);
+        for (b2Contact* c = battle.physics.Box2D().GetContactList(); c; c = c->GetNext()) {
+            auto tagOf = [](b2Fixture* f) {
+                const auto* collider = reinterpret_cast<const engine::Collider*>(f->GetUserData().pointer);
+                return collider ? collider->Owner().Tag() : std::string("?");
+            };
+            std::string a = tagOf(c->GetFixtureA()), b = tagOf(c->GetFixtureB());
+            if (b < a) std::swap(a, b);
+            pairs[{a, b}] += 1.0;
+            total += 1.0;
+        }
+    }
+    std::vector<std::pair<double, std::string>> ranked;
+    for (const auto& [tags, count] : pairs) ranked.emplace_back(count, tags.first + "|" + tags.second);
+    std::sort(ranked.rbegin(), ranked.rend());
+    for (size_t i = 0; i < ranked.size() && i < 6; ++i)
+        state.counters[ranked[i].second + " %"] = total > 0.0 ? 100.0 * ranked[i].first / total : 0.0;
+    // The pairs that kill: an enemy and a weapon.
+    double kills = 0.0;
+    for (const char* weapon : {"Bolt", "Fire", "Spiner", "ball"}) {
+        std::pair<std::string, std::string> key{"Enemy", weapon};
+        if (key.second < key.first) std::swap(key.first, key.second);
+        if (auto it = pairs.find(key); it != pairs.end()) kills += it->second;
+    }
+    state.counters["Enemy|weapon %"] = total > 0.0 ? 100.0 * kills / total : 0.0;
+    state.counters["contacts"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ArsenalContacts)->Arg(2000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -149,3 +149,31 @@ TEST_F(Animation, StatesSurviveCloningAndComeFromSceneFiles) {
     test::RunFrames(scene, 20);  // 0.4 s at half speed: 0.2 s of a 5 fps state, frame 1
     EXPECT_EQ(zombie->Get<SpriteRenderer>()->sprite->Name(), "walk3");
 }
+
+TEST_F(Animation, KeepsShowingItsFrameWhenTheRendererComesLateOrIsReplaced) {
+    // An animator set up before its renderer: the picture appears once there is one.
+    SceneObject& o = scene.Create("Late");
+    auto& late = o.Add<Animator>();
+    late.AddState("walk", *assets, {"walk0", "walk1"}, 10.0f, true);
+    test::RunFrames(scene, 1);
+    auto& sprite = o.Add<SpriteRenderer>();
+    test::RunFrames(scene, 1);
+    ASSERT_TRUE(sprite.sprite);
+    EXPECT_EQ(sprite.sprite->Name(), "walk0");
+
+    // Its renderer destroyed and another added: the new one gets the frame at once.
+    scene.Destroy(&sprite);
+    test::RunFrames(scene, 1);
+    auto& second = o.Add<SpriteRenderer>();
+    test::RunFrames(scene, 1);
+    ASSERT_TRUE(second.sprite);
+    EXPECT_EQ(second.sprite->Name(), "walk0");
+    test::RunFrames(scene, 2);  // 0.1 s in all: the next frame
+    EXPECT_EQ(second.sprite->Name(), "walk1");
+    // Someone else's sprite stays until the flip-book turns a page.
+    second.sprite = assets->GetSprite("hit0");
+    test::RunFrames(scene, 1);
+    EXPECT_EQ(second.sprite->Name(), "hit0");
+    test::RunFrames(scene, 4);
+    EXPECT_EQ(second.sprite->Name(), "walk0");
+}

@@ -243,7 +243,7 @@ TEST(FrameTime, PhysicsStepsFollowTheAccumulatedTime) {
         {0.02, 10, 10},       // one step a frame
         {0.01, 10, 5},        // every other frame
         {1.0 / 60.0, 60, 50}, // 50 steps a second at 60 fps
-        {1.0, 1, 17},         // a stall counts as 1/3 s; with the carried remainder: 17 steps
+        {1.0, 1, 4},          // a stall counts as 1/3 s, but a frame catches up at most 4 steps
     };
     for (const Case& c : cases) {
         Journal j;  // outlives the scene: its teardown still writes here

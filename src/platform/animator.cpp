@@ -45,19 +45,27 @@ const AnimationState* Animator::FindState(std::string_view name) const {
     return nullptr;
 }
 
+const AnimationState* Animator::Current() const {
+    if (stateIndex_ < states.size() && states[stateIndex_].name == current_) return &states[stateIndex_];
+    return FindState(current_);
+}
+
 void Animator::Play(std::string_view state) {
-    if (state == current_ && FindState(state)) return;  // already playing: carry on
-    if (!FindState(state)) {
+    if (state == current_ && Current()) return;  // already playing: carry on
+    const AnimationState* found = FindState(state);
+    if (!found) {
         Log::Warning("Animator on " + Owner().Path() + " has no state \"" + std::string(state) + "\"");
         return;
     }
+    stateIndex_ = static_cast<size_t>(found - states.data());
     current_ = std::string(state);
     time_ = 0.0;
+    shown_ = false;
     Apply();
 }
 
 bool Animator::IsFinished() const {
-    const AnimationState* s = FindState(current_);
+    const AnimationState* s = Current();
     return s && !s->loop && !s->frames.empty() && frame_ == static_cast<int>(s->frames.size()) - 1;
 }
 
@@ -75,14 +83,21 @@ void Animator::OnFrame() {
 
 // Shows the frame for the time played so far.
 void Animator::Apply() {
-    const AnimationState* s = FindState(current_);
+    const AnimationState* s = Current();
     if (!s || s->frames.empty()) return;
     const int n = static_cast<int>(s->frames.size());
     // A hair of slack so 5 x 0.02 s at 10 fps is frame 1, not 0.9999 of it.
     const long long step = static_cast<long long>(std::floor(time_ * s->fps + 1e-6));
     frame_ = s->loop ? static_cast<int>(((step % n) + n) % n) : static_cast<int>(std::clamp<long long>(step, 0, n - 1));
-    if (auto* sr = Get<SpriteRenderer>()) sr->sprite = s->frames[static_cast<size_t>(frame_)];
+    // The renderer found last time is still the object's first one unless
+    // it has gone; looking it up again every frame would visit every component.
+    SpriteRenderer* sr = renderer_.Get();
+    if (sr && shown_ && frame_ == shownFrame_) return;  // it shows this picture already
+    if (!sr) renderer_ = sr = Get<SpriteRenderer>();
+    if (sr) sr->sprite = s->frames[static_cast<size_t>(frame_)];
     else if (auto* image = Get<Image>()) image->sprite = s->frames[static_cast<size_t>(frame_)];  // UI icons
+    shown_ = sr != nullptr;
+    shownFrame_ = frame_;
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // Flip-book animation: named states, each a list of sprites shown at a
 // number of frames per second, looping or holding the last frame. Sets the
-// SpriteRenderer's sprite on the same object every frame (or, on a UI
-// object without one, its Image's sprite).
+// SpriteRenderer's sprite on the same object (or, on a UI object without
+// one, its Image's sprite) when a state starts and whenever its frame changes.
 #pragma once
 
 #include <string>
@@ -13,6 +13,8 @@
 #include "platform/ref.h"
 
 namespace engine {
+
+class SpriteRenderer;
 
 struct AnimationState {
     std::string name;
@@ -71,6 +73,16 @@ protected:
 private:
     void Apply();
     void EnsureStarted();
+    // The state playing now: remembered by position, checked by name (the
+    // list is public and may change under us).
+    const AnimationState* Current() const;
+
+    size_t stateIndex_ = 0;
+    Ref<SpriteRenderer> renderer_;  // the one found last: checked before each use
+    // The frame last put on the renderer (or image) in this state: most
+    // frames of a flip-book show the same picture as the one before.
+    bool shown_ = false;
+    int shownFrame_ = 0;
 
     std::string current_;
     double time_ = 0.0;

@@ -315,6 +315,7 @@ void AudioSource::Play() {
     main_ = {a ? a->Start(*c, volume, loop, bus) : VoiceHandle{}, c->Length(), loop};
     appliedVolume_ = volume;
     playing_ = loop || c->Length() > 0.0f;
+    RefreshIdle();
 }
 
 void AudioSource::PlayOneShot(AudioClip& other, float volumeScale) {
@@ -327,6 +328,7 @@ void AudioSource::PlayOneShot(AudioClip& other, float volumeScale) {
     }
     const VoiceHandle voice = a ? a->Start(other, volume * volumeScale, false, bus) : VoiceHandle{};
     if (other.Length() > 0.0f) oneShots_.push_back({voice, other.Length(), false});
+    RefreshIdle();
 }
 
 void AudioSource::Stop() {
@@ -338,6 +340,7 @@ void AudioSource::Stop() {
     main_ = {};
     oneShots_.clear();
     playing_ = false;
+    RefreshIdle();
 }
 
 bool AudioSource::IsPlaying() const {
@@ -356,6 +359,7 @@ void AudioSource::OnFrame() {
         main_ = {};
         oneShots_.clear();
         playing_ = false;
+        RefreshIdle();
         return;
     }
     // Sound runs on in real time, even when the game is paused.
@@ -373,6 +377,7 @@ void AudioSource::OnFrame() {
         if (Audio* a = Service()) a->SetVolume(main_.voice, volume, bus);
         appliedVolume_ = volume;
     }
+    RefreshIdle();
 }
 
 }  // namespace engine

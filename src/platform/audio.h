@@ -145,6 +145,7 @@ private:
 class AudioSource : public Component {
     HF_COMPONENT(AudioSource)
 public:
+    AudioSource() { SetFrameHooksIdle(true); }  // silent until it plays
     Ref<AudioClip> clip;
     float volume = 1.0f;  // 0..1
     bool loop = false;
@@ -181,6 +182,8 @@ private:
     };
     Audio* Service() const;
     bool Stale() const;
+    // A silent source has nothing to count down: the frame loop passes it by.
+    void RefreshIdle() { SetFrameHooksIdle(!playing_ && oneShots_.empty()); }
 
     Voice main_;
     bool playing_ = false;

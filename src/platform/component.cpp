@@ -1,6 +1,8 @@
 #include "platform/component.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -14,7 +16,18 @@ Component::~Component() {
     if (object_ && !routines_.empty()) StopAllRoutines();
 }
 
+uint32_t Component::TypeIndexOf(const std::type_info& type) {
+    static std::unordered_map<std::type_index, uint32_t> numbers;
+    return numbers.try_emplace(type, static_cast<uint32_t>(numbers.size())).first->second;
+}
+
 Scene& Component::GetScene() const { return object_->GetScene(); }
+
+void Component::SetFrameHooksIdle(bool idle) {
+    if (idle == idle_) return;
+    idle_ = idle;
+    if (live_) GetScene().NoteIdle(*this);
+}
 
 std::string Component::RefName() const {
     return (object_ ? object_->Path() : std::string("?")) + "#" + std::string(TypeName());

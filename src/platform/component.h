@@ -3,9 +3,11 @@
 // from Component; the scene's frame loop is the only caller of the hooks.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/fields.h"
@@ -25,6 +27,15 @@ struct Contact {
     std::string otherTag;
     Vec2 normal;  // collisions: normal of the first contact point
     Vec2 point;   // collisions: position of the first contact point
+};
+
+// The per-frame hooks a component class overrides: the frame loop walks one
+// list per hook and only puts a component on the lists of the hooks it has.
+enum FrameHook : uint8_t {
+    kPhysicsStepHook = 1,
+    kFrameHook = 2,
+    kAfterFrameHook = 4,
+    kAllFrameHooks = kPhysicsStepHook | kFrameHook | kAfterFrameHook,
 };
 
 class Component : public Object {
@@ -62,7 +73,20 @@ public:
     template <class T>
     T* Get() const;
 
+    // Which per-frame hooks the class overrides (HF_COMPONENT works it out;
+    // a class written without it gets them all).
+    virtual uint8_t FrameHooks() const { return kAllFrameHooks; }
+    // The class's number among the component classes met so far (set when attached).
+    uint32_t TypeIndex() const { return typeIndex_; }
+    // Numbers component classes densely, in the order they are first met.
+    static uint32_t TypeIndexOf(const std::type_info& type);
+
 protected:
+    // A component with nothing to do in its per-frame hooks for now (a silent
+    // sound, say) says so, and the frame loop skips it until it says otherwise.
+    // Only for hooks that would do nothing at all: the game's rules still hold.
+    void SetFrameHooksIdle(bool idle);
+
     // The hooks, in the words of the frame loop. See scene.cpp for their order.
     virtual void OnCreate() {}
     virtual void OnEnable() {}
@@ -91,8 +115,31 @@ private:
     bool started_ = false;       // OnFirstFrame has run (once in a life)
     bool startQueued_ = false;
     bool live_ = false;          // part of the running scene (not of a template)
+    bool idle_ = false;          // the per-frame hooks are skipped (SetFrameHooksIdle)
+    uint8_t hooks_ = 0;          // FrameHooks(), taken when the scene registers it
+    uint32_t typeIndex_ = 0;
     std::vector<RoutineId> routines_;
 };
+
+// `c` as a T, or null. By the class number: one dynamic_cast per pair of
+// classes in the life of the process, then a table lookup.
+template <class T>
+T* ComponentCast(Component* c) {
+    using Plain = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<Plain, Component>) {
+        return c;
+    } else if constexpr (!std::is_base_of_v<Component, Plain>) {
+        return dynamic_cast<T*>(c);  // an interface beside Component
+    } else {
+        // By class number: 0 not asked yet, 1 yes, -1 no.
+        static std::vector<int8_t> answers;
+        const uint32_t k = c->TypeIndex();
+        if (k >= answers.size()) answers.resize(k + 1, 0);
+        int8_t& answer = answers[k];
+        if (answer == 0) answer = dynamic_cast<Plain*>(c) ? 1 : -1;
+        return answer > 0 ? static_cast<T*>(c) : nullptr;
+    }
+}
 
 // Declares the type name and the factory of a component class:
 //   class GameManager : public engine::Component { HF_COMPONENT(GameManager) ... };
@@ -103,7 +150,18 @@ public:                                                                         
     std::unique_ptr<::engine::Component> NewEmpty() const override {                \
         return std::make_unique<Type>();                                            \
     }                                                                               \
+    uint8_t FrameHooks() const override {                                           \
+        return static_cast<uint8_t>(                                                \
+            (HF_OVERRIDES_HOOK(Type, OnPhysicsStep) ? ::engine::kPhysicsStepHook : 0) | \
+            (HF_OVERRIDES_HOOK(Type, OnFrame) ? ::engine::kFrameHook : 0) |         \
+            (HF_OVERRIDES_HOOK(Type, OnAfterFrame) ? ::engine::kAfterFrameHook : 0)); \
+    }                                                                               \
                                                                                     \
 private:
+
+// Whether `Type` (or a class between it and Component) overrides `Hook`: the
+// member found by name is then declared in a class other than Component.
+#define HF_OVERRIDES_HOOK(Type, Hook) \
+    (!std::is_same_v<decltype(&Type::Hook), void (::engine::Component::*)()>)
 
 }  // namespace engine

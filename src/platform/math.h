@@ -69,6 +69,9 @@ inline constexpr float kRadToDeg = 57.29578f;
 // Rotates v by `degrees` counter-clockwise about z.
 inline Vec2 Rotate(Vec2 v, float degrees) {
     const float r = degrees * kDegToRad;
+    // Most transforms are not turned at all: cos(±0) is 1 and sin(±0) is ±0,
+    // so this is the same sum, bit for bit, without the two calls.
+    if (degrees == 0.0f) return {v.x - v.y * r, v.x * r + v.y};
     const float c = std::cos(r);
     const float s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};

@@ -10,24 +10,6 @@
 namespace engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
-
-// One thread runs the engine, so a plain table is enough. Slot 0 stays unused
-// so that a zero handle is always empty.
-struct SlotTable {
-    std::vector<Slot> slots{1};
-    std::vector<uint32_t> free;
-    size_t live = 0;
-};
-
-SlotTable& Table() {
-    static SlotTable table;
-    return table;
-}
-
 std::string Demangle(const char* name) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
@@ -39,13 +21,6 @@ std::string Demangle(const char* name) {
 Object::Object() : handle_(Registry::Register(this)) {}
 Object::~Object() { Registry::Unregister(handle_); }
 
-Object* Registry::Resolve(Handle h) {
-    SlotTable& t = Table();
-    if (h.index == 0 || h.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[h.index];
-    return s.generation == h.generation ? s.object : nullptr;
-}
-
 Handle Registry::Register(Object* o) {
     SlotTable& t = Table();
     uint32_t index;
@@ -53,26 +28,25 @@ Handle Registry::Register(Object* o) {
         index = t.free.back();
         t.free.pop_back();
     } else {
-        index = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        index = static_cast<uint32_t>(t.slots.size());
     }
-    t.slots[index].object = o;
+    Slot& s = t.slots[index - 1];
+    s.object = o;
     ++t.live;
-    return {index, t.slots[index].generation};
+    return {index, s.generation};
 }
 
 void Registry::Unregister(Handle h) {
     SlotTable& t = Table();
-    if (h.index == 0 || h.index >= t.slots.size()) return;
-    Slot& s = t.slots[h.index];
+    if (h.index == 0 || h.index > t.slots.size()) return;
+    Slot& s = t.slots[h.index - 1];
     if (s.generation != h.generation) return;
     s.object = nullptr;
     ++s.generation;  // every Ref to the old occupant now reads as empty
     t.free.push_back(h.index);
     --t.live;
 }
-
-size_t Registry::LiveCount() { return Table().live; }
 
 void RefFault(const std::type_info& type, Handle h) {
     const std::string what = h.IsNull() ? "an empty reference" : "a reference to a destroyed object";

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 namespace engine {
 
@@ -37,10 +38,35 @@ private:
 
 class Registry {
 public:
-    static Object* Resolve(Handle h);
+    // Inline: every Ref access goes through here, thousands of times a frame.
+    static Object* Resolve(Handle h) {
+        const SlotTable& t = Table();
+        const uint32_t at = h.index - 1;  // the empty handle (index 0) wraps round and misses
+        if (at >= t.slots.size()) return nullptr;
+        const Slot& s = t.slots[at];
+        return s.generation == h.generation ? s.object : nullptr;
+    }
     static Handle Register(Object* o);
     static void Unregister(Handle h);
-    static size_t LiveCount();
+    static size_t LiveCount() { return Table().live; }
+
+private:
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    // One thread runs the engine, so a plain table is enough. Handle index i
+    // lives in slots[i - 1]. Made on first use, so objects made during static
+    // initialisation elsewhere find it ready, and it outlives them.
+    struct SlotTable {
+        std::vector<Slot> slots;
+        std::vector<uint32_t> free;
+        size_t live = 0;
+    };
+    static SlotTable& Table() {
+        static SlotTable table;
+        return table;
+    }
 };
 
 // Thrown when code reaches through an empty or stale Ref: a configuration fault.

@@ -4,7 +4,9 @@
 //   2. input     System::BeginFrame
 //   3. physics   zero or more fixed steps of 0.02 s, from the accumulated delta:
 //                OnPhysicsStep of every started component, then System::PhysicsStep,
-//                which reports the step's contacts (OnTriggerEnter/Exit, OnCollisionEnter)
+//                which reports the step's contacts (OnTriggerEnter/Exit, OnCollisionEnter).
+//                At most maxPhysicsSteps (4) a frame: the rest of a backlog is dropped,
+//                and the first time two frames in a row drop some, the log says so
 //   4. OnFirstFrame of components that have not had it (once in a life)
 //   5. OnFrame
 //   6. routines whose wait for seconds has run out
@@ -17,6 +19,9 @@
 // Within a phase, components are called in creation order. Per-frame hooks
 // (4, 5, 7 and the physics-step hook) run only for enabled components on
 // objects active in the hierarchy; contact hooks also reach disabled ones.
+// Each of those hooks walks its own list, which holds only the components
+// whose class overrides it; a component that has declared itself idle
+// (SetFrameHooksIdle) is skipped until it wakes.
 // Components created during a phase get their first frame in phase 4 of the
 // next frame, or of this one if they were created before phase 4 ended.
 #include "platform/scene.h"
@@ -25,6 +30,7 @@
 #include <cmath>
 
 #include "platform/field_copy.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 
@@ -92,7 +98,11 @@ SceneObject* Scene::Template(std::string_view name) const {
 void Scene::Register(Component& c) {
     c.serial_ = nextSerial_++;
     c.live_ = true;
-    components_.push_back(&c);
+    components_.Add(&c, c.serial_, false);
+    c.hooks_ = c.FrameHooks();
+    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.Add(&c, c.serial_, c.idle_);
+    if (c.hooks_ & kFrameHook) frameList_.Add(&c, c.serial_, c.idle_);
+    if (c.hooks_ & kAfterFrameHook) afterFrameList_.Add(&c, c.serial_, c.idle_);
     if (constructing_ == 0 && c.object_->activeInHierarchy_) Activate(c);
 }
 
@@ -231,7 +241,8 @@ void Scene::RunDestruction() {
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             if (it == list.end()) continue;
             if (c->live_) {
-                components_.erase(std::find(components_.begin(), components_.end(), c));
+                std::vector<uint64_t> serial{c->serial_};
+                Unlist(serial);
             }
             list.erase(it);
         }
@@ -268,9 +279,10 @@ void Scene::RunDestruction() {
             root->parent_ = nullptr;
             dying.push_back(root);
         }
-        // One pass over the hook list for the whole round, then free the memory.
-        for (SceneObject* root : dying) MarkDead(*root);
-        std::erase_if(components_, [](const Component* c) { return !c->live_; });
+        // The hook lists are updated once for the whole round, then the memory is freed.
+        std::vector<uint64_t> serials;
+        for (SceneObject* root : dying) MarkDead(*root, serials);
+        Unlist(serials);
         for (SceneObject* root : dying) DeleteTree(root);
     }
 }
@@ -280,12 +292,19 @@ void Scene::CollectComponents(SceneObject& root, std::vector<Ref<Component>>& ou
     for (SceneObject* child : root.children_) CollectComponents(*child, out);
 }
 
-void Scene::MarkDead(SceneObject& root) {
+void Scene::MarkDead(SceneObject& root, std::vector<uint64_t>& serials) {
     for (auto& c : root.components_) {
         c->StopAllRoutines();
+        if (c->live_) serials.push_back(c->serial_);
         c->live_ = false;
     }
-    for (SceneObject* child : root.children_) MarkDead(*child);
+    for (SceneObject* child : root.children_) MarkDead(*child, serials);
+}
+
+void Scene::Unlist(std::vector<uint64_t>& serials) {
+    if (serials.empty()) return;
+    std::sort(serials.begin(), serials.end());
+    for (ComponentList* list : {&components_, &physicsStepList_, &frameList_, &afterFrameList_}) list->Remove(serials);
 }
 
 void Scene::DeleteTree(SceneObject* o) {
@@ -358,10 +377,21 @@ namespace {
 template <class Hook>
 void SendToAll(SceneObject& to, Hook hook) {
     if (!to.ActiveInHierarchy()) return;
-    std::vector<Ref<Component>> list;
-    for (const auto& c : to.Components()) list.emplace_back(c.get());
-    for (const Ref<Component>& r : list)
-        if (Component* c = r.Get()) hook(*c);
+    // Handles taken first: a hook may add or destroy components. Most objects
+    // have a handful, so they fit on the stack (thousands of contacts a frame).
+    constexpr size_t kOnStack = 8;
+    const auto& components = to.Components();
+    const size_t n = components.size();
+    Ref<Component> onStack[kOnStack];
+    std::vector<Ref<Component>> onHeap;
+    Ref<Component>* list = onStack;
+    if (n > kOnStack) {
+        onHeap.resize(n);
+        list = onHeap.data();
+    }
+    for (size_t i = 0; i < n; ++i) list[i] = components[i].get();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = list[i].Get()) hook(*c);
 }
 }  // namespace
 
@@ -390,6 +420,62 @@ void Scene::RunFirstFrames() {
     firstFrameQueue_.clear();
 }
 
+void Scene::NoteIdle(Component& c) {
+    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.SetIdle(c.serial_, c.idle_);
+    if (c.hooks_ & kFrameHook) frameList_.SetIdle(c.serial_, c.idle_);
+    if (c.hooks_ & kAfterFrameHook) afterFrameList_.SetIdle(c.serial_, c.idle_);
+}
+
+// Components are only appended during a frame; indexing by position with
+// the count taken first keeps the loops safe and leaves newcomers out.
+template <class Hook>
+void Scene::CallEach(const ComponentList& components, Hook hook) {
+    const std::vector<Component*>& list = components.Items();
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (components.IsIdle(i)) continue;  // without a visit to the component
+        Component* c = list[i];
+        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) hook(*c);
+    }
+}
+
+void Scene::RunPhysicsSteps(double gameSeconds) {
+    physicsBacklog_ += gameSeconds;
+    const double step = time_.fixedDelta;
+    const float frameDelta = time_.delta;
+    int steps = 0;
+    bool dropped = false;
+    while (physicsBacklog_ + 1e-9 >= step) {
+        if (steps >= time_.maxPhysicsSteps) {
+            // A backlog we cannot catch up with is dropped: slow motion, not a spiral.
+            physicsBacklog_ = 0.0;
+            dropped = true;
+            break;
+        }
+        time_.inPhysicsStep = true;
+        time_.delta = time_.fixedDelta;
+        CallEach(physicsStepList_, [](Component& c) { c.OnPhysicsStep(); });
+        for (System* s : systems_) s->PhysicsStep(*this, time_.fixedDelta);
+        time_.inPhysicsStep = false;
+        time_.delta = frameDelta;
+        physicsBacklog_ -= step;
+        ++steps;
+    }
+    if (physicsBacklog_ < 0.0) physicsBacklog_ = 0.0;
+    if (!dropped) {
+        droppedInARow_ = 0;
+        return;
+    }
+    ++droppedStepFrames_;
+    // One stall (a level loading) is not worth a line; frames that keep
+    // coming slow are, once in the scene's life.
+    if (++droppedInARow_ == 2 && !behindLogged_) {
+        behindLogged_ = true;
+        Log::Warning("The game is running behind: physics runs at most " + std::to_string(time_.maxPhysicsSteps) +
+                     " steps a frame, so it goes in slow motion until the frames are quick again");
+    }
+}
+
 void Scene::RunFrame(double rawDelta) {
     const double raw = std::isfinite(rawDelta) && rawDelta > 0.0 ? rawDelta : 0.0;
     time_.frameDelta = raw;
@@ -402,40 +488,12 @@ void Scene::RunFrame(double rawDelta) {
 
     for (System* s : systems_) s->BeginFrame(*this);
 
-    // Components are only appended during a frame; indexing by position with
-    // the count taken first keeps the loops safe and leaves newcomers out.
-    auto callEach = [this](auto hook) {
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) hook(*c);
-        }
-    };
-
-    physicsBacklog_ += capped * time_.timeScale;
-    const double step = time_.fixedDelta;
-    int steps = 0;
-    const float frameDelta = time_.delta;
-    while (physicsBacklog_ + 1e-9 >= step) {
-        if (steps == time_.maxPhysicsSteps) {
-            physicsBacklog_ = 0.0;  // a backlog we cannot catch up with is dropped
-            break;
-        }
-        time_.inPhysicsStep = true;
-        time_.delta = time_.fixedDelta;
-        callEach([](Component& c) { c.OnPhysicsStep(); });
-        for (System* s : systems_) s->PhysicsStep(*this, time_.fixedDelta);
-        time_.inPhysicsStep = false;
-        time_.delta = frameDelta;
-        physicsBacklog_ -= step;
-        ++steps;
-    }
-    if (physicsBacklog_ < 0.0) physicsBacklog_ = 0.0;
+    RunPhysicsSteps(capped * time_.timeScale);
 
     RunFirstFrames();
-    callEach([](Component& c) { c.OnFrame(); });
+    CallEach(frameList_, [](Component& c) { c.OnFrame(); });
     scheduler_.ResumeDueSeconds();
-    callEach([](Component& c) { c.OnAfterFrame(); });
+    CallEach(afterFrameList_, [](Component& c) { c.OnAfterFrame(); });
     scheduler_.ResumeEndOfFrame();
 
     for (System* s : systems_) s->Render(*this);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/component_list.h"
 #include "platform/math.h"
 #include "platform/routine.h"
 #include "platform/scene_object.h"
@@ -31,7 +32,10 @@ struct FrameTime {
     float timeScale = 1.0f;
     float fixedDelta = 0.02f;    // the physics step
     float maxDelta = 1.0f / 3.0f;  // a stall must not teleport the game
-    int maxPhysicsSteps = 17;    // enough for one capped frame; the rest of the backlog is dropped
+    // Fixed steps one frame may run. A frame that needs more drops the rest of
+    // its backlog, so an overloaded game runs its physics in slow motion
+    // instead of spending ever longer frames catching up.
+    int maxPhysicsSteps = 4;
     bool inPhysicsStep = false;
 };
 
@@ -92,7 +96,9 @@ public:
     const std::vector<SceneObject*>& Roots() const { return roots_; }
     size_t ObjectCount() const { return objectCount_; }
     // Live components in hook order.
-    const std::vector<Component*>& Components() const { return components_; }
+    const std::vector<Component*>& Components() const { return components_.Items(); }
+    // Frames that dropped physics steps over the cap, so far.
+    uint64_t DroppedStepFrames() const { return droppedStepFrames_; }
 
     // Runs one frame. `rawDelta` is the real duration of the last frame.
     void RunFrame(double rawDelta);
@@ -136,10 +142,15 @@ private:
     void Deactivate(Component& c);
     void QueueFirstFrame(Component& c);
     void RunFirstFrames();
+    void RunPhysicsSteps(double gameSeconds);
+    void NoteIdle(Component& c);  // c's idle flag changed
+    template <class Hook>
+    void CallEach(const ComponentList& list, Hook hook);
     void RunDestruction();
     void DeleteTree(SceneObject* o);
     static void CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out);
-    static void MarkDead(SceneObject& root);
+    static void MarkDead(SceneObject& root, std::vector<uint64_t>& serials);
+    void Unlist(std::vector<uint64_t>& serials);
     SceneObject& CopyTree(const SceneObject& from, SceneObject* parent,
                           std::vector<std::pair<Component*, Component*>>& pairs,
                           std::unordered_map<uint32_t, Handle>& remap);
@@ -156,7 +167,14 @@ private:
     std::vector<SceneObject*> roots_;
     std::vector<SceneObject*> templates_;
     size_t objectCount_ = 0;
-    std::vector<Component*> components_;
+    ComponentList components_;
+    // The components of each per-frame hook, in creation order.
+    ComponentList physicsStepList_;
+    ComponentList frameList_;
+    ComponentList afterFrameList_;
+    uint64_t droppedStepFrames_ = 0;
+    int droppedInARow_ = 0;
+    bool behindLogged_ = false;
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<Ref<SceneObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;

@@ -142,6 +142,7 @@ std::string SceneObject::Path() const {
 Component& SceneObject::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     c->object_ = this;
+    c->typeIndex_ = Component::TypeIndexOf(typeid(ref));
     components_.push_back(std::move(c));
     if (live_) scene_->Register(ref);
     return ref;
