@@ -21,7 +21,8 @@ struct Shape {
 const Shape kShapes[] = {{"frames", 1}, {"wait", 1},         {"dt", 1},          {"click", 1},
                          {"pointer down", 2}, {"pointer move", 2}, {"pointer up", 0}, {"key down", 1},
                          {"key up", 1},  {"screenshot", 1},   {"dump", 1},        {"expect", 3},
-                         {"set", 2},     {"stick", 2},        {"blur", 0}};
+                         {"set", 2},     {"stick", 2},        {"blur", 0},
+                         {"tap2", 1}};
 
 // Splits a line at blanks; "double quotes" keep blanks inside a word.
 std::optional<std::string> Tokenize(std::string_view line, std::vector<std::string>& out) {
@@ -196,6 +197,14 @@ std::optional<std::string> ScriptRunner::Execute(const ScriptCommand& c) {
         if (auto e = hooks_.pressAt(*o)) return "cannot click \"" + a[0] + "\": " + *e;
         Frame();
         hooks_.pointerUp();
+        Frame();
+    } else if (c.name == "tap2") {
+        std::string error;
+        SceneObject* o = FindObject(a[0], error);
+        if (!o) return error;
+        if (!o->ActiveInHierarchy()) return "cannot tap \"" + a[0] + "\": it is not active";
+        if (!hooks_.secondTapAt) return "tap2 needs the user interface";
+        if (auto e = hooks_.secondTapAt(*o)) return "cannot tap \"" + a[0] + "\": " + *e;
         Frame();
     } else if (c.name == "pointer down" || c.name == "pointer move") {
         auto& hook = c.name == "pointer down" ? hooks_.pointerDown : hooks_.pointerMove;
