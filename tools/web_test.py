@@ -97,9 +97,13 @@ class Page:
         self.dt.call("Page.addScriptToEvaluateOnNewDocument", source="""
             window.hfVibrations = [];
             navigator.vibrate = function (ms) { window.hfVibrations.push(ms); return true; };""")
-        origin = url.split("/index.html")[0].split("?")[0]
         if quota is not None:
-            self.dt.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=quota)
+            # What a browser says of a window whose storage ends with it (this
+            # Chromium gives its own incognito windows gigabytes, as normal ones).
+            self.dt.call("Page.addScriptToEvaluateOnNewDocument", source=f"""
+                navigator.storage.estimate = function () {{
+                  return Promise.resolve({{quota: {quota}, usage: 0}}); }};""")
+        origin = url.split("/index.html")[0].split("?")[0]
         if keep_storage:
             self.dt.call("Browser.grantPermissions", origin=origin, permissions=["durableStorage"])
         self.dt.call("Page.navigate", url=url)
@@ -401,9 +405,11 @@ def run_hidden(url):
     try:
         open_menu(page)
         play(page)
+        started = time.monotonic()
         page.wait_for("window.hfVibrations.length > 0", 15, "a hit did not vibrate the phone")
+        first_buzz = time.monotonic() - started
         buzzes = page.js("window.hfVibrations.join(', ')")
-        check(True, f"hits vibrate the phone ({buzzes} ms)")
+        check(True, f"hits vibrate the phone ({buzzes} ms, the first {first_buzz:.1f} s into the battle)")
         state, _ = page.audio()
         check(state == "running", f"the sound plays in the battle ({state})")
         page.set_hidden(True)
@@ -433,11 +439,9 @@ def run_hidden(url):
         before = page.js("window.hfVibrations.length")
         page.tap("Canvas/MainMenu/Play")
         page.wait_active("Canvas/GamePlay", 5)
-        health = "Module.UTF8ToString(Module._hf_store_json())"  # keeps the page busy while the horde bites
-        deadline = time.monotonic() + 6.0
-        while time.monotonic() < deadline:
-            page.js(health)
-            time.sleep(0.5)
+        # Several times as long as the first hit took with the switch on.
+        time.sleep(max(6.0, 4 * first_buzz))
+        check(page.active("Canvas/GamePlay"), "the same horde plays on")
         after = page.js("window.hfVibrations.length")
         check(after == before, f"with the vibration switch off, hits do not vibrate ({before} -> {after})")
     finally:
@@ -501,8 +505,11 @@ def run_offline(page_dir):
         page.close()
 
         # A new build on the server: new files, so a new version of the copy.
-        with open(os.path.join(served, "index.html"), "a") as f:
-            f.write("<!-- build B -->\n")
+        index = os.path.join(served, "index.html")
+        with open(index) as f:
+            text = f.read()
+        with open(index, "w") as f:
+            f.write(text.replace("<title>", '<meta name="hf-build" content="B"><title>', 1))
         sw = os.path.join(served, "sw.js")
         with open(sw) as f:
             text = f.read()
@@ -511,7 +518,7 @@ def run_offline(page_dir):
         server = serve(served, port)
         page = Page(url, 412, 915, scale=1.0, mobile=True, profile=profile)
         open_menu(page)
-        marked = "document.documentElement.outerHTML.indexOf('build B') >= 0"
+        marked = "!!document.querySelector('meta[name=hf-build]')"
         check(not page.js(marked), "the start that finds the new build plays the copy it has, whole")
         page.wait_for("navigator.serviceWorker.getRegistration().then(function(r){return !!(r && r.waiting);})",
                       30, "the new build was not downloaded")

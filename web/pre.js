@@ -66,13 +66,14 @@ function hfAskToKeep() {
   }).catch(function () {});
 }
 
-// A private window with IndexedDB: its storage ends with the window, and the
-// browser tells by a small quota (a normal profile has gigabytes).
+// A private window with IndexedDB: its storage ends with the window. Browsers
+// that tell give such windows a small quota (a normal profile has gigabytes);
+// current Chromium gives its incognito windows as much as normal ones.
 function hfCheckPrivateWindow() {
   var storage = typeof navigator !== 'undefined' ? navigator.storage : undefined;
   if (!storage || !storage.estimate) return;
   storage.estimate().then(function (e) {
-    Module.hfPrivateWindow = !!e.quota && e.quota < 200 * 1024 * 1024;
+    Module.hfPrivateWindow = !!e.quota && e.quota < 120 * 1024 * 1024;
     if (Module.hfPrivateWindow && Module.onPrivateWindow) Module.onPrivateWindow();
   }).catch(function () {});
 }
