@@ -190,7 +190,7 @@ def check_reload(dt, wait):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--page", default=os.path.join(ROOT, "build", "web", "src"))
+    ap.add_argument("--page", default=os.path.join(ROOT, "build", "web", "page"))
     ap.add_argument("--seconds", type=float, default=8.0)
     ap.add_argument("--size", default="540x960")
     ap.add_argument("--screenshot", default="")

@@ -579,7 +579,10 @@ def run_horde(url, enemies, arsenal, seconds=22.0, throttled_seconds=16.0):
         lines = [line for line in page.console if "Horde drill:" in line]
         if not lines:
             print("\n".join("  console: " + line for line in page.console[-20:]))
-        check(len(page.tagged("Enemy")) >= enemies, f"{enemies} enemies on the map")
+        # Kills come off the count until the drill tops it up in the next frame:
+        # the fullest of a few looks is the drill's.
+        on_map = max(len(page.tagged("Enemy")) for _ in range(5))
+        check(on_map >= enemies, f"{enemies} enemies on the map ({on_map})")
         check(lines, "the drill reports its frame rate")
         for line in lines:
             print("  " + line.split("info: ", 1)[-1])
