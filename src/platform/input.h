@@ -10,7 +10,8 @@
 // previous frame's snapshot. A tap shorter than a frame reads as pressed and
 // released in the same frame, with the pointer no longer held.
 //
-// Canvas pixels: the 1080x1920 reference canvas, origin top-left, y down.
+// Canvas pixels: the canvas of canvas.h (1080x1920 stretched to the screen's
+// shape), origin top-left, y down.
 #pragma once
 
 #include <cstdint>
