@@ -359,6 +359,9 @@ def run_phone(url, shots):
         _, fps = page.frame_report()
         print(f"  {fps:.1f} frames a second since the first frame, {page.frames_since_mark():.1f} in the battle")
 
+        # Paused, nothing is picked up between the look at the store and the reload.
+        page.tap("Canvas/GamePlay/PauseButton")
+        page.wait_active("Canvas/Pause", 3)
         page.wait_saved()
         saved = page.store()
         check(not saved["inMemory"], "the store is kept by the browser")
@@ -502,6 +505,10 @@ def run_offline(page_dir):
         page = Page(url, 412, 915, scale=1.0, mobile=True, profile=profile)
         open_menu(page)
         check(page.active("Canvas/NavigationBar"), "with no network, the installed game reaches the menu")
+        check(page.js("navigator.serviceWorker.controller !== null"), "served by its offline copy")
+        errors = page.dt.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+        check(not errors, "the browser can install it" +
+              (": " + ", ".join(e.get("errorId", "?") for e in errors) if errors else ""))
         page.close()
 
         # A new build on the server: new files, so a new version of the copy.
@@ -567,7 +574,7 @@ def run_private(url):
         page.close()
 
 
-def run_horde(url, enemies, arsenal, seconds=22.0, throttled_seconds=16.0):
+def run_horde(url, enemies, arsenal, seconds=22.0, throttled_seconds=60.0):
     query = f"?horde={enemies}" + ("&arsenal=1" if arsenal else "")
     print(f"horde: {query}")
     page = Page(url + query, 540, 960)
@@ -579,20 +586,28 @@ def run_horde(url, enemies, arsenal, seconds=22.0, throttled_seconds=16.0):
         lines = [line for line in page.console if "Horde drill:" in line]
         if not lines:
             print("\n".join("  console: " + line for line in page.console[-20:]))
-        # Kills come off the count until the drill tops it up in the next frame:
-        # the fullest of a few looks is the drill's.
+        # Kills come off the count until the drill tops it up in the next frame
+        # (with the whole arsenal on, a few in every frame): the fullest of a
+        # few looks, and the drill's own count in its lines.
         on_map = max(len(page.tagged("Enemy")) for _ in range(5))
-        check(on_map >= enemies, f"{enemies} enemies on the map ({on_map})")
-        check(lines, "the drill reports its frame rate")
+        kills_a_frame = 10 if arsenal else 0
+        check(on_map >= enemies - kills_a_frame, f"{enemies} enemies on the map ({on_map} between two frames)")
+        check(lines and all(f"Horde drill: {enemies} enemies" in line for line in lines),
+              "the drill reports its frame rate, with the horde whole")
         for line in lines:
             print("  " + line.split("info: ", 1)[-1])
         # A slow phone: the CPU throttled 4x. The first drill line after the
         # change straddles it; the ones after it are the throttled figure.
+        # Slow frames are capped at 0.25 s of game time, so a line can take
+        # longer than 5 s to come: wait for two, within a limit.
         page.dt.call("Emulation.setCPUThrottlingRate", rate=4)
         seen = len(page.console)
-        time.sleep(throttled_seconds)
-        page.read_console()
-        slow = [line for line in page.console[seen:] if "Horde drill:" in line][1:]
+        deadline = time.monotonic() + throttled_seconds
+        slow = []
+        while time.monotonic() < deadline and len(slow) < 2:
+            time.sleep(1.0)
+            page.read_console()
+            slow = [line for line in page.console[seen:] if "Horde drill:" in line][1:]
         check(slow, "the drill reports its frame rate with the CPU throttled 4x")
         for line in slow:
             print("  throttled 4x: " + line.split("info: ", 1)[-1])
