@@ -1,6 +1,7 @@
 # Links the game as a page (included from src/ for the browser build only):
 # hordefall.js + .wasm + .data (the content folder, preloaded at /content),
-# next to web/index.html.
+# next to web/index.html, the app's manifest, icons and offline copy (sw.js),
+# all alone in build/web/page/: the folder to serve.
 target_sources(hf_platform PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/web/runner_web.cpp
                                    ${PROJECT_SOURCE_DIR}/src/platform/web/page_hooks.cpp)
 
@@ -21,7 +22,25 @@ target_link_options(hordefall PRIVATE
   "SHELL:--preload-file ${HF_WEB_FONT_DIR}/DejaVuSans-Bold.ttf@${HF_WEB_FONT_DIR}/DejaVuSans-Bold.ttf")
 set_property(TARGET hordefall APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pre.js)
 
-# The page itself, next to the game (copied again whenever it changes).
-configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html COPYONLY)
-# The splash's emblem, drawn by the page while the game downloads (and its icon).
-configure_file(${PROJECT_SOURCE_DIR}/content/art/icon_skull.svg ${CMAKE_CURRENT_BINARY_DIR}/icon_skull.svg COPYONLY)
+set(HF_WEB_PAGE_DIR ${PROJECT_BINARY_DIR}/page)
+set_target_properties(hordefall PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HF_WEB_PAGE_DIR})
+
+# The page itself, next to the game (copied again whenever it changes): the
+# splash's emblem (drawn by the page while the game downloads), the manifest
+# that makes it an app, and its icons.
+configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${HF_WEB_PAGE_DIR}/index.html COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/content/art/icon_skull.svg ${HF_WEB_PAGE_DIR}/icon_skull.svg COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/web/manifest.webmanifest ${HF_WEB_PAGE_DIR}/manifest.webmanifest COPYONLY)
+foreach(_icon icon-192.png icon-512.png)
+  configure_file(${PROJECT_SOURCE_DIR}/web/icons/${_icon} ${HF_WEB_PAGE_DIR}/icons/${_icon} COPYONLY)
+endforeach()
+
+# The offline copy's version is a hash of the page's files, written into
+# sw.js after every build (a changed file is a new version, an unchanged
+# build keeps its version and its cache).
+add_custom_target(hf_web_offline ALL
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${HF_WEB_PAGE_DIR} -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_offline.cmake
+  DEPENDS hordefall ${PROJECT_SOURCE_DIR}/web/sw.js
+  COMMENT "Versioning the page's offline copy"
+  VERBATIM)

@@ -53,3 +53,16 @@ TEST_F(PlayerEndToEnd, TheFirstHintShowsUntilTheSoldierFirstMovesAndNeverAfter) 
 }
 
 }  // namespace
+
+namespace {
+
+// tests/e2e/two_thumbs.txt on a 9:19.5 screen: one finger holds the stick
+// while the other pauses and resumes; the soldier walks on until it lifts.
+TEST_F(PlayerEndToEnd, ASecondThumbPausesAndResumesWhileTheFirstSteers) {
+    const fs::path dump = dir_ / "thumbs.json";
+    const test::GameRun run = RunScript("two_thumbs.txt", dump, "a", " --size 540x1170");
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_GT(PositionIn(dump.string(), "World/Player")[0].get<double>(), 0.1);
+}
+
+}  // namespace

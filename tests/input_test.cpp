@@ -249,6 +249,51 @@ TEST(InputSdl, WhenTheFirstFingerLiftsTheOthersDoNotTakeOver) {
     EXPECT_TRUE(in.PointerHeld());
 }
 
+// The other thumb: while the first finger holds the pointer, a second one
+// taps (where it landed and where it lifted); a third is ignored while the
+// second is down, and a lost focus forgets a second finger that is down.
+TEST(InputSdl, ASecondFingerTapsWhileTheFirstKeepsThePointer) {
+    Input in;
+    MakeWindowed(in);
+    in.HandleSdlEvent(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f));
+    in.HandleSdlEvent(Finger(SDL_FINGERDOWN, 2, 0.25f, 0.25f));
+    in.Snapshot();
+    EXPECT_TRUE(in.Taps().empty());
+    in.HandleSdlEvent(Finger(SDL_FINGERDOWN, 3, 0.75f, 0.75f));  // a third finger
+    in.HandleSdlEvent(Finger(SDL_FINGERMOTION, 1, 0.5f, 0.75f));
+    in.HandleSdlEvent(Finger(SDL_FINGERMOTION, 2, 0.25f, 0.5f));  // the second's moves move nothing
+    in.HandleSdlEvent(Finger(SDL_FINGERUP, 3, 0.75f, 0.75f));
+    in.HandleSdlEvent(Finger(SDL_FINGERUP, 2, 0.25f, 0.5f));
+    in.Snapshot();
+    ASSERT_EQ(in.Taps().size(), 1u);
+    EXPECT_EQ(in.Taps()[0].down, (Vec2{270, 420}));  // through the 60-pixel bar
+    EXPECT_EQ(in.Taps()[0].up, (Vec2{270, 960}));
+    EXPECT_TRUE(in.PointerHeld());
+    EXPECT_EQ(in.PointerPosition(), (Vec2{540, 1500}));
+    ASSERT_EQ(in.PointerSamples().size(), 1u);
+    EXPECT_EQ(in.PointerSamples()[0].kind, engine::PointerSample::Kind::Move);
+    in.Snapshot();
+    EXPECT_TRUE(in.Taps().empty());  // a tap lasts one frame
+
+    // The mouse holds the pointer: a finger is a second one.
+    Input mouse;
+    MakeWindowed(mouse);
+    mouse.HandleSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 270, 540));
+    mouse.HandleSdlEvent(Finger(SDL_FINGERDOWN, 5, 0.5f, 0.25f));
+    mouse.HandleSdlEvent(Finger(SDL_FINGERUP, 5, 0.5f, 0.25f));
+    mouse.Snapshot();
+    EXPECT_EQ(mouse.Taps().size(), 1u);
+    EXPECT_TRUE(mouse.PointerHeld());
+
+    // Down, the focus goes, then the lift: no tap.
+    in.HandleSdlEvent(Finger(SDL_FINGERDOWN, 4, 0.25f, 0.25f));
+    in.Snapshot();
+    in.InjectFocusLost();
+    in.InjectSecondUp({270, 480});
+    in.Snapshot();
+    EXPECT_TRUE(in.Taps().empty());
+}
+
 TEST(InputSdl, KeysQuitResizeAndLostFocus) {
     Input in;
     MakeWindowed(in);

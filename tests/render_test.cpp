@@ -19,6 +19,7 @@
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/sprite.h"
+#include "platform/ui_layout.h"
 #include "support/scratch.h"
 
 using namespace engine;
@@ -120,6 +121,87 @@ protected:
 }  // namespace
 
 // ---------------------------------------------------------------- mappings
+
+// The canvas takes the screen's shape: taller screens make it taller (width
+// 1080), wider ones wider (height 1920), filling the screen with no bars;
+// beyond 3:4 and 9:21 it stops growing and bars take the rest.
+TEST(CanvasMapping, FillStretchesTheCanvasToTheScreensShape) {
+    struct Case {
+        Vec2 screen;
+        Vec2 canvas;
+        Vec2 offset;
+    };
+    const Case cases[] = {
+        {{1080, 1920}, {1080, 1920}, {0, 0}},
+        {{412, 915}, {1080, 2399}, {0, 0.0f}},  // a 20:9 phone
+        {{1080, 2340}, {1080, 2340}, {0, 0}},   // 9:19.5
+        {{540, 1260}, {1080, 2520}, {0, 0}},    // 9:21
+        {{540, 1500}, {1080, 2520}, {0, 120}},  // taller than 9:21: bars above and below
+        {{1536, 2048}, {1440, 1920}, {0, 0}},   // a 3:4 tablet
+        {{1280, 1024}, {1440, 1920}, {256, 0}}, // a landscape window: bars at the sides
+        {{0, 0}, {1080, 1920}, {0, 0}},         // no screen yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y);
+        const CanvasMapping m = CanvasMapping::Fill(c.screen);
+        EXPECT_EQ(m.canvas, c.canvas);
+        EXPECT_NEAR(m.offset.x, c.offset.x, 0.5f);
+        EXPECT_NEAR(m.offset.y, c.offset.y, 0.5f);
+    }
+}
+
+// The camera keeps its scale on a stretched canvas and shows more of the world
+// along the longer side; a half-size copy of the reference shows the same view.
+TEST(CameraView, AStretchedCanvasShowsMoreAtTheSameScale) {
+    Scene scene;
+    SceneObject& eye = scene.Create("Camera");
+    eye.SetPosition({10.0f, 20.0f, 0.0f});
+    Camera& cam = eye.Add<Camera>();
+    cam.orthographicSize = 8.0f;
+    const Rect reference = cam.WorldView(kCanvasSize);
+    EXPECT_FLOAT_EQ(reference.height, 16.0f);
+    EXPECT_FLOAT_EQ(reference.width, 9.0f);
+    struct Case {
+        Vec2 canvas;
+        float width, height, ppu;
+    };
+    const Case cases[] = {
+        {{1080, 2520}, 9.0f, 21.0f, 120.0f},
+        {{1440, 1920}, 12.0f, 16.0f, 120.0f},
+        {{540, 960}, 9.0f, 16.0f, 60.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.canvas.x << "x" << c.canvas.y);
+        const Rect view = cam.WorldView(c.canvas);
+        EXPECT_FLOAT_EQ(view.width, c.width);
+        EXPECT_FLOAT_EQ(view.height, c.height);
+        EXPECT_FLOAT_EQ(cam.PixelsPerUnit(c.canvas), c.ppu);
+        EXPECT_FLOAT_EQ(view.Center().x, 10.0f);
+        EXPECT_FLOAT_EQ(view.Center().y, 20.0f);
+        // The camera's centre is the canvas's centre, the view's corner its corner.
+        EXPECT_EQ(cam.WorldToCanvas({10.0f, 20.0f}, c.canvas), c.canvas * 0.5f);
+        const Vec2 corner = cam.CanvasToWorld({0.0f, 0.0f}, c.canvas);
+        EXPECT_NEAR(corner.x, view.x, 1e-4f);
+        EXPECT_NEAR(corner.y, view.y + view.height, 1e-4f);
+    }
+}
+
+// A renderer makes the canvas the shape of its output, and puts the
+// reference back when it goes (the next one starts clean).
+TEST(CanvasSize, FollowsTheLiveRenderersOutput) {
+    test::ScratchContent content;
+    Assets assets(content.Root());
+    {
+        auto tall = Renderer::Headless(assets, 540, 1170);
+        ASSERT_TRUE(tall);
+        EXPECT_EQ(CanvasSize(), (Vec2{1080, 2340}));
+        Scene scene;
+        SceneObject& ui = scene.Create("Canvas");
+        ui.Add<Canvas>();
+        EXPECT_EQ(RectTransform::LayoutOf(ui).CanvasRect(), (Rect{0, 0, 1080, 2340}));
+    }
+    EXPECT_EQ(CanvasSize(), kCanvasSize);
+}
 
 TEST(CanvasMapping, FitsThePortraitCanvasAndLetterboxes) {
     struct Case {

@@ -261,6 +261,23 @@ TEST(ScriptClicks, GoToTheFrontMostElementAndRespectInteractable) {
     EXPECT_EQ(front, 2);
     EXPECT_EQ(locked, 0);
 
+    // A finger cannot reach an element whose centre is off the screen; a
+    // second finger's tap clicks like a press.
+    test::UiRig::ButtonAt(canvas, "Below", {100, 1900, 200, 100}, nullptr);
+    rig.Frame();
+    for (const char* line : {"click Below\n", "tap2 Below\n"}) {
+        SCOPED_TRACE(line);
+        commands.clear();
+        ASSERT_FALSE(ParseScript(line, commands));
+        const auto off = runner.Run(commands);
+        ASSERT_TRUE(off);
+        EXPECT_NE(off->message.find("(200, 1950) is off the screen"), std::string::npos) << off->message;
+    }
+    commands.clear();
+    ASSERT_FALSE(ParseScript("tap2 Front\n", commands));
+    EXPECT_FALSE(runner.Run(commands));
+    EXPECT_EQ(front, 3);
+
     commands.clear();
     ASSERT_FALSE(ParseScript("screenshot /tmp/never.png\n", commands));
     const auto failure = runner.Run(commands);

@@ -205,3 +205,46 @@ TEST_F(Routing, HandlersMayDestroyTheirOwnObjectMidPress) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two thumbs: the first holds the joystick area, the second taps a button.
+// The tap clicks only a button, only when it lifts over the one it landed
+// on, and leaves the first finger's press and drag alone.
+TEST_F(Routing, ASecondFingerTapsAButtonWhileTheFirstHoldsTheField) {
+    SceneObject& canvas = rig.Canvas();
+    SceneObject& field = UiRig::Box(canvas, "Field", {0, 0, 1080, 1920});
+    Pad& pad = field.Add<Pad>();
+    UiRig::ButtonAt(canvas, "Pause", {900, 100, 120, 120}, &front);
+    UiRig::ButtonAt(canvas, "Other", {100, 100, 120, 120}, &back);
+    rig.Down({540, 1500});
+    rig.MoveTo({600, 1500});
+    ASSERT_EQ(rig.ui.PressedObject(), &field);
+    const size_t heard = pad.log.size();
+
+    struct Case {
+        Vec2 down, up;
+        int pauses, others;
+    };
+    const Case cases[] = {
+        {{960, 160}, {962, 158}, 1, 0},   // a tap on Pause
+        {{960, 160}, {160, 160}, 1, 0},   // landed on Pause, lifted on Other: nothing
+        {{540, 900}, {540, 900}, 1, 0},   // the open field: the joystick does not hear it
+        {{160, 160}, {160, 160}, 1, 1},   // Other
+    };
+    for (const Case& c : cases) {
+        rig.input.InjectSecondDown(c.down);
+        rig.input.InjectSecondUp(c.up);
+        rig.Frame();
+        EXPECT_EQ(front, c.pauses) << c.down.x << "," << c.down.y;
+        EXPECT_EQ(back, c.others) << c.down.x << "," << c.down.y;
+    }
+    EXPECT_EQ(pad.log.size(), heard);
+    EXPECT_EQ(rig.ui.PressedObject(), &field);
+    EXPECT_TRUE(rig.ui.Dragging());
+    rig.Up({600, 1500});
+    EXPECT_EQ(pad.log.back().rfind("end", 0), 0u);
+    EXPECT_EQ(front, 1);
+}
+
+}  // namespace

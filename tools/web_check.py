@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Opens the browser build in headless Chromium and reports what it did.
 
-Serves build/web/src on 127.0.0.1, loads index.html through the DevTools
+Serves build/web/page on 127.0.0.1, loads index.html through the DevTools
 protocol (a tiny client below: the standard library has no WebSocket), prints
 the page's console, the time to the first game frame and the frame rate, and
 writes a screenshot.
@@ -99,15 +99,21 @@ class DevTools:
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
         return result.get("result", {}).get("value")
 
-    def drain_console(self):
+    def drain_console(self, kinds=None):
+        """The console lines since the last call; `kinds`, a list, gets each
+        line's kind ("log", "warning", "error", "exception") in the same order."""
         lines = []
         for msg in self.events:
             if msg.get("method") == "Runtime.consoleAPICalled":
                 args = msg["params"].get("args", [])
                 lines.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+                if kinds is not None:
+                    kinds.append(msg["params"].get("type", "log"))
             elif msg.get("method") == "Runtime.exceptionThrown":
                 details = msg["params"]["exceptionDetails"]
                 lines.append("exception: " + details.get("exception", {}).get("description", details.get("text", "")))
+                if kinds is not None:
+                    kinds.append("exception")
         self.events.clear()
         return lines
 
@@ -117,9 +123,9 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(folder):
+def serve(folder, port=0):
     handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -184,7 +190,7 @@ def check_reload(dt, wait):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--page", default=os.path.join(ROOT, "build", "web", "src"))
+    ap.add_argument("--page", default=os.path.join(ROOT, "build", "web", "page"))
     ap.add_argument("--seconds", type=float, default=8.0)
     ap.add_argument("--size", default="540x960")
     ap.add_argument("--screenshot", default="")

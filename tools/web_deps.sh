@@ -22,7 +22,7 @@ PREFIX="$DEPS/prefix"
 SRC="$DEPS/src"
 WORK="$DEPS/build"
 STAMPS="$DEPS/stamps"
-JOBS="$(nproc)"
+JOBS="${HF_WEB_JOBS:-$(nproc)}"   # HF_WEB_JOBS caps it on a shared machine
 mkdir -p "$PREFIX" "$SRC" "$WORK" "$STAMPS"
 
 SUDO=""

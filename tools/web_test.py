@@ -1,27 +1,40 @@
 #!/usr/bin/env python3
 """The browser build's tests: the page in headless Chromium, played by touch.
 
-    tools/web_test.py [--page build/web/src] [--shots docs/screenshots]
+    tools/web_test.py [--page build/web/page] [--shots docs/screenshots]
 
 Serves the built page on 127.0.0.1 and runs, each in a fresh browser profile:
 
   phone     a phone-sized touch screen (412x915, 2.625 device pixels a CSS
             pixel): the splash, the sound unlocked by the first touch, the
-            shop closed, PLAY, a battle steered with
-            one finger while a second finger is ignored, then steered to the
-            coins on the map (at least 10 s of battle, until a coin is picked
-            up), a reload: the stored counters must survive it, and the log
-            must not be in the save.
-  private   a window without IndexedDB: the game says so, plays with its
-            store in memory.
-  horde     ?horde=500: a battle kept at 500 enemies; reports the frame rate.
+            game filling the screen, the shop closed, PLAY, a battle steered
+            with one finger while a second finger dragged is ignored and a
+            second finger's taps pause and resume, then steered to the coins
+            on the map (at least 10 s of battle, until a coin is picked up);
+            the browser asked to keep the saves; a reload: the stored
+            counters must survive it, and the log must not be in the save;
+            the game's log lines are console logs, not warnings.
+  hidden    the page hidden without a blur pauses the battle and stops the
+            sound; back in sight the sound goes on, the battle stays paused.
+            Kept storage (granted) brings no note. Hits vibrate the phone,
+            and not once the vibration switch is off.
+  private   a window without IndexedDB, and one whose IndexedDB ends with the
+            window (a small quota): the game says so; without IndexedDB it
+            plays with its store in memory.
+  offline   the installable app: the manifest is linked and valid, a second
+            start with the server gone reaches the menu, a changed build is
+            picked up whole at the next start.
+  landscape a phone held sideways shows the "turn your phone" card.
+  horde     ?horde=500: a battle kept at 500 enemies; reports the frame rate,
+            then again with the CPU throttled 4x (a slow phone).
   noWasm    a browser without WebAssembly gets a clear message.
   broken    a game that cannot start (its scene removed before main runs)
             leaves a clear message, and the console says why.
 
-Also checks the page's total download (at most 10 MB). Prints what it saw,
-and exits 1 when a check failed. Timings (first frame, frame rate) are
-reported, not checked: they depend on the machine.
+Also checks that the served folder holds the page's files alone and their
+total download (at most 10 MB). Prints what it saw, and exits 1 when a check
+failed. Timings (first frame, frame rate) are reported, not checked: they
+depend on the machine.
 """
 import argparse
 import base64
@@ -36,8 +49,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from web_check import DevTools, serve, start_chromium  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CANVAS = (1080.0, 1920.0)  # the game's layout canvas
 MAX_DOWNLOAD = 10 * 1000 * 1000
+# What the build writes into the served folder; sw.js lists them for the offline copy.
+PAGE_FILES = {"index.html", "hordefall.js", "hordefall.wasm", "hordefall.data", "icon_skull.svg",
+              "manifest.webmanifest", "sw.js", "icons/icon-192.png", "icons/icon-512.png"}
 
 
 class Failure(Exception):
@@ -53,11 +68,15 @@ def check(ok, what):
 class Page:
     """One browser tab with the game: find objects by name, touch them, read the store."""
 
-    def __init__(self, url, width, height, scale=1.0, mobile=False, no_storage=False, no_wasm=False, autoplay=True):
-        self.profile = tempfile.TemporaryDirectory(prefix="hf-chromium-")
-        self.proc, ws = start_chromium(width, height, self.profile.name, autoplay)
+    def __init__(self, url, width, height, scale=1.0, mobile=False, no_storage=False, no_wasm=False, autoplay=True,
+                 profile=None, quota=None, keep_storage=False):
+        # A profile given is the same browser started again (the offline test keeps it).
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="hf-chromium-")
+        self.proc, ws = start_chromium(width, height, self.profile, autoplay)
         self.dt = DevTools(ws)
         self.console = []
+        self.console_kinds = []
         self.dt.call("Runtime.enable")
         self.dt.call("Page.enable")
         if mobile:
@@ -74,6 +93,19 @@ class Page:
                          source="Object.defineProperty(window, 'indexedDB', {value: undefined});")
         if no_wasm:
             self.dt.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.WebAssembly;")
+        # The phone's motor: count what the game asks of it.
+        self.dt.call("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.hfVibrations = [];
+            navigator.vibrate = function (ms) { window.hfVibrations.push(ms); return true; };""")
+        if quota is not None:
+            # What a browser says of a window whose storage ends with it (this
+            # Chromium gives its own incognito windows gigabytes, as normal ones).
+            self.dt.call("Page.addScriptToEvaluateOnNewDocument", source=f"""
+                navigator.storage.estimate = function () {{
+                  return Promise.resolve({{quota: {quota}, usage: 0}}); }};""")
+        origin = url.split("/index.html")[0].split("?")[0]
+        if keep_storage:
+            self.dt.call("Browser.grantPermissions", origin=origin, permissions=["durableStorage"])
         self.dt.call("Page.navigate", url=url)
         self.fingers = {}
 
@@ -81,14 +113,15 @@ class Page:
         self.proc.terminate()
         self.proc.wait(timeout=10)
         # Chromium's helper processes may still be writing to the profile.
-        shutil.rmtree(self.profile.name, ignore_errors=True)
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
 
     def js(self, expression):
         return self.dt.evaluate(expression)
 
     def read_console(self):
         self.js("0")  # what the page said before this reply arrives with it
-        fresh = self.dt.drain_console()
+        fresh = self.dt.drain_console(self.console_kinds)
         self.console += fresh
         return fresh
 
@@ -124,12 +157,17 @@ class Page:
             time.sleep(0.1)
         raise Failure(f"{path} did not show (waited {seconds:.0f} s)")
 
+    def canvas_size(self):
+        """The game's canvas in canvas pixels: 1080 wide, as tall as the screen's shape makes it."""
+        return tuple(self.find("Canvas")["canvas"])
+
     def to_page(self, canvas_point):
-        """Canvas pixels to the page's CSS pixels, through the game's letterbox."""
+        """Canvas pixels to the page's CSS pixels, through any letterbox."""
         r = self.js("(function(){var r=Module.canvas.getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
-        scale = min(r[2] / CANVAS[0], r[3] / CANVAS[1])
-        return (r[0] + (r[2] - CANVAS[0] * scale) / 2 + canvas_point[0] * scale,
-                r[1] + (r[3] - CANVAS[1] * scale) / 2 + canvas_point[1] * scale)
+        cw, ch = self.canvas_size()
+        scale = min(r[2] / cw, r[3] / ch)
+        return (r[0] + (r[2] - cw * scale) / 2 + canvas_point[0] * scale,
+                r[1] + (r[3] - ch * scale) / 2 + canvas_point[1] * scale)
 
     def centre_of(self, path):
         o = self.find(path)
@@ -170,6 +208,18 @@ class Page:
                     "touches:all,targetTouches:all,changedTouches:changed.map(t)}));})"
                     f"({json.dumps(kind)}, {json.dumps(changed)}, {json.dumps(down)})")
         self.fingers = dict(fingers)
+
+    def set_hidden(self, hidden):
+        """The page out of sight and back, as a browser does it when the player
+        switches apps, with no blur of the window."""
+        self.js("(function(h){Object.defineProperty(document,'hidden',{configurable:true,get:function(){return h;}});"
+                "Object.defineProperty(document,'visibilityState',{configurable:true,get:function(){return h?'hidden':'visible';}});"
+                f"document.dispatchEvent(new Event('visibilitychange'));}})({'true' if hidden else 'false'})")
+
+    def audio(self):
+        """The sound's state and its clock (which stands still while suspended)."""
+        return self.js("(function(){var a=Module.SDL2&&Module.SDL2.audioContext;"
+                       "return a?[a.state,a.currentTime]:['no sound',0];})()")
 
     def store(self):
         return self.js("JSON.parse(Module.UTF8ToString(Module._hf_store_json()))")
@@ -218,6 +268,11 @@ def run_phone(url, shots):
         first, _ = page.frame_report()
         print(f"  first frame after {first:.0f} ms" if first else "  no first frame recorded")
         page.wait_active("Canvas/Shop", 5)
+        # The game takes the screen's shape: its canvas has the page canvas's proportions.
+        cw, ch = page.canvas_size()
+        w, h = page.js("[Module.canvas.clientWidth, Module.canvas.clientHeight]")
+        check(cw == 1080 and abs(ch - 1080 * h / w) <= 1,
+              f"the game fills the {w}x{h} screen with no bars (canvas {cw:.0f}x{ch:.0f})")
         sound = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'no sound'"
         check(page.js(sound) == "suspended", "the sound waits for a touch")
         page.tap("Canvas/Shop/Close")
@@ -259,6 +314,28 @@ def run_phone(url, shots):
         check(abs(x4 - x3) < 0.5, f"after the first finger lifts, the second does not steer ({x3:.2f} -> {x4:.2f})")
         page.touch({})
 
+        # Two thumbs: the first holds the stick (back to the left, away from
+        # the wall he walked to), the other taps pause, then resume.
+        time.sleep(0.2)
+        page.touch({1: (cx, cy)})
+        time.sleep(0.1)
+        page.touch({1: (cx - 90, cy)})
+        time.sleep(0.3)
+        held = {1: (cx - 90, cy)}
+        for button in ("Canvas/GamePlay/PauseButton", "Canvas/Pause/Resume"):
+            page.touch({**held, 2: page.centre_of(button)})
+            time.sleep(0.1)
+            page.touch(held)
+            time.sleep(0.3)
+            if button.endswith("PauseButton"):
+                check(page.active("Canvas/Pause"), "a second finger's tap pauses while the first holds the stick")
+        check(not page.active("Canvas/Pause"), "and its next tap resumes")
+        x5 = player_x(page)
+        time.sleep(1.0)
+        x6 = player_x(page)
+        check(x6 < x5 - 0.5, f"the first finger steers on ({x5:.2f} -> {x6:.2f})")
+        page.touch({})
+
         # The rest of the battle: steer for the nearest coin, as a player would.
         coins_before = page.store()["values"].get("coins", 0)
         page.touch({1: (cx, cy)})
@@ -282,9 +359,18 @@ def run_phone(url, shots):
         _, fps = page.frame_report()
         print(f"  {fps:.1f} frames a second since the first frame, {page.frames_since_mark():.1f} in the battle")
 
+        # Paused, nothing is picked up between the look at the store and the reload.
+        page.tap("Canvas/GamePlay/PauseButton")
+        page.wait_active("Canvas/Pause", 3)
         page.wait_saved()
         saved = page.store()
         check(not saved["inMemory"], "the store is kept by the browser")
+        check(page.js("!!Module.hfAskedToKeep"), "with progress stored, the browser was asked to keep it")
+        if page.js("Module.hfPersisted === true"):
+            print("  the browser keeps the storage for good")
+        else:
+            check("clear" in page.js("document.getElementById('note').textContent"),
+                  "the browser did not promise to keep it, and the page says so")
         files = page.js("FS.readdir('/save')")
         check("hordefall.log" not in files, f"no log file in the saved folder ({', '.join(files)})")
         page.dt.call("Page.reload", ignoreCache=False)
@@ -296,14 +382,178 @@ def run_phone(url, shots):
             check(after["values"].get(key) == saved["values"][key],
                   f"{key} survives the reload ({saved['values'][key]} -> {after['values'].get(key)})")
         check(saved["values"].get("coins", 0) > 0, "the reload check covers coins earned in this visit")
+        page.read_console()
+        logs = [k for line, k in zip(page.console, page.console_kinds) if line.startswith("info: ")]
+        check(logs and all(k == "log" for k in logs),
+              f"the game's {len(logs)} log lines are console logs ({', '.join(sorted(set(logs)))})")
     finally:
         page.read_console()
         page.close()
     return page.console
 
 
+def play(page):
+    """From the menu into a battle."""
+    page.tap("Canvas/Shop/Close")
+    page.tap("Canvas/NavigationBar/Home")
+    page.wait_active("Canvas/MainMenu/Play", 3)
+    page.tap("Canvas/MainMenu/Play")
+    page.wait_active("Canvas/GamePlay", 5)
+
+
+def run_hidden(url):
+    print("hidden: out of sight without a blur; vibration; kept storage")
+    # Many enemies, so that the soldier, standing still, is hit at once.
+    page = Page(url + "?horde=300", 412, 915, scale=1.0, mobile=True, keep_storage=True)
+    try:
+        open_menu(page)
+        play(page)
+        started = time.monotonic()
+        page.wait_for("window.hfVibrations.length > 0", 15, "a hit did not vibrate the phone")
+        first_buzz = time.monotonic() - started
+        buzzes = page.js("window.hfVibrations.join(', ')")
+        check(True, f"hits vibrate the phone ({buzzes} ms, the first {first_buzz:.1f} s into the battle)")
+        state, _ = page.audio()
+        check(state == "running", f"the sound plays in the battle ({state})")
+        page.set_hidden(True)
+        time.sleep(0.3)
+        check(page.active("Canvas/Pause"), "hidden, the battle is on its pause screen")
+        state, t0 = page.audio()
+        time.sleep(1.0)
+        state1, t1 = page.audio()
+        check(state == "suspended" and t1 == t0, f"hidden, the sound stops ({state}, its clock {t0:.2f} -> {t1:.2f})")
+        page.set_hidden(False)
+        page.wait_for("Module.SDL2.audioContext.state === 'running'", 3, "back in sight, the sound did not go on")
+        check(True, "back in sight, the sound goes on")
+        time.sleep(0.5)
+        check(page.active("Canvas/Pause"), "and the battle waits on its pause screen")
+        page.wait_saved()
+        check(page.js("Module.hfPersisted === true"), "the browser keeps the storage (granted)")
+        check("clear" not in page.js("document.getElementById('note').textContent"), "so the page says nothing of it")
+
+        # The vibration switch off: hits no longer vibrate.
+        page.tap("Canvas/Pause/Back")
+        page.wait_active("Canvas/MainMenu/Settings", 5)
+        page.tap("Canvas/MainMenu/Settings")
+        page.wait_active("Canvas/Settings/VibrationOn", 3)
+        page.tap("Canvas/Settings/VibrationOn")
+        page.wait_active("Canvas/Settings/VibrationOff", 3)
+        page.tap("Canvas/Settings/Close")
+        before = page.js("window.hfVibrations.length")
+        page.tap("Canvas/MainMenu/Play")
+        page.wait_active("Canvas/GamePlay", 5)
+        # Several times as long as the first hit took with the switch on.
+        time.sleep(max(6.0, 4 * first_buzz))
+        check(page.active("Canvas/GamePlay"), "the same horde plays on")
+        after = page.js("window.hfVibrations.length")
+        check(after == before, f"with the vibration switch off, hits do not vibrate ({before} -> {after})")
+    finally:
+        page.read_console()
+        page.close()
+
+
+def run_landscape(url):
+    print("landscape: a phone held sideways")
+    page = Page(url, 915, 412, scale=1.0, mobile=True)
+    try:
+        open_menu(page)
+        card = "getComputedStyle(document.getElementById('turn')).display"
+        check(page.js(card) == "flex", "the \"turn your phone\" card shows")
+        check("Turn your phone" in page.js("document.getElementById('turn').textContent"), "and says so")
+        page.dt.call("Emulation.setDeviceMetricsOverride", width=412, height=915, deviceScaleFactor=1, mobile=True)
+        time.sleep(0.3)
+        check(page.js(card) == "none", "upright, the game shows")
+    finally:
+        page.close()
+
+
+def run_offline(page_dir):
+    print("offline: installable, a start with no network, a new build")
+    work = tempfile.mkdtemp(prefix="hf-offline-")
+    served = os.path.join(work, "page")
+    shutil.copytree(page_dir, served)
+    profile = tempfile.mkdtemp(prefix="hf-chromium-")
+    server = serve(served)
+    port = server.server_address[1]
+    url = f"http://127.0.0.1:{port}/index.html"
+    page = None
+    try:
+        # First start, online: the manifest, and the offline copy made.
+        page = Page(url, 412, 915, scale=1.0, mobile=True, profile=profile)
+        open_menu(page)
+        manifest = page.dt.call("Page.getAppManifest")
+        check(manifest.get("url", "").endswith("manifest.webmanifest") and not manifest.get("errors"),
+              f"the manifest is linked and valid ({len(manifest.get('errors', []))} errors)")
+        data = json.loads(manifest.get("data") or "{}")
+        sizes = {i.get("sizes") for i in data.get("icons", [])}
+        check(data.get("display") == "fullscreen" and data.get("orientation") == "portrait" and
+              {"192x192", "512x512"} <= sizes, "full screen, portrait, icons of 192 and 512 pixels")
+        page.wait_for("navigator.serviceWorker.controller !== null || "
+                      "navigator.serviceWorker.ready.then(function(){return true;})", 20, "no offline copy")
+        page.wait_for("caches.keys().then(function(k){return k.some(function(n){return n.indexOf('hordefall-')===0;})})",
+                      30, "the offline copy was not made")
+        page.wait_for("caches.keys().then(function(k){return caches.open(k[0]).then(function(c){return c.keys();})"
+                      ".then(function(r){return r.length;})})", 5, "the copy is empty")
+        cached = page.js("caches.keys().then(function(k){return caches.open(k[0]).then(function(c){return c.keys();})"
+                         ".then(function(r){return r.map(function(q){return new URL(q.url).pathname.slice(1);});})})")
+        check(set(cached) == PAGE_FILES - {"sw.js"}, f"the copy holds every file of the page ({len(cached)})")
+        page.close()
+
+        # Second start with the server gone: the menu all the same.
+        server.shutdown()
+        server.server_close()
+        page = Page(url, 412, 915, scale=1.0, mobile=True, profile=profile)
+        open_menu(page)
+        check(page.active("Canvas/NavigationBar"), "with no network, the installed game reaches the menu")
+        check(page.js("navigator.serviceWorker.controller !== null"), "served by its offline copy")
+        errors = page.dt.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+        check(not errors, "the browser can install it" +
+              (": " + ", ".join(e.get("errorId", "?") for e in errors) if errors else ""))
+        page.close()
+
+        # A new build on the server: new files, so a new version of the copy.
+        index = os.path.join(served, "index.html")
+        with open(index) as f:
+            text = f.read()
+        with open(index, "w") as f:
+            f.write(text.replace("<title>", '<meta name="hf-build" content="B"><title>', 1))
+        sw = os.path.join(served, "sw.js")
+        with open(sw) as f:
+            text = f.read()
+        with open(sw, "w") as f:
+            f.write(text.replace("const VERSION = '", "const VERSION = 'B", 1))
+        server = serve(served, port)
+        page = Page(url, 412, 915, scale=1.0, mobile=True, profile=profile)
+        open_menu(page)
+        marked = "!!document.querySelector('meta[name=hf-build]')"
+        check(not page.js(marked), "the start that finds the new build plays the copy it has, whole")
+        page.wait_for("navigator.serviceWorker.getRegistration().then(function(r){return !!(r && r.waiting);})",
+                      30, "the new build was not downloaded")
+        page.close()
+        page = Page(url, 412, 915, scale=1.0, mobile=True, profile=profile)
+        open_menu(page)
+        check(page.js(marked), "the next start plays the new build")
+        names = page.js("caches.keys()")
+        check(len(names) == 1 and names[0].startswith("hordefall-B"), f"and only its copy is kept ({', '.join(names)})")
+    finally:
+        if page:
+            page.read_console()
+            page.close()
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 def run_private(url):
-    print("private: a window without IndexedDB")
+    print("private: a window without IndexedDB, and one whose IndexedDB ends with it")
+    page = Page(url, 412, 915, scale=1.0, mobile=True, quota=50 * 1024 * 1024)
+    try:
+        open_menu(page)
+        page.wait_for("document.getElementById('note').textContent.indexOf('not saved') >= 0", 5,
+                      "a window with a small quota gets no note")
+        check(not page.store()["inMemory"], "a window whose storage ends with it is told so, and still saves into it")
+    finally:
+        page.close()
     page = Page(url, 412, 915, scale=1.0, mobile=True, no_storage=True)
     try:
         open_menu(page)
@@ -324,26 +574,43 @@ def run_private(url):
         page.close()
 
 
-def run_horde(url, enemies, arsenal, seconds=22.0):
+def run_horde(url, enemies, arsenal, seconds=22.0, throttled_seconds=60.0):
     query = f"?horde={enemies}" + ("&arsenal=1" if arsenal else "")
     print(f"horde: {query}")
     page = Page(url + query, 540, 960)
     try:
         open_menu(page)
-        page.tap("Canvas/Shop/Close")
-        page.tap("Canvas/NavigationBar/Home")
-        page.wait_active("Canvas/MainMenu/Play", 3)
-        page.tap("Canvas/MainMenu/Play")
-        page.wait_active("Canvas/GamePlay", 5)
+        play(page)
         time.sleep(seconds)
         page.read_console()
         lines = [line for line in page.console if "Horde drill:" in line]
         if not lines:
             print("\n".join("  console: " + line for line in page.console[-20:]))
-        check(len(page.tagged("Enemy")) >= enemies, f"{enemies} enemies on the map")
-        check(lines, "the drill reports its frame rate")
+        # Kills come off the count until the drill tops it up in the next frame
+        # (with the whole arsenal on, a few in every frame): the fullest of a
+        # few looks, and the drill's own count in its lines.
+        on_map = max(len(page.tagged("Enemy")) for _ in range(5))
+        kills_a_frame = 10 if arsenal else 0
+        check(on_map >= enemies - kills_a_frame, f"{enemies} enemies on the map ({on_map} between two frames)")
+        check(lines and all(f"Horde drill: {enemies} enemies" in line for line in lines),
+              "the drill reports its frame rate, with the horde whole")
         for line in lines:
             print("  " + line.split("info: ", 1)[-1])
+        # A slow phone: the CPU throttled 4x. The first drill line after the
+        # change straddles it; the ones after it are the throttled figure.
+        # Slow frames are capped at 0.25 s of game time, so a line can take
+        # longer than 5 s to come: wait for two, within a limit.
+        page.dt.call("Emulation.setCPUThrottlingRate", rate=4)
+        seen = len(page.console)
+        deadline = time.monotonic() + throttled_seconds
+        slow = []
+        while time.monotonic() < deadline and len(slow) < 2:
+            time.sleep(1.0)
+            page.read_console()
+            slow = [line for line in page.console[seen:] if "Horde drill:" in line][1:]
+        check(slow, "the drill reports its frame rate with the CPU throttled 4x")
+        for line in slow:
+            print("  throttled 4x: " + line.split("info: ", 1)[-1])
     finally:
         page.close()
     return lines[-1] if lines else ""
@@ -381,9 +648,18 @@ def run_broken(url):
         page.close()
 
 
+def served_files(folder):
+    found = set()
+    for at, _, names in os.walk(folder):
+        found |= {os.path.relpath(os.path.join(at, n), folder) for n in names}
+    extra, missing = found - PAGE_FILES, PAGE_FILES - found
+    check(not extra and not missing, f"the served folder holds the page's {len(PAGE_FILES)} files alone" +
+          (f" (extra: {', '.join(sorted(extra))}; missing: {', '.join(sorted(missing))})" if extra or missing else ""))
+
+
 def download_size(folder):
-    names = ("index.html", "hordefall.js", "hordefall.wasm", "hordefall.data", "icon_skull.svg")
-    sizes = {n: os.path.getsize(os.path.join(folder, n)) for n in names}
+    served_files(folder)
+    sizes = {n: os.path.getsize(os.path.join(folder, n)) for n in sorted(PAGE_FILES)}
     total = sum(sizes.values())
     print("download: " + ", ".join(f"{n} {s / 1e6:.2f} MB" for n, s in sizes.items()) + f"; total {total / 1e6:.2f} MB")
     check(total <= MAX_DOWNLOAD, f"the page's download is at most 10 MB ({total / 1e6:.2f} MB)")
@@ -391,21 +667,26 @@ def download_size(folder):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--page", default=os.path.join(ROOT, "build", "web", "src"))
+    ap.add_argument("--page", default=os.path.join(ROOT, "build", "web", "page"))
     ap.add_argument("--shots", default="", help="write screenshots of the menu and the battle (web_menu.png, web_battle.png) here")
-    ap.add_argument("--only", default="", help="comma-separated: phone,private,horde,noWasm,broken")
+    ap.add_argument("--only", default="",
+                    help="comma-separated: phone,hidden,private,offline,landscape,horde,noWasm,broken")
     ap.add_argument("--arsenal", action="store_true", help="also measure the horde with all twelve weapons on")
     args = ap.parse_args()
     if not os.path.exists(os.path.join(args.page, "hordefall.wasm")):
         print(f"no page in {args.page}: build it with cmake --preset web && cmake --build --preset web", file=sys.stderr)
         return 2
-    wanted = set(filter(None, args.only.split(","))) or {"phone", "private", "horde", "noWasm", "broken"}
+    wanted = set(filter(None, args.only.split(","))) or {
+        "phone", "hidden", "private", "offline", "landscape", "horde", "noWasm", "broken"}
     server = serve(args.page)
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     failed = []
     steps = [("size", lambda: download_size(args.page)),
              ("phone", lambda: run_phone(url, args.shots)),
+             ("hidden", lambda: run_hidden(url)),
              ("private", lambda: run_private(url)),
+             ("offline", lambda: run_offline(args.page)),
+             ("landscape", lambda: run_landscape(url)),
              ("horde", lambda: run_horde(url, 500, False)),
              ("noWasm", lambda: run_no_wasm(url)),
              ("broken", lambda: run_broken(url))]

@@ -23,6 +23,7 @@ Module.preRun.push(function () {
     Module.hfStoreKept = !err;
     if (err) console.warn('Hordefall: saved progress cannot be read (' + err + '); playing without saving');
     if (Module.onStoreMode) Module.onStoreMode(!err);
+    if (!err) hfCheckPrivateWindow();
     removeRunDependency('hf-save');
   });
 });
@@ -32,6 +33,7 @@ Module.preRun.push(function () {
 // copy are picked up by the one that follows it.
 Module.hfSyncStore = function () {
   if (!Module.hfStoreKept) return;
+  if (!Module.hfAskedToKeep) hfAskToKeep();
   if (Module.hfSyncing) {
     Module.hfSyncAgain = true;
     return;
@@ -48,14 +50,61 @@ Module.hfSyncStore = function () {
   });
 };
 
+// Saves that last: once there is progress (coins, gems, a level, a started
+// battle), ask the browser not to clear the storage when space runs low, and
+// tell the page when it says no. Asked once a visit.
+function hfAskToKeep() {
+  var values = JSON.parse(UTF8ToString(Module._hf_store_json())).values;
+  var progress = ['coins', 'gems', 'currentScore', 'Score', 'CheckEvolve'].some(function (k) { return !!values[k]; });
+  if (!progress) return;
+  Module.hfAskedToKeep = true;
+  var storage = typeof navigator !== 'undefined' ? navigator.storage : undefined;
+  if (!storage || !storage.persist) return;
+  storage.persist().then(function (kept) {
+    Module.hfPersisted = kept;
+    if (!kept && Module.onStoreNotPersisted) Module.onStoreNotPersisted();
+  }).catch(function () {});
+}
+
+// A private window with IndexedDB: its storage ends with the window. Browsers
+// that tell give such windows a small quota (a normal profile has gigabytes);
+// current Chromium gives its incognito windows as much as normal ones.
+function hfCheckPrivateWindow() {
+  var storage = typeof navigator !== 'undefined' ? navigator.storage : undefined;
+  if (!storage || !storage.estimate) return;
+  storage.estimate().then(function (e) {
+    Module.hfPrivateWindow = !!e.quota && e.quota < 120 * 1024 * 1024;
+    if (Module.hfPrivateWindow && Module.onPrivateWindow) Module.onPrivateWindow();
+  }).catch(function () {});
+}
+
+function hfAudio() {
+  var sdl = Module.SDL2;
+  return sdl && sdl.audioContext;
+}
+
 // Browsers start sound suspended until the player touches the page: resume
-// it on every touch, click or key (it can be suspended again, e.g. by a call).
+// it on every touch, click or key (it can be suspended again, e.g. by a call),
+// but never while the page is out of sight.
 if (typeof document !== 'undefined') {
   var hfUnlockAudio = function () {
-    var sdl = Module.SDL2;
-    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
+    var audio = hfAudio();
+    if (audio && audio.state === 'suspended' && !document.hidden) audio.resume();
   };
   ['touchstart', 'touchend', 'pointerdown', 'mousedown', 'keydown'].forEach(function (type) {
     document.addEventListener(type, hfUnlockAudio, { capture: true, passive: true });
+  });
+  // Out of sight (another tab, the home screen, a locked phone): a running
+  // battle pauses (the game takes it as a lost focus, whether or not the
+  // browser also blurs the window) and the sound stops. Back in sight the
+  // sound goes on; the battle waits on its pause screen.
+  document.addEventListener('visibilitychange', function () {
+    var audio = hfAudio();
+    if (document.hidden) {
+      if (Module._hf_page_hidden) Module._hf_page_hidden();
+      if (audio && audio.state === 'running') audio.suspend();
+    } else if (audio && audio.state === 'suspended') {
+      audio.resume();
+    }
   });
 }

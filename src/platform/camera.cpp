@@ -14,7 +14,10 @@ Camera* Camera::Main(const Scene& scene) {
 }
 
 float Camera::PixelsPerUnit(Vec2 canvas) const {
-    return canvas.y / (2.0f * std::max(orthographicSize, 1e-4f));
+    // How much of the reference the canvas holds: 1 for the reference stretched
+    // to any shape, 0.5 for a half-size copy of it.
+    const float reference = std::min(canvas.x / kCanvasSize.x, canvas.y / kCanvasSize.y);
+    return reference * kCanvasSize.y / (2.0f * std::max(orthographicSize, 1e-4f));
 }
 
 Vec2 Camera::WorldToCanvas(Vec2 world, Vec2 canvas) const {
@@ -31,8 +34,8 @@ Vec2 Camera::CanvasToWorld(Vec2 canvasPoint, Vec2 canvas) const {
 
 Rect Camera::WorldView(Vec2 canvas) const {
     const Vec2 eye = Owner().Position().xy();
-    const float halfH = std::max(orthographicSize, 1e-4f);
-    const float halfW = halfH * canvas.x / canvas.y;
+    const float ppu = PixelsPerUnit(canvas);
+    const float halfW = canvas.x * 0.5f / ppu, halfH = canvas.y * 0.5f / ppu;
     return {eye.x - halfW, eye.y - halfH, 2.0f * halfW, 2.0f * halfH};
 }
 

@@ -1,6 +1,9 @@
 // An orthographic 2D camera: centred on its object, showing `orthographicSize`
-// world units above and below the centre over the canvas height. The main
-// camera is the first active, enabled Camera in creation order.
+// world units above and below the centre over the reference canvas's height.
+// A canvas stretched to a taller or wider screen keeps that scale and shows
+// more of the world along its longer side; a smaller copy of the reference
+// (a half-size screenshot) shows the same view. The main camera is the first
+// active, enabled Camera in creation order.
 #pragma once
 
 #include "platform/canvas.h"
@@ -25,12 +28,12 @@ public:
     static Camera* Main(const Scene& scene);
 
     // Canvas pixels per world unit.
-    float PixelsPerUnit(Vec2 canvas = kCanvasSize) const;
+    float PixelsPerUnit(Vec2 canvas = CanvasSize()) const;
     // World (y up, centre at the camera) <-> canvas (y down, origin top-left).
-    Vec2 WorldToCanvas(Vec2 world, Vec2 canvas = kCanvasSize) const;
-    Vec2 CanvasToWorld(Vec2 canvasPoint, Vec2 canvas = kCanvasSize) const;
+    Vec2 WorldToCanvas(Vec2 world, Vec2 canvas = CanvasSize()) const;
+    Vec2 CanvasToWorld(Vec2 canvasPoint, Vec2 canvas = CanvasSize()) const;
     // The visible world rectangle: x/y are the left/bottom edges, y up.
-    Rect WorldView(Vec2 canvas = kCanvasSize) const;
+    Rect WorldView(Vec2 canvas = CanvasSize()) const;
 };
 
 }  // namespace engine

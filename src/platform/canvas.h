@@ -1,15 +1,38 @@
-// The game's drawing surface: a portrait reference canvas of 1080x1920
-// pixels (origin top-left, y down), scaled to fit the window and letterboxed.
+// The game's drawing surface: a portrait canvas built on the 1080x1920
+// reference (origin top-left, y down), scaled to fit the window. The canvas
+// takes the window's shape: a taller screen makes it taller (width stays
+// 1080), a wider one wider (height stays 1920), so phones from 3:4 to 9:21
+// are filled edge to edge; only shapes beyond those get black bars.
 // UI layout, pointer positions and the Painter all work in canvas pixels.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/math.h"
 
 namespace engine {
 
-inline constexpr Vec2 kCanvasSize{1080.0f, 1920.0f};
+inline constexpr Vec2 kCanvasSize{1080.0f, 1920.0f};  // the reference canvas
+// The shapes the canvas can take (height over width); beyond them, bars.
+inline constexpr float kWidestShape = 4.0f / 3.0f;  // 3:4, a tablet
+inline constexpr float kTallestShape = 21.0f / 9.0f;  // 9:21
+
+// The reference canvas stretched along one axis to the target's shape (within
+// the shapes above), in whole pixels.
+inline Vec2 CanvasFor(Vec2 target) {
+    if (target.x <= 0.0f || target.y <= 0.0f) return kCanvasSize;
+    const float shape = std::clamp(target.y / target.x, kWidestShape, kTallestShape);
+    const float reference = kCanvasSize.y / kCanvasSize.x;
+    if (shape >= reference) return {kCanvasSize.x, std::round(kCanvasSize.x * shape)};
+    return {std::round(kCanvasSize.y / shape), kCanvasSize.y};
+}
+
+// The canvas the game lays out and draws on now: the reference until a
+// renderer takes the shape of its output (Renderer sets it every frame and
+// puts the reference back when it goes).
+Vec2 CanvasSize();
+void SetCanvasSize(Vec2 size);
 
 // An axis-aligned rectangle, top-left corner plus size (y grows downwards).
 struct Rect {
@@ -45,7 +68,8 @@ struct Rect {
 };
 
 // How canvas pixels map onto a target (window or drawable pixels): uniform
-// scale plus an offset that centres the canvas, leaving black bars.
+// scale plus an offset that centres the canvas, leaving black bars where the
+// canvas's shape differs from the target's.
 struct CanvasMapping {
     float scale = 1.0f;
     Vec2 offset;                // top-left of the canvas in target pixels
@@ -62,6 +86,9 @@ struct CanvasMapping {
         m.offset = {(target.x - canvas.x * m.scale) * 0.5f, (target.y - canvas.y * m.scale) * 0.5f};
         return m;
     }
+
+    // The canvas shaped after the target (CanvasFor), fitted to it.
+    static CanvasMapping Fill(Vec2 target) { return Fit(target, CanvasFor(target)); }
 
     Vec2 ToCanvas(Vec2 targetPoint) const { return (targetPoint - offset) / scale; }
     Vec2 ToWindow(Vec2 canvasPoint) const { return canvasPoint * scale + offset; }

@@ -1,6 +1,9 @@
 #include "platform/input.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -43,6 +46,10 @@ void Input::Rumble(float strength, double seconds) {
     const auto ms = static_cast<uint32_t>(seconds > 0.0 ? seconds * 1000.0 : 0.0);
     for (const Pad& pad : pads_)
         SDL_GameControllerRumble(static_cast<SDL_GameController*>(pad.controller), level, level, ms);
+#ifdef __EMSCRIPTEN__
+    // A phone's own motor, where the browser offers one (it has no strength).
+    if (ms > 0 && level > 0) EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, ms);
+#endif
 }
 
 std::string Input::KeyName(std::string_view name) {
@@ -69,6 +76,9 @@ void Input::InjectPointerUp() {
     InjectPointerUp(at);
 }
 
+void Input::InjectSecondDown(Vec2 canvas) { Push({Event::Kind::SecondDown, canvas, {}}); }
+void Input::InjectSecondUp(Vec2 canvas) { Push({Event::Kind::SecondUp, canvas, {}}); }
+
 void Input::InjectKey(std::string_view name, bool down) {
     Push({down ? Event::Kind::KeyDown : Event::Kind::KeyUp, {}, KeyName(name)});
 }
@@ -94,6 +104,7 @@ void Input::Snapshot() {
     const Vec2 before = position_;
     pressed_ = released_ = resized_ = focusLost_ = false;
     samples_.clear();
+    taps_.clear();
     keysDown_.clear();
     keysUp_.clear();
 
@@ -146,8 +157,16 @@ void Input::Snapshot() {
                 pendingWindowSize_ = e.position;
                 resized_ = true;
                 break;
+            case Event::Kind::SecondDown:
+                pendingSecond_ = e.position;
+                break;
+            case Event::Kind::SecondUp:
+                if (pendingSecond_) taps_.push_back({*pendingSecond_, e.position});
+                pendingSecond_.reset();
+                break;
             case Event::Kind::LostFocus:
                 // Releases that happen outside the window never reach us.
+                pendingSecond_.reset();
                 if (pendingHeld_) up(pendingPosition_);
                 for (const std::string& k : pendingKeys_) keysUp_.insert(k);
                 pendingKeys_.clear();
@@ -173,11 +192,21 @@ void Input::Snapshot() {
 
 void Input::FingerEvent(uint32_t type, int64_t finger, float nx, float ny) {
     const Vec2 at = WindowToCanvas({nx * pendingWindowSize_.x, ny * pendingWindowSize_.y});
-    // The first finger down is the pointer; others are ignored until it lifts.
+    // The first finger down is the pointer; the other fingers never take it
+    // over, but one of them at a time can tap.
     if (type == SDL_FINGERDOWN) {
-        if (finger_ || mouseHolds_) return;
-        finger_ = finger;
-        Push({Event::Kind::PointerDown, at, {}});
+        if (!finger_ && !mouseHolds_) {
+            finger_ = finger;
+            Push({Event::Kind::PointerDown, at, {}});
+        } else if (!secondFinger_ && finger_ != finger) {
+            secondFinger_ = finger;
+            Push({Event::Kind::SecondDown, at, {}});
+        }
+    } else if (secondFinger_ == finger) {
+        if (type == SDL_FINGERUP) {
+            secondFinger_.reset();
+            Push({Event::Kind::SecondUp, at, {}});
+        }
     } else if (finger_ == finger) {
         if (type == SDL_FINGERMOTION) {
             Push({Event::Kind::PointerMove, at, {}});
@@ -238,6 +267,7 @@ void Input::HandleSdlEvent(const SDL_Event& event) {
                 Push({Event::Kind::Resize, pendingWindowSize_, {}});
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 finger_.reset();
+                secondFinger_.reset();
                 mouseHolds_ = false;
                 Push({Event::Kind::LostFocus, {}, {}});
             }

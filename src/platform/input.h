@@ -1,7 +1,8 @@
 // The player's input as the game sees it during one frame: the primary
 // pointer (the first finger down, or the left mouse button) in canvas pixels,
-// keys by name, a gamepad's left stick and buttons, and the window's quit,
-// resize and focus events.
+// the taps of a second finger (while the first steers, the other thumb can
+// press a button), keys by name, a gamepad's left stick and buttons, and the
+// window's quit, resize and focus events.
 //
 // Events arrive at any time (from SDL in windowed play, injected by tests and
 // scripted runs) and are queued; BeginFrame takes them in, so the state stays
@@ -9,7 +10,8 @@
 // previous frame's snapshot. A tap shorter than a frame reads as pressed and
 // released in the same frame, with the pointer no longer held.
 //
-// Canvas pixels: the 1080x1920 reference canvas, origin top-left, y down.
+// Canvas pixels: the canvas of canvas.h (1080x1920 stretched to the screen's
+// shape), origin top-left, y down.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,13 @@ struct PointerSample {
     Vec2 position;  // canvas pixels
 };
 
+// A touch of a second finger that went down and lifted again: where it
+// landed and where it lifted, in canvas pixels.
+struct Tap {
+    Vec2 down;
+    Vec2 up;
+};
+
 class Input : public System {
 public:
     // Window pixels to canvas pixels (the renderer's letterboxing).
@@ -54,6 +63,9 @@ public:
     Vec2 PointerPressPosition() const { return pressPosition_; }
     // The pointer's changes since the last frame, in order (the UI replays them).
     const std::vector<PointerSample>& PointerSamples() const { return samples_; }
+    // Taps of a second finger completed since the last frame, in order. The
+    // primary pointer does not see them (the UI presses the button under each).
+    const std::vector<Tap>& Taps() const { return taps_; }
 
     // Whether the pointer belongs to the UI: while a press lasts (and in the
     // frame it ends), whether it began on a UI element; otherwise whether it
@@ -73,7 +85,8 @@ public:
     // (the dead zone is the game's to choose). Zero without a gamepad.
     Vec2 Stick() const { return stick_; }
     bool GamepadConnected() const { return !pads_.empty(); }
-    // A short rumble of every connected gamepad, strength 0..1; nothing without one.
+    // A short rumble of every connected gamepad, strength 0..1, and in a
+    // browser of the phone itself (navigator.vibrate); nothing without either.
     void Rumble(float strength, double seconds);
     // How many rumbles were asked for (whether or not a gamepad is there to feel them).
     int RumblesAsked() const { return rumblesAsked_; }
@@ -89,6 +102,9 @@ public:
     void InjectPointerMove(Vec2 canvas);
     void InjectPointerUp(Vec2 canvas);
     void InjectPointerUp();  // where the pointer is
+    // A second finger, while the primary pointer does whatever it does.
+    void InjectSecondDown(Vec2 canvas);
+    void InjectSecondUp(Vec2 canvas);
     void InjectKey(std::string_view name, bool down);
     void InjectQuit();
     void InjectResize(int width, int height);
@@ -114,7 +130,9 @@ public:
     // One queued change, as it came in: positions in canvas pixels (window
     // sizes in window pixels), keys by their normalised name.
     struct Event {
-        enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Quit, Resize, LostFocus, Stick };
+        enum class Kind {
+            PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Quit, Resize, LostFocus, Stick, SecondDown, SecondUp
+        };
         Kind kind;
         Vec2 position;
         std::string key;
@@ -140,6 +158,7 @@ private:
     // what the next snapshot starts from
     bool pendingHeld_ = false;
     Vec2 pendingPosition_;
+    std::optional<Vec2> pendingSecond_;  // where the second finger went down
     Vec2 pendingWindowSize_{1080.0f, 1920.0f};
     std::unordered_set<std::string> pendingKeys_;
     int rumblesAsked_ = 0;
@@ -152,6 +171,7 @@ private:
     Vec2 delta_;
     Vec2 pressPosition_;
     std::vector<PointerSample> samples_;
+    std::vector<Tap> taps_;
     bool overUi_ = false;
     std::unordered_set<std::string> keys_;
     std::unordered_set<std::string> keysDown_;
@@ -163,8 +183,10 @@ private:
     Vec2 stick_;
     Vec2 windowSize_{1080.0f, 1920.0f};
 
-    // SDL: which finger is the primary pointer, and whether the mouse holds it
+    // SDL: which finger is the primary pointer, which one the second (a
+    // third and more are ignored), and whether the mouse holds the pointer
     std::optional<int64_t> finger_;
+    std::optional<int64_t> secondFinger_;
     bool mouseHolds_ = false;
     // SDL: the open game controllers, by joystick instance id
     struct Pad {

@@ -806,11 +806,12 @@ Renderer::Renderer(Assets& assets, Window* window, SDL_Renderer* sdl, SDL_Surfac
     impl_->partial = window != nullptr && impl_->software;  // headless frames are always drawn whole
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl, &w, &h);
-    mapping_ = CanvasMapping::Fit({static_cast<float>(w), static_cast<float>(h)});
+    mapping_ = CanvasMapping::Fill({static_cast<float>(w), static_cast<float>(h)});
+    SetCanvasSize(mapping_.canvas);
     assets_.SetRasterScale(mapping_.scale);
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() { SetCanvasSize(kCanvasSize); }
 
 namespace {
 // An "accelerated" renderer on a GL that rasterises on the CPU (Mesa's
@@ -905,9 +906,12 @@ void Renderer::Render(Scene& scene) {
 
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(im.sdl, &w, &h);
-    const CanvasMapping fit = CanvasMapping::Fit({static_cast<float>(w), static_cast<float>(h)});
+    // The canvas takes the output's shape (a resized window, a turned phone);
+    // the game lays out the next frame on it.
+    const CanvasMapping fit = CanvasMapping::Fill({static_cast<float>(w), static_cast<float>(h)});
     if (fit.scale != mapping_.scale) assets_.SetRasterScale(fit.scale);
     mapping_ = fit;
+    SetCanvasSize(mapping_.canvas);
 
     im.commands.clear();
     im.vertices.clear();

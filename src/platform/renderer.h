@@ -1,6 +1,6 @@
 // Draws the frame: the world's sprites through the main camera, then the UI
-// layers in canvas pixels (1080x1920, top-left origin, y down), letterboxed
-// into the output. Runs in System::Render, after the frame's script work.
+// layers in canvas pixels (top-left origin, y down; the canvas takes the
+// output's shape, see canvas.h), scaled into the output. Runs in System::Render, after the frame's script work.
 //
 // Output is either a window (Renderer::ForWindow) or, headless, a software
 // renderer drawing into memory (Renderer::Headless): no display, no GPU.

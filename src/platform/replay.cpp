@@ -23,13 +23,16 @@ const char* KindName(Input::Event::Kind k) {
         case Input::Event::Kind::Resize: return "resize";
         case Input::Event::Kind::LostFocus: return "blur";
         case Input::Event::Kind::Stick: return "stick";
+        case Input::Event::Kind::SecondDown: return "down2";
+        case Input::Event::Kind::SecondUp: return "up2";
     }
     return "?";
 }
 
 std::optional<Input::Event::Kind> KindOf(const std::string& name) {
     using K = Input::Event::Kind;
-    for (K k : {K::PointerDown, K::PointerMove, K::PointerUp, K::KeyDown, K::KeyUp, K::Quit, K::Resize, K::LostFocus, K::Stick})
+    for (K k : {K::PointerDown, K::PointerMove, K::PointerUp, K::KeyDown, K::KeyUp, K::Quit, K::Resize, K::LostFocus, K::Stick,
+                K::SecondDown, K::SecondUp})
         if (name == KindName(k)) return k;
     return std::nullopt;
 }

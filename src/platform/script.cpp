@@ -24,7 +24,8 @@ struct Shape {
 const Shape kShapes[] = {{"frames", 1}, {"wait", 1},         {"dt", 1},          {"click", 1},
                          {"pointer down", 2}, {"pointer move", 2}, {"pointer up", 0}, {"key down", 1},
                          {"key up", 1},  {"screenshot", 1},   {"dump", 1},        {"expect", 3},
-                         {"set", 2},     {"stick", 2},        {"blur", 0}};
+                         {"set", 2},     {"stick", 2},        {"blur", 0},
+                         {"tap2", 1}};
 
 // The longest run one command may ask for: about 190 days of frames at 60 a
 // second, or 115 days of game time. Beyond it a typo, not a plan.
@@ -272,6 +273,14 @@ std::optional<std::string> ScriptRunner::Execute(const ScriptCommand& c) {
         if (auto e = hooks_.pressAt(*o)) return "cannot click " + Quoted(a[0]) + ": " + *e;
         if (!Frame()) return std::nullopt;
         hooks_.pointerUp();
+        Frame();
+    } else if (c.name == "tap2") {
+        std::string error;
+        SceneObject* o = FindObject(a[0], error);
+        if (!o) return error;
+        if (!o->ActiveInHierarchy()) return "cannot tap \"" + a[0] + "\": it is not active";
+        if (!hooks_.secondTapAt) return "tap2 needs the user interface";
+        if (auto e = hooks_.secondTapAt(*o)) return "cannot tap \"" + a[0] + "\": " + *e;
         Frame();
     } else if (c.name == "pointer down" || c.name == "pointer move") {
         auto& hook = c.name == "pointer down" ? hooks_.pointerDown : hooks_.pointerMove;

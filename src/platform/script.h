@@ -6,7 +6,8 @@
 //   wait S                    run frames until S more seconds of game time have passed (at least one)
 //   dt S                      the frame time from the next frame on
 //   click NAME-OR-PATH        press and release the pointer on that UI element's centre (two frames)
-//   pointer down X Y | pointer move X Y | pointer up    canvas pixels, 1080x1920, origin top-left
+//   tap2 NAME-OR-PATH         a second finger taps that element's centre, whatever the pointer does (one frame)
+//   pointer down X Y | pointer move X Y | pointer up    canvas pixels (1080 wide), origin top-left
 //   key down K | key up K     a key by its SDL name (gamepad buttons: "Pad A", "Pad Up", ...)
 //   stick X Y                 the gamepad's left stick, -1..1 each way, y up (stick 0 0 lets go)
 //   blur                      the window loses the focus
@@ -37,6 +38,7 @@ class SceneObject;
 // message, or nothing on success. Unset hooks make their commands fail.
 struct ScriptHooks {
     std::function<std::optional<std::string>(SceneObject&)> pressAt;  // pointer down on the element's centre
+    std::function<std::optional<std::string>(SceneObject&)> secondTapAt;  // a second finger's tap there
     std::function<void(Vec2)> pointerDown;
     std::function<void(Vec2)> pointerMove;
     std::function<void()> pointerUp;

@@ -7,12 +7,34 @@
 
 namespace engine {
 
+namespace {
+// Where a finger would press a UI element: its centre, which must lie on the
+// screen (an element pushed off a short or tall screen cannot be pressed).
+std::optional<std::string> CentreOnScreen(const SceneObject& o, Vec2& at) {
+    const auto* rect = o.Get<RectTransform>();
+    if (!rect) return "it is not a user-interface element";
+    at = rect->CanvasRect().Center();
+    const Vec2 screen = CanvasSize();
+    if (!Rect{0.0f, 0.0f, screen.x, screen.y}.Contains(at))
+        return "its centre (" + std::to_string(static_cast<int>(at.x)) + ", " + std::to_string(static_cast<int>(at.y)) +
+               ") is off the screen";
+    return std::nullopt;
+}
+}  // namespace
+
 ScriptHooks PlayerScriptHooks(Scene& scene, Input& input, Renderer* renderer) {
     ScriptHooks hooks;
     hooks.pressAt = [&input](SceneObject& o) -> std::optional<std::string> {
-        const auto* rect = o.Get<RectTransform>();
-        if (!rect) return "it is not a user-interface element";
-        input.InjectPointerDown(rect->CanvasRect().Center());
+        Vec2 at;
+        if (auto e = CentreOnScreen(o, at)) return e;
+        input.InjectPointerDown(at);
+        return std::nullopt;
+    };
+    hooks.secondTapAt = [&input](SceneObject& o) -> std::optional<std::string> {
+        Vec2 at;
+        if (auto e = CentreOnScreen(o, at)) return e;
+        input.InjectSecondDown(at);
+        input.InjectSecondUp(at);
         return std::nullopt;
     };
     hooks.pointerDown = [&input](Vec2 p) { input.InjectPointerDown(p); };

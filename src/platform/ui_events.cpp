@@ -262,6 +262,21 @@ void UiSystem::Up(Vec2 at) {
     nodesStale_ = true;
 }
 
+// A second finger presses buttons only: on the open field it would move the
+// joystick that the first finger holds. The tap counts where it lifts over
+// the button it landed on, as a press of the primary pointer would.
+void UiSystem::SecondTap(const Tap& tap) {
+    nodesStale_ = true;
+    SceneObject* target = HandlerAt(tap.down);
+    if (!target || !target->Get<Button>() || HandlerAt(tap.up) != target) return;
+    const PointerEvent e{tap.up, tap.up - tap.down, tap.down, false};
+    Ref<SceneObject> held(target);
+    Deliver(held.Get(), [&](PointerHandler& h) { h.OnPointerDown(e); });
+    Deliver(held.Get(), [&](PointerHandler& h) { h.OnPointerUp(e); });
+    Deliver(held.Get(), [&](PointerHandler& h) { h.OnPointerClick(e); });
+    nodesStale_ = true;
+}
+
 void UiSystem::BeginFrame(Scene& scene) {
     input_.BeginFrame(scene);
     Refresh();
@@ -272,6 +287,7 @@ void UiSystem::BeginFrame(Scene& scene) {
             case PointerSample::Kind::Up: Up(s.position); break;
         }
     }
+    for (const Tap& tap : input_.Taps()) SecondTap(tap);
     const bool pressLasts = pressed_ || input_.PointerReleased();
     input_.SetPointerOverUi(pressLasts ? pressOnUi_ : Raycast(input_.PointerPosition()) != nullptr);
 }

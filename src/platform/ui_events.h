@@ -18,6 +18,8 @@
 //     once the pointer has moved dragThreshold canvas pixels, and then the
 //     press is cancelled: the pressed object gets OnPointerUp, no click.
 //   - A click is a press released over the same handler object.
+//   - A tap of a second finger (Input::Taps) clicks the button it landed on
+//     if it lifts over it too; it leaves the primary pointer's press alone.
 // The world should ignore the pointer while Input::PointerOverUi() is true.
 // UI time is unscaled: menus work while the game is paused.
 //
@@ -130,6 +132,7 @@ private:
     void Move(Vec2 at);
     void Up(Vec2 at);
     void EndDrag(PointerEvent e);
+    void SecondTap(const Tap& tap);
     PointerEvent Event(Vec2 at);
 
     Scene& scene_;

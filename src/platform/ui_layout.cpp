@@ -21,10 +21,11 @@ void Forget(Canvas* c) {
 
 float Canvas::ScaleFactor() const {
     if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
-    return std::min(kCanvasSize.x / referenceResolution.x, kCanvasSize.y / referenceResolution.y);
+    const Vec2 canvas = CanvasSize();
+    return std::min(canvas.x / referenceResolution.x, canvas.y / referenceResolution.y);
 }
 
-Vec2 Canvas::LayoutSize() const { return kCanvasSize / ScaleFactor(); }
+Vec2 Canvas::LayoutSize() const { return CanvasSize() / ScaleFactor(); }
 
 const std::vector<Canvas*>& Canvas::Enabled() { return EnabledCanvases(); }
 
@@ -50,11 +51,12 @@ Rect UiLayout::CanvasRect() const {
 
 UiLayout UiLayout::Root(const Canvas* canvas) {
     const float s = canvas ? canvas->ScaleFactor() : 1.0f;
+    const Vec2 size = CanvasSize();
     UiLayout l;
     l.min = {0.0f, 0.0f};
-    l.max = kCanvasSize / s;
+    l.max = size / s;
     l.scale = {s, -s};
-    l.offset = {0.0f, kCanvasSize.y};
+    l.offset = {0.0f, size.y};
     return l;
 }
 

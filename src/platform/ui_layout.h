@@ -7,9 +7,10 @@
 //     a positive anchoredPosition.y moves up. Units are the canvas's
 //     reference pixels.
 //   - Results (CanvasRect, CanvasPivot, pointer positions, drawing) are in
-//     canvas pixels: the renderer's 1080x1920 canvas, origin top-left, y down.
-// With a Canvas whose reference resolution is the canvas size (the usual
-// case) a layout unit is a canvas pixel, only y is flipped.
+//     canvas pixels: the renderer's canvas (CanvasSize()), origin top-left, y down.
+// With a Canvas whose reference resolution is 1080x1920 (the usual case) a
+// layout unit is a canvas pixel, only y is flipped, and the root rectangle
+// grows along the canvas's longer side.
 //
 // The object's local scale scales its rectangle about its pivot, and with it
 // everything below. Rotation and the object's position do not take part in

@@ -45,7 +45,7 @@ public:
     Vec2 DrawableSize() const;
     // Canvas <-> window coordinates: for mouse positions in events.
     // Touch events are 0..1 of Size(); multiply first.
-    CanvasMapping PointerMapping() const { return CanvasMapping::Fit(Size()); }
+    CanvasMapping PointerMapping() const { return CanvasMapping::Fill(Size()); }
 
     // The size the window has (or would have) out of fullscreen.
     Vec2 WindowedSize() const { return windowedSize_; }

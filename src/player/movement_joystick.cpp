@@ -26,11 +26,11 @@ void movementJoystick::Fields(engine::FieldVisitor& f) {
 }
 
 engine::Vec2 movementJoystick::ScreenFromCanvas(engine::Vec2 canvas) {
-    return {canvas.x, engine::kCanvasSize.y - canvas.y};
+    return {canvas.x, engine::CanvasSize().y - canvas.y};
 }
 
 engine::Vec2 movementJoystick::CanvasFromScreen(engine::Vec2 screen) {
-    return {screen.x, engine::kCanvasSize.y - screen.y};
+    return {screen.x, engine::CanvasSize().y - screen.y};
 }
 
 // A UI object is placed through its rectangle; anything else by its transform.

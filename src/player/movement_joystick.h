@@ -7,8 +7,9 @@
 // and a gamepad's stick steer through the same vector, and the stick is
 // shown deflected their way.
 //
-// Screen positions here are y up, origin bottom-left, in canvas pixels of the
-// 1080x1920 canvas, so joystickVec points the way the world's y does.
+// Screen positions here are y up, origin bottom-left, in canvas pixels (of a
+// canvas as tall as the screen's shape makes it), so joystickVec points the
+// way the world's y does.
 #pragma once
 
 #include <cstdint>

@@ -31,14 +31,16 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    // Runs tests/e2e/<name> with "$DUMP" standing for `dump`; `run` names the store.
-    GameRun RunScript(const std::string& name, const std::filesystem::path& dump, const std::string& run = "a") {
+    // Runs tests/e2e/<name> with "$DUMP" standing for `dump`; `run` names the
+    // store; `extra` goes on the command line (" --size 1080x2340").
+    GameRun RunScript(const std::string& name, const std::filesystem::path& dump, const std::string& run = "a",
+                      const std::string& extra = "") {
         std::string text = ReadFile(std::filesystem::path(HF_SOURCE_DIR) / "tests" / "e2e" / name);
         for (size_t at; (at = text.find("$DUMP")) != std::string::npos;) text.replace(at, 5, dump.string());
         const std::filesystem::path script = dir_ / (run + "_" + name);
         std::ofstream(script) << text;
         return RunGame("--headless --seed 11 --dt 0.0166667 --store " + (dir_ / run / "prefs.db").string() +
-                       " --script " + script.string());
+                       " --script " + script.string() + extra);
     }
 
     // One object of a dump file by its path; null when it is not there.

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/input.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -42,7 +43,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hf_store_json() {
 
 // {"found": true, "active": true, "position": [x, y], "canvasRect": [x, y, w, h]}
 // for the object at `path` ("Canvas/MainMenu/Play"); the rectangle, in canvas
-// pixels (1080x1920, y down), only for user-interface elements.
+// pixels (1080 wide, as tall as the screen's shape makes it, y down), only for
+// user-interface elements; "canvas" is the canvas's size.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hf_find_json(const char* path) {
     nlohmann::json out = {{"found", false}};
     const engine::SceneObject* o = engine::g_scene && path ? engine::g_scene->FindPath(path) : nullptr;
@@ -54,6 +56,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hf_find_json(const char* path) {
             out["canvasRect"] = {r.x, r.y, r.width, r.height};
         }
     }
+    const engine::Vec2 canvas = engine::CanvasSize();
+    out["canvas"] = {canvas.x, canvas.y};
     engine::g_reply = out.dump();
     return engine::g_reply.c_str();
 }
@@ -68,4 +72,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hf_tagged_json(const char* tag) {
         }
     engine::g_reply = nlohmann::json{{"positions", positions}}.dump();
     return engine::g_reply.c_str();
+}
+
+// The page went out of sight (another tab, the home screen, a locked phone):
+// the game takes it as a lost focus, so a running battle pauses as it does on
+// the desktop. The page silences the sound itself.
+extern "C" EMSCRIPTEN_KEEPALIVE void hf_page_hidden() {
+    if (engine::Input* input = engine::g_scene ? engine::g_scene->GetSystem<engine::Input>() : nullptr)
+        input->InjectFocusLost();
 }

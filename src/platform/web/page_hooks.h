@@ -1,6 +1,6 @@
 // What the page (and its browser tests) can ask the running game: the stored
 // values as JSON, and where a named object is (to touch a button by name, or
-// to see the soldier move).
+// to see the soldier move); and what the page tells it (hidden from sight).
 #pragma once
 
 namespace engine {

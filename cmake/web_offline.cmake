@@ -1,0 +1,21 @@
+# Writes PAGE/sw.js from TEMPLATE: the list of the page's files (everything in
+# PAGE but sw.js itself) and a version made from their contents.
+#   cmake -DPAGE=build/web/page -DTEMPLATE=web/sw.js -P cmake/web_offline.cmake
+file(GLOB_RECURSE _files RELATIVE ${PAGE} ${PAGE}/*)
+list(REMOVE_ITEM _files sw.js)
+list(SORT _files)
+set(_hashes "")
+set(_list "")
+foreach(_f ${_files})
+  file(SHA256 ${PAGE}/${_f} _h)
+  string(APPEND _hashes "${_f} ${_h}\n")
+  if(_list)
+    string(APPEND _list ", ")
+  endif()
+  string(APPEND _list "'${_f}'")
+endforeach()
+string(SHA256 _version "${_hashes}")
+string(SUBSTRING ${_version} 0 16 HF_PAGE_VERSION)
+set(HF_PAGE_FILES "${_list}")
+configure_file(${TEMPLATE} ${PAGE}/sw.js @ONLY)
+message(STATUS "Offline copy version ${HF_PAGE_VERSION}: ${_list}")
