@@ -27,6 +27,7 @@
 #include <unordered_map>
 
 #include "platform/camera.h"
+#include "platform/gl_probe.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
 #include "platform/sprite.h"
@@ -827,25 +828,24 @@ bool OnSoftwareGl(SDL_Renderer* sdl) {
     if (!gl) return false;
     const std::string what = reinterpret_cast<const char*>(gl);
     Log::Debug("GL renderer: " + what);
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (what.find(soft) != std::string::npos) return true;
-    return false;
+    return IsSoftwareGl(what);
 }
 }  // namespace
 
-std::unique_ptr<Renderer> Renderer::ForWindow(Window& window, Assets& assets) {
+std::unique_ptr<Renderer> Renderer::ForWindow(Window& window, Assets& assets, bool software) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // A software renderer presents straight to the window (X shared memory),
     // not through a GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Renderer* sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* sdl = software ? nullptr
+                                 : SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (sdl && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && OnSoftwareGl(sdl)) {
         Log::Info("The GL renders on the CPU; SDL's software renderer is cheaper");
         SDL_DestroyRenderer(sdl);
         sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_SOFTWARE);
     }
     if (!sdl) {
-        Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
+        if (!software) Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
         sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_SOFTWARE);
     }
     if (!sdl) {
@@ -902,6 +902,14 @@ void Renderer::Render(Scene& scene) {
     im.frames += sceneFrame > im.lastSceneFrame ? sceneFrame - im.lastSceneFrame : 1;
     im.lastSceneFrame = sceneFrame;
     stats_ = {};
+    bool capture = im.screenshotNext.has_value();
+    for (const auto& [frame, path] : im.screenshotAt) capture |= frame == sceneFrame;
+    if (window_ && window_->IsMinimized() && !capture) {
+        // Nobody can see it: nothing is recorded or drawn (the window is
+        // redrawn whole when it shows again).
+        stats_.skipped = true;
+        return;
+    }
 
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(im.sdl, &w, &h);
@@ -988,8 +996,6 @@ void Renderer::Render(Scene& scene) {
     }
 
     // ---- output
-    bool capture = im.screenshotNext.has_value();
-    for (const auto& [frame, path] : im.screenshotAt) capture |= frame == scene.Time().frame;
     const bool forced = (window_ && window_->TakeDirty()) || w != im.lastWidth || h != im.lastHeight;
     im.lastWidth = w;
     im.lastHeight = h;
@@ -1197,30 +1203,42 @@ void Painter::DrawSliced(const Sprite& sprite, const Rect& dst, Color tint, floa
 
 namespace {
 // Draws `area` (art pixels of the texture) over `dst`, with uv repeating.
+// The tiles sit on a grid snapped to output pixels as one piece: a scrolling
+// pattern moves all at once, a whole pixel at a time, so its picture (and
+// the redraw it costs) changes only when a pixel does.
 template <class Im>  // Renderer::Impl, which only the painter may name
-void TiledCopy(Im& im, const CanvasMapping& m, const Texture& tex, const Rect& area, const Rect& dst,
-               const Rect& uv, Color tint) {
+void TiledCopy(Im& im, const CanvasMapping& m, const Texture& tex, const Rect& area, const Rect& dst, const Rect& uv,
+               Color tint) {
     if (uv.width == 0.0f || uv.height == 0.0f || dst.Empty()) return;
     const float u0 = std::min(uv.x, uv.x + uv.width), u1 = std::max(uv.x, uv.x + uv.width);
     const float v0 = std::min(uv.y, uv.y + uv.height), v1 = std::max(uv.y, uv.y + uv.height);
     const int i0 = static_cast<int>(std::floor(u0)), i1 = static_cast<int>(std::ceil(u1));
     const int j0 = static_cast<int>(std::floor(v0)), j1 = static_cast<int>(std::ceil(v1));
     if (static_cast<long long>(i1 - i0) * (j1 - j0) > kMaxTiles) return;
-    for (int j = j0; j < j1; ++j)
-        for (int i = i0; i < i1; ++i) {
-            const float a = std::max(u0, static_cast<float>(i)), b = std::min(u1, static_cast<float>(i + 1));
-            const float c = std::max(v0, static_cast<float>(j)), d = std::min(v1, static_cast<float>(j + 1));
-            if (b <= a || d <= c) continue;
-            // uv has y up; texture rows go down.
-            const Rect s = Rect::FromEdges(area.x + (a - static_cast<float>(i)) * area.width,
-                                           area.y + (1.0f - (d - static_cast<float>(j))) * area.height,
-                                           area.x + (b - static_cast<float>(i)) * area.width,
-                                           area.y + (1.0f - (c - static_cast<float>(j))) * area.height);
-            const Rect o = Rect::FromEdges(dst.x + (a - u0) / (u1 - u0) * dst.width,
-                                           dst.y + (v1 - d) / (v1 - v0) * dst.height,
-                                           dst.x + (b - u0) / (u1 - u0) * dst.width,
-                                           dst.y + (v1 - c) / (v1 - v0) * dst.height);
-            im.Copy(tex, s, ToOut(m, o), tint, false, false, 0.0f, {});
+    const SDL_FRect out = ToOut(m, dst);
+    // A tile in output pixels, and the snapped corner of the top-left one (uv has y up).
+    const double tw = out.w / (static_cast<double>(u1) - u0), th = out.h / (static_cast<double>(v1) - v0);
+    const double left = std::round(out.x - (u0 - i0) * tw), top = std::round(out.y - (j1 - v1) * th);
+    const double x0 = std::round(out.x), y0 = std::round(out.y);
+    const double x1 = std::round(out.x + out.w), y1 = std::round(out.y + out.h);
+    for (int row = 0; row < j1 - j0; ++row)
+        for (int column = 0; column < i1 - i0; ++column) {
+            // The whole tile on the grid, cut to the drawing; the cut's share
+            // of the tile picks its part of `area` (rows of art go down).
+            const double tx0 = left + std::round(column * tw), tx1 = left + std::round((column + 1) * tw);
+            const double ty0 = top + std::round(row * th), ty1 = top + std::round((row + 1) * th);
+            const double cx0 = std::max(tx0, x0), cx1 = std::min(tx1, x1);
+            const double cy0 = std::max(ty0, y0), cy1 = std::min(ty1, y1);
+            if (cx1 <= cx0 || cy1 <= cy0) continue;
+            const auto share = [](double from, double to, double t0, double t1) {
+                return std::pair{static_cast<float>((from - t0) / (t1 - t0)), static_cast<float>((to - t0) / (t1 - t0))};
+            };
+            const auto [sx0, sx1] = share(cx0, cx1, tx0, tx1);
+            const auto [sy0, sy1] = share(cy0, cy1, ty0, ty1);
+            const Rect s = Rect::FromEdges(area.x + sx0 * area.width, area.y + sy0 * area.height,
+                                           area.x + sx1 * area.width, area.y + sy1 * area.height);
+            im.Copy(tex, s, {static_cast<float>(cx0), static_cast<float>(cy0), static_cast<float>(cx1 - cx0),
+                             static_cast<float>(cy1 - cy0)}, tint, false, false, 0.0f, {});
         }
 }
 }  // namespace

@@ -1,0 +1,47 @@
+// How long the real-time loop may wait before its next frame. A frame whose
+// picture changed keeps the display rate; a picture that changes on fewer
+// than half of the frames (a slow drift, a pattern creeping by a pixel now
+// and then) is drawn at half of it, where it looks the same; a picture that
+// has not changed for a while (a static menu, a paused battle) or a hidden
+// window waits for input or for the next timed routine, whichever is first,
+// but never longer than kStillPeriod, so work done in per-frame hooks shows
+// soon enough. Input brings the display rate back at once.
+//
+// Only the spacing of frames changes: each frame still advances the game by
+// the real time that passed, so the rules keep their timing.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+class FramePacer {
+public:
+    static constexpr double kBusyPeriod = 1.0 / 60.0;
+    static constexpr double kSlowPeriod = 1.0 / 30.0;
+    // Below the scene's cap on one frame's time (1/3 s): sleeping never
+    // slows the game down.
+    static constexpr double kStillPeriod = 0.2;
+    // A picture unchanged for this long counts as still.
+    static constexpr double kSettleSeconds = 0.5;
+
+    struct Frame {
+        bool drawn = false;   // the picture changed and was presented
+        bool input = false;   // events came in for this frame
+        bool hidden = false;  // the window is hidden or minimised: nothing is seen
+        double seconds = kBusyPeriod;  // real time this frame took (its delta)
+    };
+
+    // After a frame: the seconds to wait before the next one, given the real
+    // seconds until the next timed routine is due (infinity: none).
+    double After(const Frame& frame, double untilNextTimer);
+
+    bool Still() const { return still_; }
+
+private:
+    uint64_t recent_ = ~uint64_t{0};  // one bit a frame, the newest lowest: 1 when drawn
+    double unchanged_ = 0.0;          // seconds since the picture last changed
+    bool still_ = false;
+};
+
+}  // namespace engine
