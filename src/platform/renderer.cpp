@@ -158,6 +158,7 @@ struct Renderer::Impl {
     struct Scaled {
         SDL_Texture* texture = nullptr;  // null: fully transparent
         SDL_Rect part{};                 // where the copy's pixels sit in the w x h box
+        bool opaque = false;             // every pixel of the part at full alpha
         uint64_t lastUsed = 0;
         size_t bytes = 0;
     };
@@ -199,6 +200,7 @@ struct Renderer::Impl {
     int lastWidth = 0, lastHeight = 0;
     std::vector<SDL_Rect> bounds, lastBounds;
     std::vector<uint64_t> keys, lastKeys;
+    std::vector<uint8_t> hidden;  // software: commands wholly under a later opaque one
 
     std::vector<const SpriteRenderer*> sprites;
     std::unordered_map<const Texture*, float> wanted;  // SVGs drawn this frame: output pixels per art pixel
@@ -347,6 +349,7 @@ struct Renderer::Impl {
                 SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
                 SDL_BlitSurface(out, &made.part, part, nullptr);
                 made.texture = SDL_CreateTextureFromSurface(sdl, part);
+                made.opaque = IsOpaque(part);
                 made.bytes = static_cast<size_t>(made.part.w) * static_cast<size_t>(made.part.h) * 4;
                 if (made.texture && software) {
                     made.bytes *= 2;  // and the RLE twin
@@ -535,6 +538,7 @@ struct Renderer::Impl {
             if (w != s.w || h != s.h) {
                 if (const Scaled* pre = PreScaled(c->texture, s, w, h)) {
                     if (!pre->texture) return;  // nothing to see
+                    cmd.blend = !pre->opaque || cmd.color.a != 255;
                     cmd.texture = pre->texture;
                     cmd.src = {0, 0, pre->part.w, pre->part.h};
                     cmd.dst = {x0 + static_cast<float>(pre->part.x), y0 + static_cast<float>(pre->part.y),
@@ -604,6 +608,7 @@ struct Renderer::Impl {
                 }
                 continue;
             }
+            if (i < hidden.size() && hidden[i]) continue;
             if (region && i < bounds.size() && !SDL_HasIntersection(&bounds[i], region)) continue;
             if (c.kind == Command::Kind::Copy && direct && c.color.r == 255 && c.color.g == 255 && c.color.b == 255 &&
                 c.color.a == 255) {
@@ -648,6 +653,7 @@ struct Renderer::Impl {
     void Describe() {
         bounds.clear();
         keys.clear();
+        hidden.clear();
         SDL_Rect clip{0, 0, 1 << 20, 1 << 20};
         uint64_t previous = 0;
         for (const Command& c : commands) {
@@ -691,12 +697,63 @@ struct Renderer::Impl {
                 h.Add(vertices[v].tex_coord.x), h.Add(vertices[v].tex_coord.y);
                 h.Add(vertices[v].color.r), h.Add(vertices[v].color.g), h.Add(vertices[v].color.b), h.Add(vertices[v].color.a);
             }
-            Hasher chained;  // with the command before it, not the whole chain before that
-            chained.Add(previous);
-            chained.Add(h.h);
-            previous = h.h;
             bounds.push_back(b);
-            keys.push_back(chained.h);
+            keys.push_back(h.h);
+        }
+        HideCovered();
+        // Each key with the visible command before it (not the whole chain
+        // before that), so a change of order shows too; hidden ones key 0.
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (hidden[i]) {
+                keys[i] = 0;
+                continue;
+            }
+            Hasher chained;
+            chained.Add(previous);
+            chained.Add(keys[i]);
+            previous = keys[i];
+            keys[i] = chained.h;
+        }
+    }
+
+    // What lies wholly under a later opaque copy or fill is neither drawn nor
+    // counted as a change (a bar filling behind a dialog's panel). Only the
+    // largest opaque rectangles are looked at: a few cover what matters.
+    void HideCovered() {
+        constexpr size_t kCovers = 8;
+        hidden.assign(commands.size(), 0);
+        std::vector<std::pair<SDL_Rect, size_t>> covers;  // rectangle, command index
+        SDL_Rect clip{0, 0, 1 << 20, 1 << 20};
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const Command& c = commands[i];
+            if (c.kind == Command::Kind::Clip) clip = c.clip;
+            const bool opaque = (c.kind == Command::Kind::Copy && !c.blend) ||
+                                (c.kind == Command::Kind::Fill && c.color.a == 255);
+            if (!opaque) continue;
+            // Whole output pixels, as the software renderer fills them.
+            SDL_Rect r{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                       static_cast<int>(c.dst.h)};
+            if (c.dst.x != static_cast<float>(r.x) || c.dst.y != static_cast<float>(r.y) ||
+                c.dst.w != static_cast<float>(r.w) || c.dst.h != static_cast<float>(r.h))
+                continue;  // not on whole pixels: its edges are not sure
+            if (!SDL_IntersectRect(&r, &clip, &r)) continue;
+            covers.emplace_back(r, i);
+        }
+        if (covers.empty()) return;
+        std::sort(covers.begin(), covers.end(), [](const auto& a, const auto& b) {
+            return 1LL * a.first.w * a.first.h > 1LL * b.first.w * b.first.h;
+        });
+        if (covers.size() > kCovers) covers.resize(kCovers);
+        for (size_t i = 0; i < commands.size(); ++i) {
+            if (commands[i].kind == Command::Kind::Clip || bounds[i].w <= 0 || bounds[i].h <= 0) continue;
+            for (const auto& [r, by] : covers) {
+                const SDL_Rect& b = bounds[i];
+                if (by > i && b.x >= r.x && b.y >= r.y && b.x + b.w <= r.x + r.w && b.y + b.h <= r.y + r.h) {
+                    hidden[i] = 1;
+                    bounds[i] = {0, 0, 0, 0};
+                    break;
+                }
+            }
         }
     }
 
@@ -706,7 +763,7 @@ struct Renderer::Impl {
     std::optional<std::vector<SDL_Rect>> Changes(int width, int height) {
         std::unordered_map<uint64_t, int> now, before;
         for (uint64_t k : keys) ++now[k];
-        for (uint64_t k : lastKeys) ++before[k];
+        for (uint64_t k : lastKeys) ++before[k];  // (hidden commands have empty bounds: never counted below)
         std::vector<SDL_Rect> dirty;
         for (size_t i = 0; i < keys.size(); ++i)
             if (bounds[i].w > 0 && bounds[i].h > 0 && --before[keys[i]] < 0) dirty.push_back(bounds[i]);
@@ -918,6 +975,7 @@ void Renderer::Render(Scene& scene) {
     mapping_ = fit;
 
     im.commands.clear();
+    im.hidden.clear();
     im.vertices.clear();
     im.clips.clear();
 
