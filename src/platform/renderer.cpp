@@ -201,6 +201,8 @@ struct Renderer::Impl {
     std::vector<SDL_Rect> bounds, lastBounds;
     std::vector<uint64_t> keys, lastKeys;
     std::vector<uint8_t> hidden;  // software: commands wholly under a later opaque one
+    std::vector<std::pair<uint64_t, uint32_t>> sortedNow, sortedBefore;  // Changes' scratch: keys with their index
+    std::vector<uint32_t> newIndices, goneIndices;
 
     std::vector<const SpriteRenderer*> sprites;
     std::unordered_map<const Texture*, float> wanted;  // SVGs drawn this frame: output pixels per art pixel
@@ -761,14 +763,43 @@ struct Renderer::Impl {
     // command that is new, and of every command that is gone. Merged into a
     // few rectangles; nullopt when redrawing everything is simpler.
     std::optional<std::vector<SDL_Rect>> Changes(int width, int height) {
-        std::unordered_map<uint64_t, int> now, before;
-        for (uint64_t k : keys) ++now[k];
-        for (uint64_t k : lastKeys) ++before[k];  // (hidden commands have empty bounds: never counted below)
+        // A key that is here n times and was there m times: past the first m
+        // of this frame (in drawing order) they are new, past the first n of
+        // the last frame they are gone. Commands that touch nothing take no part.
+        const auto sortedKeys = [](const std::vector<uint64_t>& from, std::vector<std::pair<uint64_t, uint32_t>>& out) {
+            out.clear();
+            for (size_t i = 0; i < from.size(); ++i) out.emplace_back(from[i], static_cast<uint32_t>(i));
+            std::sort(out.begin(), out.end());
+        };
+        sortedKeys(keys, sortedNow);
+        sortedKeys(lastKeys, sortedBefore);
+        newIndices.clear();
+        goneIndices.clear();
+        const auto unmatched = [](const auto& group, size_t from, size_t to, size_t matches,
+                                  const std::vector<SDL_Rect>& rects, std::vector<uint32_t>& out) {
+            for (size_t i = from; i < to; ++i) {
+                const SDL_Rect& r = rects[group[i].second];
+                if (r.w <= 0 || r.h <= 0) continue;
+                if (matches > 0) --matches;
+                else out.push_back(group[i].second);
+            }
+        };
+        for (size_t a = 0, b = 0; a < sortedNow.size() || b < sortedBefore.size();) {
+            const uint64_t key = b == sortedBefore.size() || (a < sortedNow.size() && sortedNow[a].first < sortedBefore[b].first)
+                                     ? sortedNow[a].first
+                                     : sortedBefore[b].first;
+            size_t aEnd = a, bEnd = b;
+            while (aEnd < sortedNow.size() && sortedNow[aEnd].first == key) ++aEnd;
+            while (bEnd < sortedBefore.size() && sortedBefore[bEnd].first == key) ++bEnd;
+            unmatched(sortedNow, a, aEnd, bEnd - b, bounds, newIndices);
+            unmatched(sortedBefore, b, bEnd, aEnd - a, lastBounds, goneIndices);
+            a = aEnd, b = bEnd;
+        }
+        std::sort(newIndices.begin(), newIndices.end());
+        std::sort(goneIndices.begin(), goneIndices.end());
         std::vector<SDL_Rect> dirty;
-        for (size_t i = 0; i < keys.size(); ++i)
-            if (bounds[i].w > 0 && bounds[i].h > 0 && --before[keys[i]] < 0) dirty.push_back(bounds[i]);
-        for (size_t i = 0; i < lastKeys.size(); ++i)
-            if (lastBounds[i].w > 0 && lastBounds[i].h > 0 && --now[lastKeys[i]] < 0) dirty.push_back(lastBounds[i]);
+        for (uint32_t i : newIndices) dirty.push_back(bounds[i]);
+        for (uint32_t i : goneIndices) dirty.push_back(lastBounds[i]);
         // Merge overlapping or near rectangles, then fold the list down to a handful.
         constexpr int kNear = 8;
         constexpr size_t kMaxRects = 8;
@@ -989,9 +1020,11 @@ void Renderer::Render(Scene& scene) {
     im.Fill({view.x, view.y, view.width, view.height}, camera ? camera->background : Color::Black());
     if (camera) {
         im.sprites.clear();
+        // By type name, not a cast per component: a whole game's components are looked at every frame.
         for (const Component* c : scene.Components())
-            if (auto* sr = dynamic_cast<const SpriteRenderer*>(c); sr && sr->sprite && sr->IsActiveAndEnabled())
-                im.sprites.push_back(sr);
+            if (c->TypeName() == SpriteRenderer::kTypeName)
+                if (auto* sr = static_cast<const SpriteRenderer*>(c); sr->sprite && sr->IsActiveAndEnabled())
+                    im.sprites.push_back(sr);
         SortForDrawing(im.sprites);
 
         const float unit = camera->PixelsPerUnit() * mapping_.scale;  // output pixels per world unit
