@@ -94,3 +94,27 @@ TEST(FramePacer, AHiddenWindowWaitsForTimersEvenWhileTheGameMoves) {
     // Never past the scene's cap on one frame: the game keeps real time.
     EXPECT_LT(FramePacer::kStillPeriod, 1.0 / 3.0);
 }
+
+TEST(FramePacer, AnAnimationGetsOneRateNotASeeSawBetweenTwo) {
+    // A picture that changes `rate` times a second, looked at when the pacer says.
+    struct Case {
+        double rate;
+        double wait;
+    };
+    const Case cases[] = {{25.0, FramePacer::kBusyPeriod}, {40.0, FramePacer::kBusyPeriod}, {8.0, FramePacer::kSlowPeriod}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        FramePacer pacer;
+        double t = 0.0, wait = FramePacer::kBusyPeriod;
+        int otherRate = 0;  // frames after the first second paced differently
+        for (int i = 0; i < 600; ++i) {
+            FramePacer::Frame f;
+            f.seconds = wait;
+            f.drawn = static_cast<long>((t + wait) * c.rate) != static_cast<long>(t * c.rate);
+            t += wait;
+            wait = pacer.After(f, kNever);
+            otherRate += t > 1.0 && wait != c.wait;
+        }
+        EXPECT_EQ(otherRate, 0);
+    }
+}

@@ -1,7 +1,7 @@
-// How long the real-time loop may wait before its next frame. A frame whose
-// picture changed keeps the display rate; a picture that changes on fewer
-// than half of the frames (a slow drift, a pattern creeping by a pixel now
-// and then) is drawn at half of it, where it looks the same; a picture that
+// How long the real-time loop may wait before its next frame. A picture that
+// changes often keeps the display rate; one that changes fewer than
+// kFastChanges times a second (a slow drift, a pattern creeping by a pixel
+// now and then) is looked at half as often, where it looks the same; one that
 // has not changed for a while (a static menu, a paused battle) or a hidden
 // window waits for input or for the next timed routine, whichever is first,
 // but never longer than kStillPeriod, so work done in per-frame hooks shows
@@ -24,6 +24,11 @@ public:
     static constexpr double kStillPeriod = 0.2;
     // A picture unchanged for this long counts as still.
     static constexpr double kSettleSeconds = 0.5;
+    // Changes a second, over the last kWindow frames, above which a picture
+    // moves fast. Counted in time, not in frames, so the rate it picks does
+    // not change what it sees (no see-saw between the two rates).
+    static constexpr double kFastChanges = 20.0;
+    static constexpr int kWindow = 8;
 
     struct Frame {
         bool drawn = false;   // the picture changed and was presented
@@ -39,8 +44,15 @@ public:
     bool Still() const { return still_; }
 
 private:
-    uint64_t recent_ = ~uint64_t{0};  // one bit a frame, the newest lowest: 1 when drawn
-    double unchanged_ = 0.0;          // seconds since the picture last changed
+    void Forget(bool drawn);
+
+    struct Recent {
+        bool drawn = true;
+        double seconds = kBusyPeriod;
+    };
+    Recent recent_[kWindow];  // the last frames, a ring
+    int next_ = 0;
+    double unchanged_ = 0.0;  // seconds since the picture last changed
     bool still_ = false;
 };
 
