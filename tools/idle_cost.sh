@@ -93,16 +93,16 @@ for run in $(seq "$runs"); do
     sleep 9  # the splash loads and hands over to the menu, on the shop tab
     read -r c r < <(measure shop); cpu[shop]+="$c "; rss[shop]+="$r "
     tap "$win" 540 1814  # the home tab
-    sleep 1
+    sleep 3  # its art is rasterised as it is first drawn; then nobody touches it
     read -r c r < <(measure home); cpu[home]+="$c "; rss[home]+="$r "
     tap "$win" 540 1525  # play
-    sleep 2
+    sleep 3
     read -r c r < <(measure battle); cpu[battle]+="$c "; rss[battle]+="$r "
     xdotool key --window "$win" Escape  # pause
-    sleep 1
+    sleep 3
     read -r c r < <(measure paused); cpu[paused]+="$c "; rss[paused]+="$r "
     xdotool windowunmap "$win"
-    sleep 1
+    sleep 3
     read -r c r < <(measure hidden); cpu[hidden]+="$c "; rss[hidden]+="$r "
     stop
 
