@@ -1118,9 +1118,18 @@ void Renderer::Render(Scene& scene) {
     if (regions) {
         stats_.regions = static_cast<int>(regions->size());
         SDL_SetRenderDrawBlendMode(im.sdl, SDL_BLENDMODE_NONE);
+        // An opaque background over the whole view paints every pixel of it
+        // first: only what reaches into the letterbox bars needs black.
+        const bool painted = im.commands.size() > 1 && im.commands[1].kind == Impl::Command::Kind::Fill &&
+                             im.commands[1].color.a == 255 && im.commands[1].dst.x == static_cast<float>(viewPx.x) &&
+                             im.commands[1].dst.y == static_cast<float>(viewPx.y) &&
+                             im.commands[1].dst.w == static_cast<float>(viewPx.w) &&
+                             im.commands[1].dst.h == static_cast<float>(viewPx.h);
         for (const SDL_Rect& r : *regions) {
             SDL_RenderSetClipRect(im.sdl, &r);
-            SDL_RenderFillRect(im.sdl, &r);  // letterbox black under whatever is drawn there
+            SDL_Rect inside;
+            const bool covered = painted && SDL_IntersectRect(&r, &viewPx, &inside) && SDL_RectEquals(&inside, &r);
+            if (!covered) SDL_RenderFillRect(im.sdl, &r);  // letterbox black under whatever is drawn there
             im.Play(&r);
         }
     } else if (im.software) {
