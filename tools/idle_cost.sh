@@ -57,16 +57,24 @@ measure() {
         'BEGIN {printf "%.2f %s\n", (b - a) / hz / (w1 - w0) * 100, rss}'
 }
 
-# Starts the game on a fresh store; sets game_pid and win (its window).
+# Starts the game on a fresh store; sets game_pid.
 launch() {
     rm -rf "$work/store"
     mkdir -p "$work/store"
     "$game" --seed 7 --no-ads --size 540x960 --store "$work/store/prefs.db" "$@" \
         >"$work/game.log" 2>&1 &
     game_pid=$!
+}
+
+# The game's window, once it has settled (a window made and dropped at
+# start-up, while the renderer is chosen, does not count).
+find_window() {
     win=
     for _ in $(seq 100); do
-        win=$(xdotool search --pid "$game_pid" --onlyvisible 2>/dev/null | head -1) && [[ -n $win ]] && break
+        for id in $(xdotool search --pid "$game_pid" 2>/dev/null); do
+            xdotool getwindowgeometry "$id" >/dev/null 2>&1 && win=$id && break
+        done
+        [[ -n $win ]] && break
         sleep 0.1
     done
     [[ -n $win ]] || { echo "idle_cost: the game opened no window" >&2; cat "$work/game.log" >&2; exit 1; }
@@ -91,6 +99,7 @@ declare -A cpu rss
 for run in $(seq "$runs"); do
     launch
     sleep 9  # the splash loads and hands over to the menu, on the shop tab
+    find_window
     read -r c r < <(measure shop); cpu[shop]+="$c "; rss[shop]+="$r "
     tap "$win" 540 1814  # the home tab
     sleep 3  # its art is rasterised as it is first drawn; then nobody touches it
@@ -108,6 +117,7 @@ for run in $(seq "$runs"); do
 
     launch --horde 500
     sleep 9
+    find_window
     tap "$win" 540 1814
     sleep 1
     tap "$win" 540 1525
