@@ -33,7 +33,8 @@ protected:
     test::GameRun RunWindowed(const std::string& args) {
         return test::RunGame(args + " --size 540x960 --no-ads --seed 3 --log-level debug --store " +
                                  (dir_ / "store" / "prefs.db").string(),
-                             "xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp'");
+                             "LSAN_OPTIONS=suppressions=" + std::string(HF_SOURCE_DIR) +
+                                 "/tests/support/lsan_window.supp xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp'");
     }
     std::filesystem::path dir_;
 };
