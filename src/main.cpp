@@ -367,6 +367,7 @@ int main(int argc, char** argv) {
             if (options.screenshot && frames && *frames > 0)
                 presentation->GetRenderer().ScreenshotAtFrame(*frames, *options.screenshot);
             runner.beforeFrame = [&ui] { return !ui->GetInput().QuitRequested(); };
+            presentation->Pace(runner);
 #ifdef __EMSCRIPTEN__
             // The browser drives the frames; after a frame whose commit wrote
             // rows, the save folder is copied to the browser's storage.

@@ -468,6 +468,41 @@ TEST_F(Render, PartialRedrawsMatchFullRedraws) {
     scene.RemoveSystem(*whole);
 }
 
+TEST_F(Render, CoveredAndScrollingDrawsMatchFullDraws) {
+    // A pattern scrolling by fractions of a pixel, and a bar that fills behind
+    // an opaque panel until the panel goes: redrawn in parts (or not at all),
+    // the picture is still the one drawn in full, frame by frame.
+    auto whole = Renderer::Headless(*assets, 108, 192);
+    scene.AddSystem(*whole);
+    renderer->SetPartialRedraw(true);
+    const Texture& pattern = *assets->GetTexture("halves");
+    const Sprite& bar = *assets->GetSprite("green");
+    const Sprite& panel = *assets->GetSprite("blue");
+    int frame = 0;
+    float scroll = 0.0f;
+    const auto draw = [&](Painter& p) {
+        p.DrawTexture(pattern, {0, 0, 1080, 1920}, {scroll, scroll * 0.6f, 3.3f, 5.1f});
+        p.DrawSprite(bar, {300, 700, 20.0f + 20.0f * static_cast<float>(frame), 40});
+        if (frame < 14) p.DrawSprite(panel, {100, 400, 800, 800});
+    };
+    const int a = renderer->AddOverlay(draw), b = whole->AddOverlay(draw);
+    for (frame = 0; frame < 26; ++frame) {
+        if (frame < 6 || frame >= 18) scroll += frame < 6 ? 0.004f : 0.05f;
+        scene.RunFrame(0.02);
+        if (frame >= 7 && frame < 14) {
+            // Only the covered bar changes: nothing to draw.
+            EXPECT_TRUE(renderer->LastFrameStats().skipped) << "frame " << frame;
+        }
+        const PixelImage mine = renderer->ReadPixels(), full = whole->ReadPixels();
+        int differing = 0;
+        for (size_t i = 0; i < mine.pixels.size(); ++i) differing += !(mine.pixels[i] == full.pixels[i]);
+        ASSERT_EQ(differing, 0) << "frame " << frame;
+    }
+    renderer->RemoveOverlay(a);
+    whole->RemoveOverlay(b);
+    scene.RemoveSystem(*whole);
+}
+
 // ---------------------------------------------------------------- painter
 
 namespace {

@@ -1,6 +1,7 @@
 // Timed routines: when they run, when they resume, when they stop.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/scene.h"
@@ -189,3 +190,15 @@ TEST_F(Routines, AFaultInARoutineReachesTheFrameLoop) {
 }
 
 }  // namespace
+
+TEST_F(Routines, NextWakeIsTheEarliestLiveWaitForSeconds) {
+    EXPECT_TRUE(std::isinf(scene.Routines().NextWake()));  // nothing waits: a still loop may sleep its longest
+    Probe& p = MakeProbe();
+    const double now = scene.Time().time;
+    p.StartRoutine("Late", Steps(p, 2.0f));
+    const engine::RoutineId soon = p.StartRoutine("Soon", Steps(p, 0.5f));
+    p.StartRoutine("Frame", [](Probe&) -> Routine { co_await WaitEndOfFrame(); }(p));  // not a timer
+    EXPECT_NEAR(scene.Routines().NextWake(), now + 0.5, 1e-6);
+    scene.Routines().Stop(soon);  // a stopped wait no longer counts
+    EXPECT_NEAR(scene.Routines().NextWake(), now + 2.0, 1e-6);
+}

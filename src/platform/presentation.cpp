@@ -1,8 +1,15 @@
 #include "platform/presentation.h"
 
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+
 #include "platform/animator.h"
 #include "platform/camera.h"
+#include "platform/gl_probe.h"
 #include "platform/log.h"
+#include "platform/runner.h"
 #include "platform/scene_file.h"
 #include "platform/sprite.h"
 
@@ -18,6 +25,16 @@ void RegisterPresentationComponents() {
 std::unique_ptr<Presentation> Presentation::Start(const Options& o) {
     RegisterPresentationComponents();
     auto p = std::unique_ptr<Presentation>(new Presentation());
+    bool softwareGl = false;
+    if (!o.headless && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        // Asked before this process touches the display: the child gets a
+        // connection of its own, and a CPU-bound GL never loads here.
+        if (const std::optional<std::string> gl = ProbeGlRendererApart()) {
+            Log::Debug("GL renderer: " + *gl);
+            softwareGl = IsSoftwareGl(*gl);
+            if (softwareGl) Log::Info("The GL renders on the CPU; SDL's software renderer is cheaper");
+        }
+    }
     if (!o.headless) {
         Window::Options w;
         if (o.width > 0 && o.height > 0) w.width = o.width, w.height = o.height;
@@ -31,13 +48,27 @@ std::unique_ptr<Presentation> Presentation::Start(const Options& o) {
         p->renderer_ = o.width > 0 && o.height > 0 ? Renderer::Headless(*p->assets_, o.width, o.height)
                                                    : Renderer::Headless(*p->assets_);
     else
-        p->renderer_ = Renderer::ForWindow(*p->window_, *p->assets_);
+        p->renderer_ = Renderer::ForWindow(*p->window_, *p->assets_, softwareGl);
     if (!p->renderer_) return nullptr;
     Log::Info("Content from " + p->assets_->ContentDir().string());
     return p;
 }
 
 Presentation::~Presentation() { Detach(); }
+
+void Presentation::Pace(Runner& runner) const {
+    Window* window = window_.get();
+    if (!window) return;
+    Renderer* renderer = renderer_.get();
+    runner.frameReport = [window, renderer] {
+        FramePacer::Frame f;
+        f.drawn = !renderer->LastFrameStats().skipped;
+        f.input = window->EventsPumped() > 0;
+        f.hidden = window->IsMinimized();
+        return f;
+    };
+    runner.waitForInput = [window](double seconds) { window->WaitForEvent(seconds); };
+}
 
 void Presentation::Attach(Scene& scene) {
     Detach();

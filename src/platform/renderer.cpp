@@ -27,6 +27,7 @@
 #include <unordered_map>
 
 #include "platform/camera.h"
+#include "platform/gl_probe.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
 #include "platform/sprite.h"
@@ -157,6 +158,7 @@ struct Renderer::Impl {
     struct Scaled {
         SDL_Texture* texture = nullptr;  // null: fully transparent
         SDL_Rect part{};                 // where the copy's pixels sit in the w x h box
+        bool opaque = false;             // every pixel of the part at full alpha
         uint64_t lastUsed = 0;
         size_t bytes = 0;
     };
@@ -198,6 +200,9 @@ struct Renderer::Impl {
     int lastWidth = 0, lastHeight = 0;
     std::vector<SDL_Rect> bounds, lastBounds;
     std::vector<uint64_t> keys, lastKeys;
+    std::vector<uint8_t> hidden;  // software: commands wholly under a later opaque one
+    std::vector<std::pair<uint64_t, uint32_t>> sortedNow, sortedBefore;  // Changes' scratch: keys with their index
+    std::vector<uint32_t> newIndices, goneIndices;
 
     std::vector<const SpriteRenderer*> sprites;
     std::unordered_map<const Texture*, float> wanted;  // SVGs drawn this frame: output pixels per art pixel
@@ -346,6 +351,7 @@ struct Renderer::Impl {
                 SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
                 SDL_BlitSurface(out, &made.part, part, nullptr);
                 made.texture = SDL_CreateTextureFromSurface(sdl, part);
+                made.opaque = IsOpaque(part);
                 made.bytes = static_cast<size_t>(made.part.w) * static_cast<size_t>(made.part.h) * 4;
                 if (made.texture && software) {
                     made.bytes *= 2;  // and the RLE twin
@@ -534,6 +540,7 @@ struct Renderer::Impl {
             if (w != s.w || h != s.h) {
                 if (const Scaled* pre = PreScaled(c->texture, s, w, h)) {
                     if (!pre->texture) return;  // nothing to see
+                    cmd.blend = !pre->opaque || cmd.color.a != 255;
                     cmd.texture = pre->texture;
                     cmd.src = {0, 0, pre->part.w, pre->part.h};
                     cmd.dst = {x0 + static_cast<float>(pre->part.x), y0 + static_cast<float>(pre->part.y),
@@ -603,6 +610,7 @@ struct Renderer::Impl {
                 }
                 continue;
             }
+            if (i < hidden.size() && hidden[i]) continue;
             if (region && i < bounds.size() && !SDL_HasIntersection(&bounds[i], region)) continue;
             if (c.kind == Command::Kind::Copy && direct && c.color.r == 255 && c.color.g == 255 && c.color.b == 255 &&
                 c.color.a == 255) {
@@ -647,6 +655,7 @@ struct Renderer::Impl {
     void Describe() {
         bounds.clear();
         keys.clear();
+        hidden.clear();
         SDL_Rect clip{0, 0, 1 << 20, 1 << 20};
         uint64_t previous = 0;
         for (const Command& c : commands) {
@@ -690,12 +699,63 @@ struct Renderer::Impl {
                 h.Add(vertices[v].tex_coord.x), h.Add(vertices[v].tex_coord.y);
                 h.Add(vertices[v].color.r), h.Add(vertices[v].color.g), h.Add(vertices[v].color.b), h.Add(vertices[v].color.a);
             }
-            Hasher chained;  // with the command before it, not the whole chain before that
-            chained.Add(previous);
-            chained.Add(h.h);
-            previous = h.h;
             bounds.push_back(b);
-            keys.push_back(chained.h);
+            keys.push_back(h.h);
+        }
+        HideCovered();
+        // Each key with the visible command before it (not the whole chain
+        // before that), so a change of order shows too; hidden ones key 0.
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (hidden[i]) {
+                keys[i] = 0;
+                continue;
+            }
+            Hasher chained;
+            chained.Add(previous);
+            chained.Add(keys[i]);
+            previous = keys[i];
+            keys[i] = chained.h;
+        }
+    }
+
+    // What lies wholly under a later opaque copy or fill is neither drawn nor
+    // counted as a change (a bar filling behind a dialog's panel). Only the
+    // largest opaque rectangles are looked at: a few cover what matters.
+    void HideCovered() {
+        constexpr size_t kCovers = 8;
+        hidden.assign(commands.size(), 0);
+        std::vector<std::pair<SDL_Rect, size_t>> covers;  // rectangle, command index
+        SDL_Rect clip{0, 0, 1 << 20, 1 << 20};
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const Command& c = commands[i];
+            if (c.kind == Command::Kind::Clip) clip = c.clip;
+            const bool opaque = (c.kind == Command::Kind::Copy && !c.blend) ||
+                                (c.kind == Command::Kind::Fill && c.color.a == 255);
+            if (!opaque) continue;
+            // Whole output pixels, as the software renderer fills them.
+            SDL_Rect r{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                       static_cast<int>(c.dst.h)};
+            if (c.dst.x != static_cast<float>(r.x) || c.dst.y != static_cast<float>(r.y) ||
+                c.dst.w != static_cast<float>(r.w) || c.dst.h != static_cast<float>(r.h))
+                continue;  // not on whole pixels: its edges are not sure
+            if (!SDL_IntersectRect(&r, &clip, &r)) continue;
+            covers.emplace_back(r, i);
+        }
+        if (covers.empty()) return;
+        std::sort(covers.begin(), covers.end(), [](const auto& a, const auto& b) {
+            return 1LL * a.first.w * a.first.h > 1LL * b.first.w * b.first.h;
+        });
+        if (covers.size() > kCovers) covers.resize(kCovers);
+        for (size_t i = 0; i < commands.size(); ++i) {
+            if (commands[i].kind == Command::Kind::Clip || bounds[i].w <= 0 || bounds[i].h <= 0) continue;
+            for (const auto& [r, by] : covers) {
+                const SDL_Rect& b = bounds[i];
+                if (by > i && b.x >= r.x && b.y >= r.y && b.x + b.w <= r.x + r.w && b.y + b.h <= r.y + r.h) {
+                    hidden[i] = 1;
+                    bounds[i] = {0, 0, 0, 0};
+                    break;
+                }
+            }
         }
     }
 
@@ -703,14 +763,43 @@ struct Renderer::Impl {
     // command that is new, and of every command that is gone. Merged into a
     // few rectangles; nullopt when redrawing everything is simpler.
     std::optional<std::vector<SDL_Rect>> Changes(int width, int height) {
-        std::unordered_map<uint64_t, int> now, before;
-        for (uint64_t k : keys) ++now[k];
-        for (uint64_t k : lastKeys) ++before[k];
+        // A key that is here n times and was there m times: past the first m
+        // of this frame (in drawing order) they are new, past the first n of
+        // the last frame they are gone. Commands that touch nothing take no part.
+        const auto sortedKeys = [](const std::vector<uint64_t>& from, std::vector<std::pair<uint64_t, uint32_t>>& out) {
+            out.clear();
+            for (size_t i = 0; i < from.size(); ++i) out.emplace_back(from[i], static_cast<uint32_t>(i));
+            std::sort(out.begin(), out.end());
+        };
+        sortedKeys(keys, sortedNow);
+        sortedKeys(lastKeys, sortedBefore);
+        newIndices.clear();
+        goneIndices.clear();
+        const auto unmatched = [](const auto& group, size_t from, size_t to, size_t matches,
+                                  const std::vector<SDL_Rect>& rects, std::vector<uint32_t>& out) {
+            for (size_t i = from; i < to; ++i) {
+                const SDL_Rect& r = rects[group[i].second];
+                if (r.w <= 0 || r.h <= 0) continue;
+                if (matches > 0) --matches;
+                else out.push_back(group[i].second);
+            }
+        };
+        for (size_t a = 0, b = 0; a < sortedNow.size() || b < sortedBefore.size();) {
+            const uint64_t key = b == sortedBefore.size() || (a < sortedNow.size() && sortedNow[a].first < sortedBefore[b].first)
+                                     ? sortedNow[a].first
+                                     : sortedBefore[b].first;
+            size_t aEnd = a, bEnd = b;
+            while (aEnd < sortedNow.size() && sortedNow[aEnd].first == key) ++aEnd;
+            while (bEnd < sortedBefore.size() && sortedBefore[bEnd].first == key) ++bEnd;
+            unmatched(sortedNow, a, aEnd, bEnd - b, bounds, newIndices);
+            unmatched(sortedBefore, b, bEnd, aEnd - a, lastBounds, goneIndices);
+            a = aEnd, b = bEnd;
+        }
+        std::sort(newIndices.begin(), newIndices.end());
+        std::sort(goneIndices.begin(), goneIndices.end());
         std::vector<SDL_Rect> dirty;
-        for (size_t i = 0; i < keys.size(); ++i)
-            if (bounds[i].w > 0 && bounds[i].h > 0 && --before[keys[i]] < 0) dirty.push_back(bounds[i]);
-        for (size_t i = 0; i < lastKeys.size(); ++i)
-            if (lastBounds[i].w > 0 && lastBounds[i].h > 0 && --now[lastKeys[i]] < 0) dirty.push_back(lastBounds[i]);
+        for (uint32_t i : newIndices) dirty.push_back(bounds[i]);
+        for (uint32_t i : goneIndices) dirty.push_back(lastBounds[i]);
         // Merge overlapping or near rectangles, then fold the list down to a handful.
         constexpr int kNear = 8;
         constexpr size_t kMaxRects = 8;
@@ -828,25 +917,24 @@ bool OnSoftwareGl(SDL_Renderer* sdl) {
     if (!gl) return false;
     const std::string what = reinterpret_cast<const char*>(gl);
     Log::Debug("GL renderer: " + what);
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (what.find(soft) != std::string::npos) return true;
-    return false;
+    return IsSoftwareGl(what);
 }
 }  // namespace
 
-std::unique_ptr<Renderer> Renderer::ForWindow(Window& window, Assets& assets) {
+std::unique_ptr<Renderer> Renderer::ForWindow(Window& window, Assets& assets, bool software) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // A software renderer presents straight to the window (X shared memory),
     // not through a GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Renderer* sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* sdl = software ? nullptr
+                                 : SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (sdl && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && OnSoftwareGl(sdl)) {
         Log::Info("The GL renders on the CPU; SDL's software renderer is cheaper");
         SDL_DestroyRenderer(sdl);
         sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_SOFTWARE);
     }
     if (!sdl) {
-        Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
+        if (!software) Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
         sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_SOFTWARE);
     }
     if (!sdl) {
@@ -903,6 +991,14 @@ void Renderer::Render(Scene& scene) {
     im.frames += sceneFrame > im.lastSceneFrame ? sceneFrame - im.lastSceneFrame : 1;
     im.lastSceneFrame = sceneFrame;
     stats_ = {};
+    bool capture = im.screenshotNext.has_value();
+    for (const auto& [frame, path] : im.screenshotAt) capture |= frame == sceneFrame;
+    if (window_ && window_->IsMinimized() && !capture) {
+        // Nobody can see it: nothing is recorded or drawn (the window is
+        // redrawn whole when it shows again).
+        stats_.skipped = true;
+        return;
+    }
 
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(im.sdl, &w, &h);
@@ -914,6 +1010,7 @@ void Renderer::Render(Scene& scene) {
     SetCanvasSize(mapping_.canvas);
 
     im.commands.clear();
+    im.hidden.clear();
     im.vertices.clear();
     im.clips.clear();
 
@@ -927,9 +1024,11 @@ void Renderer::Render(Scene& scene) {
     im.Fill({view.x, view.y, view.width, view.height}, camera ? camera->background : Color::Black());
     if (camera) {
         im.sprites.clear();
+        // By type name, not a cast per component: a whole game's components are looked at every frame.
         for (const Component* c : scene.Components())
-            if (auto* sr = dynamic_cast<const SpriteRenderer*>(c); sr && sr->sprite && sr->IsActiveAndEnabled())
-                im.sprites.push_back(sr);
+            if (c->TypeName() == SpriteRenderer::kTypeName)
+                if (auto* sr = static_cast<const SpriteRenderer*>(c); sr->sprite && sr->IsActiveAndEnabled())
+                    im.sprites.push_back(sr);
         SortForDrawing(im.sprites);
 
         const float unit = camera->PixelsPerUnit() * mapping_.scale;  // output pixels per world unit
@@ -992,8 +1091,6 @@ void Renderer::Render(Scene& scene) {
     }
 
     // ---- output
-    bool capture = im.screenshotNext.has_value();
-    for (const auto& [frame, path] : im.screenshotAt) capture |= frame == scene.Time().frame;
     const bool forced = (window_ && window_->TakeDirty()) || w != im.lastWidth || h != im.lastHeight;
     im.lastWidth = w;
     im.lastHeight = h;
@@ -1025,9 +1122,18 @@ void Renderer::Render(Scene& scene) {
     if (regions) {
         stats_.regions = static_cast<int>(regions->size());
         SDL_SetRenderDrawBlendMode(im.sdl, SDL_BLENDMODE_NONE);
+        // An opaque background over the whole view paints every pixel of it
+        // first: only what reaches into the letterbox bars needs black.
+        const bool painted = im.commands.size() > 1 && im.commands[1].kind == Impl::Command::Kind::Fill &&
+                             im.commands[1].color.a == 255 && im.commands[1].dst.x == static_cast<float>(viewPx.x) &&
+                             im.commands[1].dst.y == static_cast<float>(viewPx.y) &&
+                             im.commands[1].dst.w == static_cast<float>(viewPx.w) &&
+                             im.commands[1].dst.h == static_cast<float>(viewPx.h);
         for (const SDL_Rect& r : *regions) {
             SDL_RenderSetClipRect(im.sdl, &r);
-            SDL_RenderFillRect(im.sdl, &r);  // letterbox black under whatever is drawn there
+            SDL_Rect inside;
+            const bool covered = painted && SDL_IntersectRect(&r, &viewPx, &inside) && SDL_RectEquals(&inside, &r);
+            if (!covered) SDL_RenderFillRect(im.sdl, &r);  // letterbox black under whatever is drawn there
             im.Play(&r);
         }
     } else if (im.software) {
@@ -1206,30 +1312,42 @@ void Painter::DrawSliced(const Sprite& sprite, const Rect& dst, Color tint, floa
 
 namespace {
 // Draws `area` (art pixels of the texture) over `dst`, with uv repeating.
+// The tiles sit on a grid snapped to output pixels as one piece: a scrolling
+// pattern moves all at once, a whole pixel at a time, so its picture (and
+// the redraw it costs) changes only when a pixel does.
 template <class Im>  // Renderer::Impl, which only the painter may name
-void TiledCopy(Im& im, const CanvasMapping& m, const Texture& tex, const Rect& area, const Rect& dst,
-               const Rect& uv, Color tint) {
+void TiledCopy(Im& im, const CanvasMapping& m, const Texture& tex, const Rect& area, const Rect& dst, const Rect& uv,
+               Color tint) {
     if (uv.width == 0.0f || uv.height == 0.0f || dst.Empty()) return;
     const float u0 = std::min(uv.x, uv.x + uv.width), u1 = std::max(uv.x, uv.x + uv.width);
     const float v0 = std::min(uv.y, uv.y + uv.height), v1 = std::max(uv.y, uv.y + uv.height);
     const int i0 = static_cast<int>(std::floor(u0)), i1 = static_cast<int>(std::ceil(u1));
     const int j0 = static_cast<int>(std::floor(v0)), j1 = static_cast<int>(std::ceil(v1));
     if (static_cast<long long>(i1 - i0) * (j1 - j0) > kMaxTiles) return;
-    for (int j = j0; j < j1; ++j)
-        for (int i = i0; i < i1; ++i) {
-            const float a = std::max(u0, static_cast<float>(i)), b = std::min(u1, static_cast<float>(i + 1));
-            const float c = std::max(v0, static_cast<float>(j)), d = std::min(v1, static_cast<float>(j + 1));
-            if (b <= a || d <= c) continue;
-            // uv has y up; texture rows go down.
-            const Rect s = Rect::FromEdges(area.x + (a - static_cast<float>(i)) * area.width,
-                                           area.y + (1.0f - (d - static_cast<float>(j))) * area.height,
-                                           area.x + (b - static_cast<float>(i)) * area.width,
-                                           area.y + (1.0f - (c - static_cast<float>(j))) * area.height);
-            const Rect o = Rect::FromEdges(dst.x + (a - u0) / (u1 - u0) * dst.width,
-                                           dst.y + (v1 - d) / (v1 - v0) * dst.height,
-                                           dst.x + (b - u0) / (u1 - u0) * dst.width,
-                                           dst.y + (v1 - c) / (v1 - v0) * dst.height);
-            im.Copy(tex, s, ToOut(m, o), tint, false, false, 0.0f, {});
+    const SDL_FRect out = ToOut(m, dst);
+    // A tile in output pixels, and the snapped corner of the top-left one (uv has y up).
+    const double tw = out.w / (static_cast<double>(u1) - u0), th = out.h / (static_cast<double>(v1) - v0);
+    const double left = std::round(out.x - (u0 - i0) * tw), top = std::round(out.y - (j1 - v1) * th);
+    const double x0 = std::round(out.x), y0 = std::round(out.y);
+    const double x1 = std::round(out.x + out.w), y1 = std::round(out.y + out.h);
+    for (int row = 0; row < j1 - j0; ++row)
+        for (int column = 0; column < i1 - i0; ++column) {
+            // The whole tile on the grid, cut to the drawing; the cut's share
+            // of the tile picks its part of `area` (rows of art go down).
+            const double tx0 = left + std::round(column * tw), tx1 = left + std::round((column + 1) * tw);
+            const double ty0 = top + std::round(row * th), ty1 = top + std::round((row + 1) * th);
+            const double cx0 = std::max(tx0, x0), cx1 = std::min(tx1, x1);
+            const double cy0 = std::max(ty0, y0), cy1 = std::min(ty1, y1);
+            if (cx1 <= cx0 || cy1 <= cy0) continue;
+            const auto share = [](double from, double to, double t0, double t1) {
+                return std::pair{static_cast<float>((from - t0) / (t1 - t0)), static_cast<float>((to - t0) / (t1 - t0))};
+            };
+            const auto [sx0, sx1] = share(cx0, cx1, tx0, tx1);
+            const auto [sy0, sy1] = share(cy0, cy1, ty0, ty1);
+            const Rect s = Rect::FromEdges(area.x + sx0 * area.width, area.y + sy0 * area.height,
+                                           area.x + sx1 * area.width, area.y + sy1 * area.height);
+            im.Copy(tex, s, {static_cast<float>(cx0), static_cast<float>(cy0), static_cast<float>(cx1 - cx0),
+                             static_cast<float>(cy1 - cy0)}, tint, false, false, 0.0f, {});
         }
 }
 }  // namespace

@@ -148,7 +148,9 @@ public:
     static constexpr size_t kCopyBudgetBytes = size_t{128} << 20;
 
     // Null (with an error logged) when the window has no usable renderer.
-    static std::unique_ptr<Renderer> ForWindow(Window& window, Assets& assets);
+    // `software`: SDL's software renderer straight away (the GL is known to
+    // draw on the CPU); otherwise an accelerated one when there is a real GPU.
+    static std::unique_ptr<Renderer> ForWindow(Window& window, Assets& assets, bool software = false);
     // Software rendering into memory at `width` x `height` output pixels.
     static std::unique_ptr<Renderer> Headless(Assets& assets, int width = static_cast<int>(kCanvasSize.x),
                                               int height = static_cast<int>(kCanvasSize.y));

@@ -1,5 +1,8 @@
 #include "platform/routine.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/component.h"
 
 namespace engine {
@@ -101,6 +104,13 @@ void Scheduler::ResumeDueSeconds() {
             seconds_.push_back(w);
         }
     }
+}
+
+double Scheduler::NextWake() const {
+    double first = std::numeric_limits<double>::infinity();
+    for (const Waiting& w : seconds_)
+        if (Current(w)) first = std::min(first, slots_[w.slot].wakeTime);
+    return first;
 }
 
 void Scheduler::ResumeEndOfFrame() {

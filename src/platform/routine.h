@@ -113,6 +113,9 @@ public:
     }
     void ResumeDueSeconds();
     void ResumeEndOfFrame();
+    // The game time at which the first wait for seconds ends (infinity: none
+    // waits); a loop with nothing to draw may sleep until then.
+    double NextWake() const;
 
     // Used by the awaiters.
     void WaitFor(uint32_t slot, float seconds);

@@ -1,6 +1,9 @@
 #include "platform/runner.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <csignal>
 #include <thread>
 
@@ -23,6 +26,14 @@ double RealClock::Tick() {
     return seconds;
 }
 
+double Runner::SecondsToNextTimer() const {
+    const FrameTime& t = scene_.Time();
+    const double wake = scene_.Routines().NextWake();
+    if (!std::isfinite(wake) || t.timeScale <= 0.0f) return std::numeric_limits<double>::infinity();
+    // A little past it, so the frame's game time has surely reached the wait's end.
+    return (wake - t.time) / t.timeScale + 0.001;
+}
+
 uint64_t Runner::RunFixed(std::optional<uint64_t> frames, double dt) {
     uint64_t done = 0;
     while ((!frames || done < *frames) && !QuitRequested()) {
@@ -39,14 +50,27 @@ uint64_t Runner::RunRealTime(std::optional<uint64_t> frames, double maxFps) {
     RealClock clock;
     auto next = steady_clock::now();
     uint64_t done = 0;
+    FramePacer pacer;
     while ((!frames || done < *frames) && !QuitRequested()) {
         if (beforeFrame && !beforeFrame()) break;
-        scene_.RunFrame(clock.Tick());
+        const double dt = clock.Tick();
+        scene_.RunFrame(dt);
         ++done;
-        next += period;
+        auto wait = period;
+        if (frameReport && waitForInput) {
+            FramePacer::Frame frame = frameReport();
+            frame.seconds = dt;
+            const double seconds = pacer.After(frame, SecondsToNextTimer());
+            wait = std::max(period, duration_cast<steady_clock::duration>(duration<double>(seconds)));
+        }
+        next += wait;
         const auto now = steady_clock::now();
         if (next < now) next = now;  // behind: do not try to catch up
-        std::this_thread::sleep_until(next);
+        if (wait > period)
+            waitForInput(duration<double>(next - now).count());  // input ends the wait early
+        else
+            std::this_thread::sleep_until(next);
+        if (steady_clock::now() < next) next = steady_clock::now();  // woken early: the next frame counts from now
     }
     return done;
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/frame_pacer.h"
+
 namespace engine {
 
 class Scene;
@@ -31,10 +33,18 @@ public:
     // Called before every frame; returning false ends the run.
     std::function<bool()> beforeFrame;
 
+    // Real-time runs with a window: what the frame just run did (drawn,
+    // input, hidden), and a wait for input of at most the given seconds.
+    // With both set the loop sleeps while there is nothing to draw
+    // (FramePacer); without, it runs at its maximum rate.
+    std::function<FramePacer::Frame()> frameReport;
+    std::function<void(double)> waitForInput;
+
     // Runs `frames` frames (or until quit) of `dt` seconds each. Returns the frames run.
     uint64_t RunFixed(std::optional<uint64_t> frames, double dt);
     // Runs with real frame durations until quit, or `frames` frames, at most
-    // `maxFps` frames a second (sleeping in between, never spinning).
+    // `maxFps` frames a second (sleeping in between, never spinning), fewer
+    // while nothing changes on screen (see frameReport).
     uint64_t RunRealTime(std::optional<uint64_t> frames, double maxFps = 60.0);
 #ifdef __EMSCRIPTEN__
     // In a page the browser drives the frames (one per display refresh), so
@@ -52,6 +62,8 @@ public:
     static int StopSignal();
 
 private:
+    double SecondsToNextTimer() const;
+
     Scene& scene_;
 };
 

@@ -110,10 +110,17 @@ void Window::Handle(const SDL_Event& e) {
 
 bool Window::PumpEvents() {
     SDL_Event e;
-    // Minimised, nothing is drawn: wait for events instead of spinning frames.
-    if (minimized_ && !closed_ && SDL_WaitEventTimeout(&e, 100)) Handle(e);
-    while (SDL_PollEvent(&e)) Handle(e);
+    pumped_ = 0;
+    while (SDL_PollEvent(&e)) {
+        Handle(e);
+        ++pumped_;
+    }
     return !closed_;
+}
+
+void Window::WaitForEvent(double seconds) const {
+    const int ms = static_cast<int>(seconds * 1000.0);
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);  // left in the queue for the next pump
 }
 
 void Window::BeginFrame(Scene&) { PumpEvents(); }

@@ -37,6 +37,10 @@ public:
     void BeginFrame(Scene& scene) override;
     // Handles the events waiting now; returns false once the window was closed.
     bool PumpEvents();
+    // Events handled by the last PumpEvents (input, window changes).
+    int EventsPumped() const { return pumped_; }
+    // Sleeps until an event waits to be pumped, or `seconds` have passed.
+    void WaitForEvent(double seconds) const;
 
     SDL_Window* Native() const { return window_; }
     // In window coordinates, which is what mouse events use.
@@ -56,6 +60,7 @@ public:
     // system's own flag can lag behind it or, without a window manager, never follow.
     bool WantsFullscreen() const { return wantsFullscreen_; }
     bool CloseRequested() const { return closed_; }
+    // Minimised or hidden: nothing of it can be seen, so nothing is drawn.
     bool IsMinimized() const { return minimized_; }
     // Something outside the game changed the picture (expose, resize): the
     // next frame must be drawn even when the scene looks the same.
@@ -73,6 +78,7 @@ private:
     bool closed_ = false;
     bool minimized_ = false;
     bool dirty_ = true;
+    int pumped_ = 0;
     bool gamepads_ = false;
     Vec2 windowedSize_;
     bool wantsFullscreen_ = false;  // the game controller subsystem is up

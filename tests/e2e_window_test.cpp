@@ -1,0 +1,66 @@
+// End to end in a real window (under a private Xvfb; skipped where there is
+// none): the game starts as a player starts it, paces its frames by the real
+// clock, and the frame it was asked for is the one it wrote. Where the
+// machine's GL draws on the CPU, the game says so and draws in software
+// without loading that GL.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/assets.h"
+#include "support/game_process.h"
+
+namespace {
+
+class EndToEndWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+        dir_ = std::filesystem::temp_directory_path() / ("hf_window_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "art");
+    }
+    void TearDown() override {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    // The game in a 540 x 960 window on a display of its own.
+    test::GameRun RunWindowed(const std::string& args) {
+        return test::RunGame(args + " --size 540x960 --no-ads --seed 3 --log-level debug --store " +
+                                 (dir_ / "store" / "prefs.db").string(),
+                             "LSAN_OPTIONS=suppressions=" + std::string(HF_SOURCE_DIR) +
+                                 "/tests/support/lsan_window.supp xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp'");
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(EndToEndWindow, StartsInAWindowAndWritesTheFrameAskedFor) {
+    const auto shot = dir_ / "art" / "splash.png";
+    const test::GameRun run = RunWindowed("--frames 90 --screenshot " + shot.string());
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("Stopped after 90 frames"), std::string::npos) << run.output;
+    // A CPU-bound GL is found out before the window opens, and never used.
+    if (run.output.find("llvmpipe") != std::string::npos) {
+        EXPECT_NE(run.output.find("SDL's software renderer is cheaper"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Renderer: software"), std::string::npos) << run.output;
+    }
+    engine::Assets reader(dir_);
+    const engine::Texture* picture = reader.GetTexture("splash");
+    ASSERT_FALSE(picture->IsPlaceholder()) << run.output;
+    EXPECT_EQ(picture->Size(), (engine::Vec2{540, 960}));
+    // The splash, not a blank or black window: its skull and bar are there.
+    const SDL_Surface* px = picture->Pixels();
+    ASSERT_NE(px, nullptr);
+    const auto at = [px](int x, int y) { return static_cast<const Uint32*>(px->pixels)[y * (px->pitch / 4) + x]; };
+    int differing = 0;
+    for (int y = 0; y < px->h; y += 4)
+        for (int x = 0; x < px->w; x += 4) differing += at(x, y) != at(0, 0);
+    EXPECT_GT(differing, 500);
+}
+
+}  // namespace

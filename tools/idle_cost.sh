@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# What the game costs when nobody plays: runs it windowed under Xvfb
+# (540x960, SDL's software renderer) through the idle states a player leaves
+# it in, and prints the CPU share of one core and the resident memory of each.
+#
+#   tools/idle_cost.sh [GAME] [SECONDS] [RUNS]
+#
+# GAME defaults to build/release/src/hordefall, SECONDS (per state) to 30,
+# RUNS to 3; the table gives the median of the runs. CPU share is the
+# process's own CPU time (all its threads) over the wall time of the state,
+# so other load on the machine matters little. IDLE_DISPLAY picks the X
+# display (default :227); with IDLE_SHOTS=DIR each state's window is also
+# saved there as a PNG, to see that the taps went where they should. Needs
+# Xvfb, xdotool and ImageMagick's import for the pictures.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+game=${1:-$root/build/release/src/hordefall}
+seconds=${2:-30}
+runs=${3:-3}
+display=${IDLE_DISPLAY:-:227}
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "idle_cost: $tool is missing" >&2; exit 2; }
+done
+[[ -x $game ]] || { echo "idle_cost: no game at $game (build it first)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/idle_cost.XXXXXX")
+xvfb_pid=
+game_pid=
+cleanup() {
+    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rss_mib() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+
+# Measures the running game in state $1 for $seconds: "CPU% RSS".
+measure() {
+    local t0 t1 w0 w1
+    [[ -n ${IDLE_SHOTS:-} && $1 != hidden ]] && mkdir -p "$IDLE_SHOTS" && import -window "$win" "$IDLE_SHOTS/$1.png"
+    t0=$(cpu_ticks "$game_pid")
+    w0=$(date +%s.%N)
+    sleep "$seconds"
+    t1=$(cpu_ticks "$game_pid")
+    w1=$(date +%s.%N)
+    awk -v a="$t0" -v b="$t1" -v w0="$w0" -v w1="$w1" -v hz="$ticks" -v rss="$(rss_mib "$game_pid")" \
+        'BEGIN {printf "%.2f %s\n", (b - a) / hz / (w1 - w0) * 100, rss}'
+}
+
+# Starts the game on a fresh store; sets game_pid.
+launch() {
+    rm -rf "$work/store"
+    mkdir -p "$work/store"
+    "$game" --seed 7 --no-ads --size 540x960 --store "$work/store/prefs.db" "$@" \
+        >"$work/game.log" 2>&1 &
+    game_pid=$!
+}
+
+# The game's window, once it has settled (a window made and dropped at
+# start-up, while the renderer is chosen, does not count).
+find_window() {
+    win=
+    for _ in $(seq 100); do
+        for id in $(xdotool search --pid "$game_pid" 2>/dev/null); do
+            xdotool getwindowgeometry "$id" >/dev/null 2>&1 && win=$id && break
+        done
+        [[ -n $win ]] && break
+        sleep 0.1
+    done
+    [[ -n $win ]] || { echo "idle_cost: the game opened no window" >&2; cat "$work/game.log" >&2; exit 1; }
+}
+
+stop() {
+    kill "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+    game_pid=
+}
+
+# A tap at canvas pixels (1080x1920), which the 540x960 window shows at half size.
+tap() {
+    xdotool mousemove --window "$1" $(($2 / 2)) $(($3 / 2)) mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    xdotool mousemove 1200 1000  # off the window: no hover
+}
+
+states=(shop home battle paused hidden horde500)
+declare -A cpu rss
+for run in $(seq "$runs"); do
+    launch
+    sleep 9  # the splash loads and hands over to the menu, on the shop tab
+    find_window
+    read -r c r < <(measure shop); cpu[shop]+="$c "; rss[shop]+="$r "
+    tap "$win" 540 1814  # the home tab
+    sleep 3  # its art is rasterised as it is first drawn; then nobody touches it
+    read -r c r < <(measure home); cpu[home]+="$c "; rss[home]+="$r "
+    tap "$win" 540 1525  # play
+    sleep 3
+    read -r c r < <(measure battle); cpu[battle]+="$c "; rss[battle]+="$r "
+    xdotool key --window "$win" Escape  # pause
+    sleep 3
+    read -r c r < <(measure paused); cpu[paused]+="$c "; rss[paused]+="$r "
+    xdotool windowunmap "$win"
+    sleep 3
+    read -r c r < <(measure hidden); cpu[hidden]+="$c "; rss[hidden]+="$r "
+    stop
+
+    launch --horde 500
+    sleep 9
+    find_window
+    tap "$win" 540 1814
+    sleep 1
+    tap "$win" 540 1525
+    sleep 4  # the drill fills the map
+    read -r c r < <(measure horde500); cpu[horde500]+="$c "; rss[horde500]+="$r "
+    stop
+    echo "run $run of $runs done" >&2
+done
+
+median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+printf '%-10s %10s %12s   %s\n' state "CPU %" "RSS MiB" "(runs: CPU % / RSS MiB)"
+for s in "${states[@]}"; do
+    printf '%-10s %10s %12s   %s/ %s\n' "$s" "$(median <<<"${cpu[$s]}")" "$(median <<<"${rss[$s]}")" "${cpu[$s]}" "${rss[$s]}"
+done
