@@ -204,6 +204,16 @@ TEST_F(Physics, ContactsBetweenACodeMovedColliderAndAnother) {
          {Holder::Kinematic},
          bareTrigger,
          "A.enter:B@21 B.enter:A@21 A.exit:B@41 B.exit:A@41"},
+        // A homing needle (a dynamic body's trigger that code moves) and an
+        // enemy (a kinematic body's trigger): either may be the one at rest.
+        {"code-moved dynamic trigger and kinematic trigger",
+         {Holder::Dynamic},
+         {Holder::Kinematic},
+         "A.enter:B@21 B.enter:A@21 A.exit:B@41 B.exit:A@41"},
+        {"kinematic trigger and resting dynamic trigger",
+         {Holder::Kinematic},
+         {Holder::Dynamic},
+         "A.enter:B@21 B.enter:A@21 A.exit:B@41 B.exit:A@41"},
         {"collider offset",
          {Holder::Bare, true, false, 0.5f},
          {Holder::Dynamic},
