@@ -96,7 +96,11 @@ const std::vector<std::vector<std::string>> kKillers = {
 
 TEST_F(EndToEndWeapons, TakingEveryOfferArmsAllTwelveWeaponsAndEachOneKills) {
     const fs::path dump = dir_ / "all_weapons.json";
-    const test::GameRun run = RunScript("all_weapons.txt", dump);
+    // Whether a weapon gets its chance rests on the seed's timing: the needle
+    // and the spawners both repeat every 11 s, and a needle sent out onto an
+    // empty map is gone at once. This seed leaves every weapon a few kills
+    // (with seed 11 every needle came out just before a burst, onto an empty map).
+    const test::GameRun run = RunScript("all_weapons.txt", dump, "a", "", 8);
     ASSERT_EQ(run.code, 0) << run.output;
 
     const fs::path armed = fs::path(dump.string() + ".armed");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -34,12 +35,12 @@ protected:
     // Runs tests/e2e/<name> with "$DUMP" standing for `dump`; `run` names the
     // store; `extra` goes on the command line (" --size 1080x2340").
     GameRun RunScript(const std::string& name, const std::filesystem::path& dump, const std::string& run = "a",
-                      const std::string& extra = "") {
+                      const std::string& extra = "", uint64_t seed = 11) {
         std::string text = ReadFile(std::filesystem::path(HF_SOURCE_DIR) / "tests" / "e2e" / name);
         for (size_t at; (at = text.find("$DUMP")) != std::string::npos;) text.replace(at, 5, dump.string());
         const std::filesystem::path script = dir_ / (run + "_" + name);
         std::ofstream(script) << text;
-        return RunGame("--headless --seed 11 --dt 0.0166667 --store " + (dir_ / run / "prefs.db").string() +
+        return RunGame("--headless --seed " + std::to_string(seed) + " --dt 0.0166667 --store " + (dir_ / run / "prefs.db").string() +
                        " --script " + script.string() + extra);
     }
 
