@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Reliability in CI: 50 kills of the game while it saves (the kill loop),
-# 5 minutes of game time of the random player in the Release build for the
+# 15 minutes of game time of the random player in the Release build for the
 # memory gate (a leak raises the floor of resident memory after the warm-up;
-# shorter runs are not judged), then 2 minutes of it under AddressSanitizer +
+# runs under 200 s are not judged, and in a 5-minute run the art of maps
+# first visited late still raises the floor), then 2 minutes of it under AddressSanitizer +
 # UndefinedBehaviorSanitizer.
 #
 # Assumes tools/test has built the release and asan presets before it
@@ -16,7 +17,7 @@ tools/deps.sh
 
 kills="${HF_KILLS:-50}"
 soak_seconds="${HF_SOAK_SECONDS:-120}"
-memory_seconds="${HF_MEMORY_SECONDS:-300}"
+memory_seconds="${HF_MEMORY_SECONDS:-900}"
 rss_limit="${HF_SOAK_RSS_LIMIT:-5}"
 jobs="$(nproc)"
 [ "$jobs" -gt 4 ] && jobs=4
