@@ -11,7 +11,7 @@ namespace {
 // are broken at the last blank before this many bytes, or cut where there is none.
 constexpr size_t kLineLength = 72;
 
-std::string Wrapped(const std::string& text) {
+[[maybe_unused]] std::string Wrapped(const std::string& text) {
     std::string out;
     size_t lineStart = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -30,8 +30,15 @@ std::string Wrapped(const std::string& text) {
 }  // namespace
 
 bool TellPlayer(const std::string& title, const std::string& text, const Window* parent) {
+#ifdef __EMSCRIPTEN__
+    // In the browser SDL's dialog is an alert() that stops the page; the page
+    // shows a game that cannot start over its own splash instead.
+    (void)title, (void)text, (void)parent;
+    return false;
+#else
     SDL_Window* owner = parent != nullptr ? parent->Native() : nullptr;
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), Wrapped(text).c_str(), owner) == 0;
+#endif
 }
 
 }  // namespace engine
