@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "platform/log.h"
 
@@ -101,25 +100,36 @@ _Mix_Music* AudioClip::Music() {
 }
 
 double OggVorbisLength(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto u8 = [&](size_t at) { return static_cast<uint8_t>(bytes[at]); };
-    auto le = [&](size_t at, int n) {
+    // Only the first page and the last one matter, and no Ogg page is
+    // longer than 65,307 bytes: the file's head and tail are read, not all of it.
+    constexpr std::streamoff kPage = 65307;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    auto read = [&in](std::streamoff from, std::streamoff count) {
+        std::string part(static_cast<size_t>(std::max<std::streamoff>(0, count)), '\0');
+        in.seekg(from);
+        in.read(part.data(), count);
+        part.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+        return part;
+    };
+    const std::string head = read(0, std::min(size, kPage));
+    const std::streamoff tailAt = std::max<std::streamoff>(0, size - kPage);
+    const std::string tail = read(tailAt, size - tailAt);
+    auto le = [](const std::string& b, size_t at, int n) {
         uint64_t v = 0;
-        for (int i = n - 1; i >= 0; --i) v = (v << 8) | u8(at + static_cast<size_t>(i));
+        for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
         return v;
     };
     // The first page carries the identification header: "\x01vorbis", version, channels, rate.
-    if (bytes.size() < 28 || bytes.compare(0, 4, "OggS") != 0) return -1.0;
-    const size_t segments = u8(26);
-    const size_t packet = 27 + segments;
-    if (bytes.size() < packet + 16 || u8(packet) != 1 || bytes.compare(packet + 1, 6, "vorbis") != 0) return -1.0;
-    const uint64_t rate = le(packet + 12, 4);
+    if (head.size() < 28 || head.compare(0, 4, "OggS") != 0) return -1.0;
+    const size_t packet = 27 + static_cast<uint8_t>(head[26]);
+    if (head.size() < packet + 16 || head[packet] != 1 || head.compare(packet + 1, 6, "vorbis") != 0) return -1.0;
+    const uint64_t rate = le(head, packet + 12, 4);
     if (rate == 0) return -1.0;
     // The last page's granule position is the number of samples per channel.
-    const size_t last = bytes.rfind("OggS");
-    if (last == std::string::npos || last + 14 > bytes.size()) return -1.0;
-    const uint64_t granule = le(last + 6, 8);
+    const size_t last = tail.rfind("OggS");
+    if (last == std::string::npos || last + 14 > tail.size()) return -1.0;
+    const uint64_t granule = le(tail, last + 6, 8);
     if (granule == ~uint64_t{0}) return -1.0;
     return static_cast<double>(granule) / static_cast<double>(rate);
 }
