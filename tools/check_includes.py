@@ -58,8 +58,11 @@ PREFIXES = [
     ("canvas_", "render"),
     ("application", "host"), ("runner_", "host"), ("script_", "host"), ("replay_", "host"),
     ("demo_", "host"), ("adverts_", "host"),
+    ("texture", "render"), ("font", "render"), ("resource", "render"),
     ("scene_", "core"), ("component_", "core"), ("field", "core"), ("routine_", "core"),
-    ("physics_", "physics"), ("input_", "input"), ("audio_", "audio"), ("voice_", "audio"),
+    ("system", "core"), ("handle", "core"),
+    ("physics_", "physics"), ("trigger", "physics"), ("contact", "physics"), ("collision", "physics"),
+    ("input_", "input"), ("audio_", "audio"), ("voice", "audio"), ("mix", "audio"),
     ("store_", "store"), ("prefs_", "store"),
 ]
 

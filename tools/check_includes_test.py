@@ -74,7 +74,8 @@ class IncludeRules(unittest.TestCase):
     def test_new_files_are_placed_by_their_prefix(self):
         for name, module in (("render_cache.h", "render"), ("painter.cpp", "render"),
                              ("partial_redraw.h", "render"), ("application.h", "host"),
-                             ("ui_toast.h", "ui"), ("mystery.h", None)):
+                             ("ui_toast.h", "ui"), ("voice.h", "audio"), ("physics_stats.h", "physics"),
+                             ("scene_systems.cpp", "core"), ("mystery.h", None)):
             with self.subTest(name=name):
                 self.assertEqual(check_includes.module_for_name(name), module)
 
