@@ -1,3 +1,7 @@
+// Module audio (floor 2): the mixer and its buses, sound sources, clips, the
+// voice policy and the limiter. It includes core only.
+// Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
+//
 // Sound through SDL2_mixer, on two buses (sound effects and music) that can
 // be muted separately. Without an audio device (CI, --headless) everything
 // still runs and keeps its state: a source "plays" for its clip's length,

@@ -1,3 +1,7 @@
+// Module input (floor 2): pointers, keys, gamepads, and what kind of device
+// the game runs on. It includes core only.
+// Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
+//
 // The player's input as the game sees it during one frame: the primary
 // pointer (the first finger down, or the left mouse button) in canvas pixels,
 // the taps of a second finger (while the first steers, the other thumb can

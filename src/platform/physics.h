@@ -1,3 +1,7 @@
+// Module physics (floor 2): the physics world, rigid bodies, colliders,
+// collision layers and the triggers' broad phase. It includes core only.
+// Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
+//
 // 2D physics on Box2D: the world (a System stepped by the scene's fixed step),
 // rigid bodies and colliders (components). World units are metres, one unit
 // per metre; angles on the engine side are degrees.

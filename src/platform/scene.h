@@ -1,3 +1,8 @@
+// Module core, the bottom floor: scenes, scene objects, components and
+// their fields, routines, handles, scene files, the seeded random source, the
+// log and the math. It includes no other module.
+// Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
+//
 // The running scene: owns the objects, the stored templates, the lookups, the
 // routine scheduler, and the frame loop that calls the components' hooks.
 // The frame order is documented at the top of scene.cpp.
