@@ -1,6 +1,6 @@
 #include "weapons/manager_weapons.h"
 
-#include "battle/game_manager.h"
+#include "battle/battle_hub.h"
 #include "platform/scene.h"
 #include "platform/ui_button.h"
 #include "shared/draws.h"
@@ -33,7 +33,7 @@ void ManagerWeapons::Fields(engine::FieldVisitor& f) {
 void ManagerWeapons::OnFrame() {
     if (!ActivateWeapon) return;
     // A scene (or rig) whose offer watches no level bar never sees it full.
-    GameManager* hub = FillingScore.Get();
+    BattleHub* hub = FillingScore.Get();
     if (!hub || !hub->ScoringLevel || hub->ScoringLevel->FillAmount() != 1.0f) return;
     engine::Random& random = GetScene().Rng();
     PauseFirst = DrawInclusive(random, SpriteWeapons::kFirstWeapon, SpriteWeapons::kLastWeapon);

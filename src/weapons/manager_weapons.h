@@ -13,7 +13,7 @@
 
 namespace game {
 
-class GameManager;
+class BattleHub;
 class SpriteWeapons;
 
 class ManagerWeapons : public engine::Component {
@@ -22,7 +22,7 @@ public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
     engine::Ref<SpriteWeapons> WeaponsManager;  // names, descriptions, icons, activations
-    engine::Ref<GameManager> FillingScore;      // its ScoringLevel is the watched level bar
+    engine::Ref<BattleHub> FillingScore;      // its ScoringLevel is the watched level bar
     ObjectRef FirstBtn, SecondBtn, ThirdBtn;    // the card objects, each with a button
     engine::Ref<engine::Text> NameOne, NameTwo, NameThree;
     engine::Ref<engine::Image> IconOne, IconTwo, IconThree;
