@@ -11,13 +11,19 @@ endforeach()
 
 string(REPLACE "," ";" HIGHER "${HIGHER}")
 
-# Names of the symbols an archive defines for good (code, data, read-only data).
-function(strong_definitions archive out)
-  execute_process(COMMAND ${NM} --defined-only ${archive} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
+# The lines nm prints for an archive with the given option.
+function(nm_lines option archive out)
+  execute_process(COMMAND ${NM} ${option} ${archive} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "layers_check: ${NM} cannot read ${archive}")
   endif()
   string(REGEX MATCHALL "[^\n]+" lines "${text}")
+  set(${out} ${lines} PARENT_SCOPE)
+endfunction()
+
+# Names of the symbols an archive defines for good (code, data, read-only data).
+function(strong_definitions archive out)
+  nm_lines(--defined-only ${archive} lines)
   set(names)
   foreach(line IN LISTS lines)
     if(line MATCHES "^[0-9a-fA-F]+ [TDBR] (.+)$")
@@ -27,11 +33,7 @@ function(strong_definitions archive out)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
-execute_process(COMMAND ${NM} --undefined-only ${LOWER} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "layers_check: ${NM} cannot read ${LOWER}")
-endif()
-string(REGEX MATCHALL "[^\n]+" lines "${text}")
+nm_lines(--undefined-only ${LOWER} lines)
 set(needed)
 foreach(line IN LISTS lines)
   if(line MATCHES "^ +U (.+)$")
