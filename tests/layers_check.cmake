@@ -11,39 +11,29 @@ endforeach()
 
 string(REPLACE "," ";" HIGHER "${HIGHER}")
 
-# The lines nm prints for an archive with the given option.
-function(nm_lines option archive out)
+# The symbol names nm lists for an archive with `option`, from the lines
+# that match `pattern` (its first group is the name).
+function(nm_names option archive pattern out)
   execute_process(COMMAND ${NM} ${option} ${archive} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "layers_check: ${NM} cannot read ${archive}")
   endif()
   string(REGEX MATCHALL "[^\n]+" lines "${text}")
-  set(${out} ${lines} PARENT_SCOPE)
-endfunction()
-
-# Names of the symbols an archive defines for good (code, data, read-only data).
-function(strong_definitions archive out)
-  nm_lines(--defined-only ${archive} lines)
   set(names)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^[0-9a-fA-F]+ [TDBR] (.+)$")
+    if(line MATCHES "${pattern}")
       list(APPEND names "${CMAKE_MATCH_1}")
     endif()
   endforeach()
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
-nm_lines(--undefined-only ${LOWER} lines)
-set(needed)
-foreach(line IN LISTS lines)
-  if(line MATCHES "^ +U (.+)$")
-    list(APPEND needed "${CMAKE_MATCH_1}")
-  endif()
-endforeach()
+nm_names(--undefined-only ${LOWER} "^ +U (.+)$" needed)
 
 # One variable a name: a lookup, not a search through tens of thousands.
 foreach(archive IN LISTS HIGHER)
-  strong_definitions(${archive} names)
+  # Defined for good: code, data, read-only data.
+  nm_names(--defined-only ${archive} "^[0-9a-fA-F]+ [TDBR] (.+)$" names)
   foreach(name IN LISTS names)
     set("above ${name}" 1)
   endforeach()
