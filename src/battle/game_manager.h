@@ -13,7 +13,6 @@ namespace game {
 
 class BooleanManager;
 class PlayerManager;
-class SpawenManager;
 class TimerManager;
 class ManagerFloatingBtn;
 class ManagerWeapons;
