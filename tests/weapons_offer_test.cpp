@@ -130,6 +130,11 @@ protected:
     }
 
     engine::SceneObject& Object(ObjectField field) { return *(catalogue->*field); }
+    // Runs weapon `number`'s activation, as a pressed card would.
+    void Activate(int number) {
+        SpriteWeapons& weapons = *catalogue;
+        (weapons.*Entry(number).activate)();
+    }
     // The objects of the catalogue that are switched on now.
     std::set<std::string> ActiveObjects() {
         std::set<std::string> on;
@@ -226,10 +231,10 @@ TEST_F(WeaponCatalogue, EachActivationSwitchesOnExactlyItsObjectsAndTwiceIsLikeO
     Frames(1);
     for (const WeaponRow& w : WeaponTable()) {
         catalogue->DesactivateAll();
-        (catalogue->*Entry(w.number).activate)();
+        Activate(w.number);
         EXPECT_EQ(ActiveObjects(), NamesOf(w.switchedOn)) << w.number;
         EXPECT_TRUE(IsOn(w.number)) << w.number;
-        (catalogue->*Entry(w.number).activate)();
+        Activate(w.number);
         EXPECT_EQ(ActiveObjects(), NamesOf(w.switchedOn)) << w.number;
     }
 }
@@ -250,7 +255,7 @@ TEST_F(WeaponCatalogue, WeaponsAddUpOneByOneAndGoOffAllTogether) {
     Frames(1);
     std::set<std::string> expected;
     for (const WeaponRow& w : WeaponTable()) {
-        (catalogue->*Entry(w.number).activate)();
+        Activate(w.number);
         for (const std::string& name : NamesOf(w.switchedOn)) expected.insert(name);
         EXPECT_EQ(ActiveObjects(), expected) << w.number;
     }
