@@ -80,9 +80,6 @@ KNOWN_ARROWS = {
     ("animator.cpp", "ui_image.h"),   # render -> ui: an animator drives UI images too
     ("presentation.cpp", "runner.h"),  # render -> host
     ("window.cpp", "runner.h"),       # render -> host
-    # shared -> the subsystems and the host: registers every component type,
-    # and is moving beside main.cpp, into the executable.
-    ("game_types.cpp", "*"),
 }
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}

@@ -9,7 +9,7 @@
 
 namespace game {
 
-class GameManager;
+class BattleHub;
 
 class aigule : public engine::Component {
     HF_COMPONENT(aigule)
@@ -26,7 +26,7 @@ protected:
     void OnFrame() override;
 
 private:
-    engine::Ref<GameManager> hub_;
+    engine::Ref<BattleHub> hub_;
 };
 
 }  // namespace game

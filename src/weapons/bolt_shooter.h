@@ -12,8 +12,8 @@
 
 namespace game {
 
-class GameManager;
-class UIManager;
+class BattleHub;
+class ScreenFlow;
 
 class BoltSHooter : public engine::Component {
     HF_COMPONENT(BoltSHooter)
@@ -52,8 +52,8 @@ private:
     engine::Routine DiamondsBolt();
     engine::Routine ItemSelfDest();
 
-    engine::Ref<GameManager> hub_;
-    engine::Ref<UIManager> flow_;
+    engine::Ref<BattleHub> hub_;
+    engine::Ref<ScreenFlow> flow_;
     // Each deadline runs from the first moment its condition was seen; a
     // later sighting would only start a routine that ends after it.
     bool enemyDeadlineStarted_ = false;
