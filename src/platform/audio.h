@@ -74,8 +74,6 @@ public:
     float BusVolume(AudioBus bus) const { return busVolume_[Index(bus)]; }
     // Stops every sound: sources report not playing from now on.
     void StopAll();
-    // Bumped by StopAll; sources compare it with the value at their start.
-    uint32_t StopGeneration() const { return stopGeneration_; }
 
     /// A sound with no source (buttons, pickups); an invalid voice when silent.
     VoiceHandle PlayOneShot(AudioClip& clip, float volume = 1.0f, AudioBus bus = AudioBus::Sound);
@@ -97,6 +95,10 @@ public:
     void EndFrame(Scene& scene) override;
 
 private:
+    friend class AudioSource;
+    // Bumped by StopAll; sources compare it with the value at their start.
+    uint32_t StopGeneration() const { return stopGeneration_; }
+
     struct Piece {
         VoiceHandle voice;
         AudioClip* clip = nullptr;

@@ -61,6 +61,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,9 +70,7 @@
 #include "platform/math.h"
 #include "platform/scene.h"
 
-class b2Body;
 class b2Fixture;
-class b2World;
 
 namespace engine {
 
@@ -87,6 +86,16 @@ struct PhysicsStats {
     int contacts = 0;       // candidate pairs: shapes whose boxes overlap and whose layers meet
     int touching = 0;       // of those, the ones really touching
     int gridColliders = 0;  // colliders in the trigger grid rather than in Box2D
+    int proxies = 0;        // shapes in Box2D's broad phase (the grid's colliders are not)
+};
+
+// What the world made of one collider, for tests and debug views.
+struct ColliderPlacement {
+    bool fixture = false;   // a Box2D fixture (false: in the trigger grid, or not in a world)
+    uint32_t body = 0;      // the body it moves with: same number, same body; 0 when not in a world
+    bool sensor = false;    // reports overlaps rather than colliding
+    float radius = 0.0f;    /// world units; circles only
+    float bodyMass = 0.0f;  /// kg, of the whole body it sits on
 };
 
 class PhysicsWorld final : public System {
@@ -119,8 +128,9 @@ public:
 
     // Bodies in the Box2D world, the ones made for bare colliders included.
     int BodyCount() const;
-    // For debug drawing and measurements; do not add or remove bodies through it.
-    b2World& Box2D();
+    // Box2D's candidate pairs as they stand, for measurements: the two
+    // colliders of each pair (null for a shape of no collider's).
+    void ForEachContact(const std::function<void(const Collider*, const Collider*)>& visit) const;
 
 private:
     friend class RigidBody;
@@ -187,7 +197,6 @@ public:
     void AddImpulse(Vec2 impulse);
 
     bool InWorld() const { return anchor_ != nullptr; }
-    b2Body* Body() const;
 
 protected:
     void OnEnable() override;
@@ -249,8 +258,7 @@ public:
     // and a world to be in.
     bool InWorld() const { return fixture_ != nullptr || gridSlot_ >= 0; }
     bool InTriggerGrid() const { return gridSlot_ >= 0; }
-    // Null for a collider in the trigger grid.
-    b2Fixture* Fixture() const { return fixture_; }
+    ColliderPlacement Placement() const;
     // Rebuilds the fixture of a collider in the world from the current fields
     // and transforms; also what makes it join the right body after re-parenting.
     void Refresh();
