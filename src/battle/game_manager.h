@@ -49,7 +49,7 @@ public:
     float SpeedEnemy = 0.0f;
     float Valeur = 0.0f;
     float ValureLevel = 0.0f;
-    float LerpTime = 0.1f;
+    float LerpTime = 0.1f;  ///< per second: the share of the way the bar closes each second
     float t = 0.0f;
     float Health = 0.0f;
     int32_t len = 0;

@@ -35,7 +35,7 @@ public:
 
     static constexpr int32_t kFirstWeapon = 1;
     static constexpr int32_t kLastWeapon = 12;
-    static constexpr float kCleaningDelay = 1.0f;
+    static constexpr float kCleaningDelay = 1.0f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;
 
