@@ -70,8 +70,8 @@ public:
     bool AllMuted() const { return allMuted_; }
     // Whether sounds on `bus` are heard (neither it nor everything is muted).
     bool Audible(AudioBus bus) const { return !allMuted_ && !muted_[Index(bus)]; }
-    void SetBusVolume(AudioBus bus, float volume);
-    float BusVolume(AudioBus bus) const { return busVolume_[Index(bus)]; }
+    void SetBusVolume(AudioBus bus, float volume);  ///< 0..1
+    float BusVolume(AudioBus bus) const { return busVolume_[Index(bus)]; }  ///< 0..1
     // Stops every sound: sources report not playing from now on.
     void StopAll();
 
@@ -149,7 +149,7 @@ class AudioSource : public Component {
 public:
     AudioSource() { SetFrameHooksIdle(true); }  // silent until it plays
     Ref<AudioClip> clip;
-    float volume = 1.0f;  // 0..1
+    float volume = 1.0f;  ///< 0..1
     bool loop = false;
     bool playOnEnable = false;
     AudioBus bus = AudioBus::Sound;

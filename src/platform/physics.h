@@ -94,8 +94,8 @@ struct ColliderPlacement {
     bool fixture = false;   // a Box2D fixture (false: in the trigger grid, or not in a world)
     uint32_t body = 0;      // the body it moves with: same number, same body; 0 when not in a world
     bool sensor = false;    // reports overlaps rather than colliding
-    float radius = 0.0f;    /// world units; circles only
-    float bodyMass = 0.0f;  /// kg, of the whole body it sits on
+    float radius = 0.0f;    ///< world units; circles only
+    float bodyMass = 0.0f;  ///< kg, of the whole body it sits on
 };
 
 class PhysicsWorld final : public System {
@@ -110,10 +110,10 @@ public:
     // scene before destroying it.
     ~PhysicsWorld() override;
 
-    Vec2 Gravity() const;
+    Vec2 Gravity() const;  ///< world units per second squared
     void SetGravity(Vec2 gravity);
 
-    void PhysicsStep(Scene& scene, float dt) override;
+    void PhysicsStep(Scene& scene, float dt) override;  ///< dt: seconds
 
     const CollisionLayers& Layers() const;
     // Colliders already in the world move to the new layers (as a Refresh():
@@ -172,29 +172,29 @@ public:
     // Cleared: the body neither moves nor touches anything.
     bool Simulated() const { return simulated_; }
     void SetSimulated(bool simulated);
-    Vec2 Velocity() const;
+    Vec2 Velocity() const;  ///< world units per second
     void SetVelocity(Vec2 velocity);
-    float AngularVelocity() const;  // degrees per second
-    void SetAngularVelocity(float degreesPerSecond);
+    float AngularVelocity() const;  ///< degrees per second
+    void SetAngularVelocity(float degreesPerSecond);  ///< degrees per second
     float GravityScale() const { return gravityScale_; }
     void SetGravityScale(float scale);
-    float Mass() const { return mass_; }
+    float Mass() const { return mass_; }  ///< kg
     void SetMass(float mass);
-    float LinearDrag() const { return linearDrag_; }
+    float LinearDrag() const { return linearDrag_; }  ///< per second: Box2D's linear damping
     void SetLinearDrag(float drag);
-    float AngularDrag() const { return angularDrag_; }
+    float AngularDrag() const { return angularDrag_; }  ///< per second: Box2D's angular damping
     void SetAngularDrag(float drag);
     bool FreezeRotation() const { return freezeRotation_; }
     void SetFreezeRotation(bool freeze);
 
     // The body's pose; the transform's when not in a world.
-    Vec2 Position() const;
-    float Rotation() const;  // degrees
+    Vec2 Position() const;  ///< world units
+    float Rotation() const;  ///< degrees
 
     // A force on the centre of mass during the next physics step only.
-    void AddForce(Vec2 force);
+    void AddForce(Vec2 force);  ///< N, applied for one fixed step
     // An instant change of momentum.
-    void AddImpulse(Vec2 impulse);
+    void AddImpulse(Vec2 impulse);  ///< N·s
 
     bool InWorld() const { return anchor_ != nullptr; }
 
@@ -228,8 +228,8 @@ private:
 // What a collider's shape is made of, in the collider's own units.
 struct ColliderShape {
     bool circle = true;
-    float radius = 0.5f;
-    Vec2 size{1.0f, 1.0f};
+    float radius = 0.5f;  ///< world units
+    Vec2 size{1.0f, 1.0f};  ///< world units
     bool operator==(const ColliderShape&) const = default;
 };
 
@@ -241,7 +241,7 @@ public:
 
     bool IsTrigger() const { return isTrigger_; }
     void SetTrigger(bool trigger);
-    Vec2 Offset() const { return offset_; }
+    Vec2 Offset() const { return offset_; }  ///< world units, in the collider's own frame
     void SetOffset(Vec2 offset);
     float Friction() const { return friction_; }
     void SetFriction(float friction);
@@ -295,7 +295,7 @@ class CircleCollider final : public Collider {
     HF_COMPONENT(CircleCollider)
 public:
     CircleCollider() = default;
-    float Radius() const { return radius_; }
+    float Radius() const { return radius_; }  ///< world units, before the transform's scale
     void SetRadius(float radius);
 
 protected:
@@ -310,7 +310,7 @@ class BoxCollider final : public Collider {
     HF_COMPONENT(BoxCollider)
 public:
     BoxCollider() = default;
-    Vec2 Size() const { return size_; }
+    Vec2 Size() const { return size_; }  ///< world units, before the transform's scale
     void SetSize(Vec2 size);
 
 protected:
