@@ -238,7 +238,7 @@ TEST(GridTriggers, GiveTheSameContactsAsBox2DSensorsFrameByFrameInTheSameOrder) 
     // Enough happened for the comparison to mean something.
     EXPECT_GT(compared, 500u);
     // And the grid took the code-moved triggers out of Box2D.
-    EXPECT_LT(grid.world.Box2D().GetProxyCount(), sensors.world.Box2D().GetProxyCount());
+    EXPECT_LT(grid.world.Stats().proxies, sensors.world.Stats().proxies);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ public:
     ObjectRef FillingFlash;                  // flashes while coins or a diamond come in
     engine::Ref<engine::Image> HealthBar;    // empty: the soldier is dead
     engine::Ref<engine::Image> ScoringLevel;  // the level bar; full opens the weapon offer
-    float SpeedEnemy = 0.0f;   // units per second
+    float SpeedEnemy = 0.0f;   ///< world units per second
     float ValureLevel = 0.0f;  // level points; the bar is full at GameManager::kLevelPoints
     float Health = 0.0f;
     int32_t CurrentKilled = 0;

@@ -38,7 +38,7 @@ public:
     engine::Ref<engine::Text> ValueKilledScreenFinish;
     engine::Ref<engine::RichText> CurrentCoins;
     float Valeur = 0.0f;
-    float LerpTime = 0.1f;
+    float LerpTime = 0.1f;  ///< per second: the share of the way the bar closes each second
     float t = 0.0f;
     int32_t len = 0;
     int32_t colorIndex = 0;

@@ -40,7 +40,7 @@ public:
     ObjectRef RedDiamond;
     ObjectRef GreenDiamond;
 
-    static constexpr float kDyingSeconds = 0.5f;
+    static constexpr float kDyingSeconds = 0.5f;  ///< seconds
     static constexpr std::string_view kDeathState = "ZombieDeath";
 
     void Fields(engine::FieldVisitor& f) override;

@@ -74,12 +74,10 @@ public:
     bool AllMuted() const { return allMuted_; }
     // Whether sounds on `bus` are heard (neither it nor everything is muted).
     bool Audible(AudioBus bus) const { return !allMuted_ && !muted_[Index(bus)]; }
-    void SetBusVolume(AudioBus bus, float volume);
-    float BusVolume(AudioBus bus) const { return busVolume_[Index(bus)]; }
+    void SetBusVolume(AudioBus bus, float volume);  ///< 0..1
+    float BusVolume(AudioBus bus) const { return busVolume_[Index(bus)]; }  ///< 0..1
     // Stops every sound: sources report not playing from now on.
     void StopAll();
-    // Bumped by StopAll; sources compare it with the value at their start.
-    uint32_t StopGeneration() const { return stopGeneration_; }
 
     /// A sound with no source (buttons, pickups); an invalid voice when silent.
     VoiceHandle PlayOneShot(AudioClip& clip, float volume = 1.0f, AudioBus bus = AudioBus::Sound);
@@ -101,6 +99,10 @@ public:
     void EndFrame(Scene& scene) override;
 
 private:
+    friend class AudioSource;
+    // Bumped by StopAll; sources compare it with the value at their start.
+    uint32_t StopGeneration() const { return stopGeneration_; }
+
     struct Piece {
         VoiceHandle voice;
         AudioClip* clip = nullptr;
@@ -151,7 +153,7 @@ class AudioSource : public Component {
 public:
     AudioSource() { SetFrameHooksIdle(true); }  // silent until it plays
     Ref<AudioClip> clip;
-    float volume = 1.0f;  // 0..1
+    float volume = 1.0f;  ///< 0..1
     bool loop = false;
     bool playOnEnable = false;
     AudioBus bus = AudioBus::Sound;

@@ -29,6 +29,7 @@ struct BodyAnchor {
     int fixtures = 0;                   // its colliders, grid ones included
     std::vector<Collider*> gridRiders;  // those in the trigger grid
     size_t index = 0;                   // in Impl::anchors
+    uint32_t id = 0;                    // tells bodies apart in a ColliderPlacement
     // The transform as last synced, to spot moves made by game code.
     Vec2 pose;
     float rotation = 0.0f;
@@ -183,6 +184,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<PendingContact> dispatching;
     bool stepping = false;  // contacts ending outside the step are fixtures leaving: not reported
     uint32_t nextSerial = 1;
+    uint32_t nextBodyId = 1;
 
     // The trigger grid.
     bool gridOn = true;
@@ -316,6 +318,7 @@ PhysicsStats PhysicsWorld::Stats() const {
     s.contacts = impl_->world.GetContactCount() + impl_->gridCandidates;
     s.touching = static_cast<int>(impl_->lastOverlaps.size());
     s.gridColliders = static_cast<int>(impl_->grid.size());
+    s.proxies = impl_->world.GetProxyCount();
     for (const b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
         if (c->IsTouching()) ++s.touching;
     return s;
@@ -325,14 +328,16 @@ int PhysicsWorld::BodyCount() const {
     return impl_->world.GetBodyCount();
 }
 
-b2World& PhysicsWorld::Box2D() {
-    return impl_->world;
+void PhysicsWorld::ForEachContact(const std::function<void(const Collider*, const Collider*)>& visit) const {
+    for (b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
+        visit(ColliderOf(c->GetFixtureA()), ColliderOf(c->GetFixtureB()));
 }
 
 BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool trigger) {
     auto anchor = std::make_unique<BodyAnchor>();
     BodyAnchor& a = *anchor;
     a.world = this;
+    a.id = impl_->nextBodyId++;
     a.object = &object;
     a.rb = rb;
     a.trigger = trigger;
@@ -845,10 +850,6 @@ void RigidBody::ApplyMass() {
     b->SetMassData(&m);
 }
 
-b2Body* RigidBody::Body() const {
-    return anchor_ ? anchor_->body : nullptr;
-}
-
 void RigidBody::SetKind(BodyKind kind) {
     kind_ = kind;
     if (!anchor_) return;
@@ -949,6 +950,18 @@ void Collider::Fields(FieldVisitor& f) {
 
 const std::string& Collider::Tag() const {
     return Owner().Tag();
+}
+
+ColliderPlacement Collider::Placement() const {
+    ColliderPlacement p;
+    if (!anchor_) return p;
+    p.body = anchor_->id;
+    p.bodyMass = anchor_->body->GetMass();
+    if (!fixture_) return p;
+    p.fixture = true;
+    p.sensor = fixture_->IsSensor();
+    if (fixture_->GetType() == b2Shape::e_circle) p.radius = fixture_->GetShape()->m_radius;
+    return p;
 }
 
 RigidBody* Collider::AttachedBody() const {

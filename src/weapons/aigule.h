@@ -17,7 +17,7 @@ public:
     engine::Ref<engine::SceneObject> manager;  // "GameManager", looked up on the first frame
     engine::Ref<engine::RigidBody> rb;         // the needle's own body
 
-    static constexpr float kSpeed = 10.0f;
+    static constexpr float kSpeed = 10.0f;  ///< world units per second
 
     void Fields(engine::FieldVisitor& f) override;
 

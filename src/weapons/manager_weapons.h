@@ -32,7 +32,7 @@ public:
     int32_t PauseThrees = 0;  // weapon number of card 3
     bool ActivateWeapon = true;  // armed: the cards are filled at the next full bar
 
-    static constexpr float kCleaningDelay = 1.0f;
+    static constexpr float kCleaningDelay = 1.0f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;
 
