@@ -1,4 +1,6 @@
 // A throwaway folder for one test, unique per process and instance, deleted afterwards.
+// Every test, benchmark and fuzzer takes its files from one of these: fixed
+// names under the temporary folder collide when copies of the suite run at once.
 #pragma once
 
 #include <unistd.h>
@@ -19,12 +21,20 @@ public:
         std::filesystem::create_directories(dir_);
     }
     ~ScratchDir() {
+        // Tests take permissions away; give them back so an ordinary user can clean up.
         std::error_code ec;
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        for (auto it = std::filesystem::recursive_directory_iterator(dir_, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+        }
         std::filesystem::remove_all(dir_, ec);
     }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
+    const std::filesystem::path& Path() const { return dir_; }
     std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
 
 private:
