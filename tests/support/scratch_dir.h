@@ -21,15 +21,16 @@ public:
         std::filesystem::create_directories(dir_);
     }
     ~ScratchDir() {
-        // Tests take permissions away; give them back so an ordinary user can clean up.
-        std::error_code ec;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-        for (auto it = std::filesystem::recursive_directory_iterator(dir_, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
+        // Tests take permissions away; give them back so an ordinary user can
+        // clean up. Links are left alone: they may point out of the folder.
+        namespace fs = std::filesystem;
+        std::error_code ec, each;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, each);
+        for (auto it = fs::recursive_directory_iterator(dir_, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (!it->is_symlink(each)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, each);
         }
-        std::filesystem::remove_all(dir_, ec);
+        fs::remove_all(dir_, ec);
     }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
