@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -19,19 +20,12 @@ namespace fs = std::filesystem;
 
 class TempStore {
 public:
-    explicit TempStore(const char* tag) {
-        dir_ = fs::temp_directory_path() / ("hf_store_bench_" + std::string(tag) + "_" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        prefs_ = engine::Prefs::Open(dir_ / "prefs.db");
-    }
-    ~TempStore() {
-        prefs_.reset();
-        fs::remove_all(dir_);
-    }
+    explicit TempStore(const char* tag)
+        : dir_("hf_store_bench_" + std::string(tag)), prefs_(engine::Prefs::Open(dir_ / "prefs.db")) {}
     engine::Prefs& prefs() { return *prefs_; }
 
 private:
-    fs::path dir_;
+    test::ScratchDir dir_;  // outlives the store, which closes first
     std::unique_ptr<engine::Prefs> prefs_;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "shared/stored_keys.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fs::path dir = fs::temp_directory_path() / ("hf_fuzz_prefs_" + std::to_string(getpid()));
+    static const test::ScratchDir scratch("hf_fuzz_prefs");
+    const fs::path dir = scratch / "store";
     const fs::path file = dir / "prefs.db";
     fs::remove_all(dir);
     fs::create_directories(dir);

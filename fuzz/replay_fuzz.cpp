@@ -13,12 +13,13 @@
 
 #include "platform/replay.h"
 #include "platform/scene.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 std::filesystem::path File() {
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("hf_fuzz_replay_" + std::to_string(getpid()) + ".jsonl");
+    static const test::ScratchDir dir("hf_fuzz_replay");
+    static const std::filesystem::path file = dir / "recording.jsonl";
     return file;
 }
 

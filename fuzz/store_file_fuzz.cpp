@@ -13,6 +13,7 @@
 
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fs::path dir = fs::temp_directory_path() / ("hf_fuzz_store_" + std::to_string(getpid()));
+    static const test::ScratchDir scratch("hf_fuzz_store");
+    const fs::path dir = scratch / "store";
     const fs::path file = dir / "prefs.db";
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -38,6 +38,7 @@
 #include "shared/stored_keys.h"
 #include "support/game_process.h"
 #include "support/log_capture.h"
+#include "support/ordinary_user.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -398,22 +399,6 @@ TEST(BadStoreRows, KeysOutOfOrderMakeTheStoreCountAsDamaged) {
 
 // ------------------------------------------------------------ read-only stores
 
-// Runs `check` as an ordinary user: as root (CI) every file is writable, so
-// the check runs in a child that gives root up. Returns its exit code.
-// 77: the ordinary user cannot reach `folder` (a private TMPDIR).
-int AsOrdinaryUser(const fs::path& folder, const std::function<int()>& check) {
-    if (geteuid() != 0) return check();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
-        if (access(folder.c_str(), R_OK | X_OK) != 0) _exit(77);
-        _exit(check());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 91;
-    return WEXITSTATUS(status);
-}
-
 TEST(ReadOnlyStore, TheSaveIsShownPlayedWithAndLeftAsItWas) {
     struct Case {
         const char* name;
@@ -435,7 +420,7 @@ TEST(ReadOnlyStore, TheSaveIsShownPlayedWithAndLeftAsItWas) {
         fs::permissions(folder, readable | enterable | (c.folderReadOnly ? fs::perms::none : fs::perms::all));
         fs::permissions(file, readable);
         const std::string before = test::ReadFile(file);
-        const int code = AsOrdinaryUser(folder, [&] {
+        const int code = test::AsOrdinaryUser(folder, [&] {
             Logged log;
             auto p = Prefs::Open(file);
             if (!p->InMemory()) return 1;
@@ -446,7 +431,7 @@ TEST(ReadOnlyStore, TheSaveIsShownPlayedWithAndLeftAsItWas) {
             return p->GetInt("coins") == 300 && !p->HasPendingWrites() ? 0 : 4;
         });
         fs::permissions(folder, fs::perms::all);
-        if (code == 77) GTEST_SKIP() << "the temporary folder is private to root";
+        if (code == test::kFolderOutOfReach) GTEST_SKIP() << "the temporary folder is private to root";
         EXPECT_EQ(code, 0) << "1: writable, 2: values lost, 3: not said once, 4: not playable";
         EXPECT_EQ(test::ReadFile(file), before);
     }

@@ -9,15 +9,13 @@
 
 #include "platform/command_line.h"
 #include "support/game_process.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 using test::GameRun;
 using test::RunGame;
 
-std::string TempStore(const char* name) {
-    return (std::filesystem::temp_directory_path() / ("hf_cli_test_" + std::string(name)) / "prefs.db").string();
-}
 
 TEST(CommandLine, BadFlagsGetOneLineNamingTheFlagAndExitCode2) {
     struct Case {
@@ -69,21 +67,18 @@ TEST(CommandLine, HelpAndVersion) {
 }
 
 TEST(CommandLine, HeadlessFramesRunAndLogTheSeed) {
-    const std::string store = TempStore("frames");
-    std::filesystem::remove_all(std::filesystem::path(store).parent_path());
+    const test::ScratchDir dir("hf_cli_frames");
+    const std::string store = (dir / "store" / "prefs.db").string();  // the game makes the folder
     const GameRun r = RunGame("--headless --frames 5 --dt 0.02 --seed 77 --store=" + store);
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("seed 77"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Stopped after 5 frames"), std::string::npos) << r.output;
     EXPECT_TRUE(std::filesystem::exists(store));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(store).parent_path() / "hordefall.log"));
-    std::filesystem::remove_all(std::filesystem::path(store).parent_path());
 }
 
 TEST(CommandLine, HordeDrillLogsTheFrameRateOfABattle) {
-    const std::filesystem::path dir = std::filesystem::path(TempStore("horde")).parent_path();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const test::ScratchDir dir("hf_cli_horde");
     const std::filesystem::path script = dir / "play.txt";
     std::ofstream(script) << "wait 6\nclick Canvas/NavigationBar/Home\nclick Canvas/MainMenu/Play\nwait 12\n"
                              "expect Controller.BooleanManager.GameStart == true\n"
@@ -99,13 +94,11 @@ TEST(CommandLine, HordeDrillLogsTheFrameRateOfABattle) {
     };
     EXPECT_EQ(count("Horde drill:"), 2u) << r.output;
     EXPECT_EQ(count("Horde drill: 120 enemies, 60.0 frames a second, 16.7 ms a frame\n"), 2u) << r.output;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, RunsThatCannotDoWhatWasAskedSayWhyInOneLineAndFail) {
     // Each once exited 0 having done nothing, or echoed its input raw.
-    const std::filesystem::path dir = std::filesystem::path(TempStore("undone")).parent_path();
-    std::filesystem::remove_all(dir);
+    const test::ScratchDir dir("hf_cli_undone");
     std::filesystem::create_directories(dir / "a_folder");
     std::ofstream(dir / "huge.txt") << "wait 1\nclick " << std::string(10'000'000, 'Z') << "\x1b[2J\n";
     std::ofstream(dir / "long.txt") << "frames 1e19\n";
@@ -136,7 +129,6 @@ TEST(CommandLine, RunsThatCannotDoWhatWasAskedSayWhyInOneLineAndFail) {
         EXPECT_LE(errors, 1u) << "said once: " << r.output;
         EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "a raw control byte reached the terminal";
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLineParser, InlineAndSeparateValuesAndRanges) {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "support/scratch_dir.h"
 #include "support/scripted_game.h"
 
 namespace {
@@ -37,10 +38,7 @@ TEST_P(MapSession, ChoosePlayLevelOneAndComeBackToItDone) {
     ASSERT_FALSE(text.empty());
     // A folder of this run's own: the suite's name holds a slash, and other
     // runs of the suite may be going on at the same time.
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("hf_map_session_" + std::to_string(getpid()) + "_" + c.level);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const test::ScratchDir dir(std::string("hf_map_session_") + c.level);
     const std::filesystem::path dump = dir / "session.json";
     Fill(text, "{UNLOCK}", c.map == 1 ? "expect Canvas/MapSelect/Unlock.active == false"
                                       : "click Canvas/MapSelect/Unlock\n"
@@ -67,7 +65,6 @@ TEST_P(MapSession, ChoosePlayLevelOneAndComeBackToItDone) {
         EXPECT_EQ(done["active"], m == c.map) << "map " << m;
     }
     EXPECT_TRUE(std::filesystem::exists(dump.string() + ".battle.png"));
-    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMap, MapSession, ::testing::ValuesIn(kMaps),

@@ -16,6 +16,7 @@
 #include "platform/asset_media.h"
 #include "platform/assets.h"
 #include "support/game_process.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -23,12 +24,7 @@ class EndToEndWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-        dir_ = std::filesystem::temp_directory_path() / ("hf_window_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "art");
-    }
-    void TearDown() override {
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
     // The game in a 540 x 960 window on a display of its own.
     test::GameRun RunWindowed(const std::string& args) {
@@ -37,7 +33,7 @@ protected:
                              "LSAN_OPTIONS=suppressions=" + std::string(HF_SOURCE_DIR) +
                                  "/tests/support/lsan_window.supp xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp'");
     }
-    std::filesystem::path dir_;
+    test::ScratchDir dir_{"hf_window"};
 };
 
 TEST_F(EndToEndWindow, StartsInAWindowAndWritesTheFrameAskedFor) {
@@ -50,7 +46,7 @@ TEST_F(EndToEndWindow, StartsInAWindowAndWritesTheFrameAskedFor) {
         EXPECT_NE(run.output.find("SDL's software renderer is cheaper"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("Renderer: software"), std::string::npos) << run.output;
     }
-    engine::Assets reader(dir_);
+    engine::Assets reader(dir_.Path());
     const engine::Texture* picture = reader.GetTexture("splash");
     ASSERT_FALSE(picture->IsPlaceholder()) << run.output;
     EXPECT_EQ(picture->Size(), (engine::Vec2{540, 960}));

@@ -219,12 +219,15 @@ TEST_F(Gun, ABulletFindsItsTargetByTheExactNameOfItsFlag) {
         std::vector<int> flags;  // Sec numbers set on the template
         int target;              // index into targets; -1: the template's own reference
     };
+    // The single flags on a row, then the cases that need a word.
+    // clang-format off
     const Case table[] = {
         {{1}, 0}, {{2}, 1}, {{3}, 2}, {{4}, 3}, {{5}, 4}, {{6}, 5},
         {{2, 5}, 4},  // the last flag in order wins
         {{6, 1}, 5},
         {{}, -1},     // none: the template keeps its reference
     };
+    // clang-format on
     for (size_t i = 0; i < std::size(table); ++i) {
         const Case& c = table[i];
         engine::SceneObject& t = BulletTemplate("Case" + std::to_string(i), 0);

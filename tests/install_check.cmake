@@ -1,7 +1,11 @@
 # Installs the build into a scratch prefix and starts the installed game
 # headless from there: it must find its content under the prefix, not in
 # the source tree.
-#   cmake -DBUILD=<build dir> -DPREFIX=<scratch prefix> -P install_check.cmake
+#   cmake -DBUILD=<build dir> -DPREFIX=<scratch folder> -P install_check.cmake
+# Each run installs into a prefix of its own under the scratch folder, so
+# copies of the suite running at once do not install over one another.
+string(RANDOM LENGTH 12 run)
+set(PREFIX ${PREFIX}/${run})
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
                 RESULT_VARIABLE installed OUTPUT_QUIET)
@@ -24,3 +28,4 @@ string(FIND "${out}${err}" "Content from ${PREFIX}/share/hordefall/content" foun
 if(found EQUAL -1)
   message(FATAL_ERROR "the installed game did not use its installed content:\n${out}${err}")
 endif()
+file(REMOVE_RECURSE ${PREFIX})

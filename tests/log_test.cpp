@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -13,20 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using engine::Log;
 using engine::LogLevel;
-
-fs::path UniqueTempDir(const char* tag) {
-    static std::atomic<int> counter{0};
-    const fs::path dir = fs::temp_directory_path() / ("hf_" + std::string(tag) + "_" + std::to_string(getpid()) +
-                                                      "_" + std::to_string(counter++));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 std::vector<std::string> ReadLines(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -49,19 +41,17 @@ protected:
         Log::SetStderr(false);
         Log::SetLevel(LogLevel::Debug);
         sink_ = Log::AddSink([this](LogLevel level, std::string_view line) { lines_.emplace_back(level, line); });
-        dir_ = UniqueTempDir("log");
     }
     void TearDown() override {
         Log::RemoveSink(sink_);
         Log::CloseFile();
         Log::SetLevel(LogLevel::Info);
         Log::SetStderr(true);
-        fs::remove_all(dir_);
     }
 
     int sink_ = 0;
     std::vector<std::pair<LogLevel, std::string>> lines_;
-    fs::path dir_;
+    test::ScratchDir dir_{"hf_log"};
 };
 
 TEST_F(LogTest, EveryMessageIsOneLineEverywhere) {

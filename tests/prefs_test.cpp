@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -22,6 +21,8 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "support/ordinary_user.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -31,29 +32,11 @@ using engine::LogLevel;
 using engine::Prefs;
 using Type = Prefs::Value::Type;
 
-class TempDir {
+class TempDir : public test::ScratchDir {
 public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("hf_prefs_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        // Tests take write permission away; give it back so cleanup works.
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it); it.increment(ec)) {
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        }
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const char* name) const { return path_ / name; }
-
-private:
-    fs::path path_;
+    TempDir() : ScratchDir("hf_prefs") {}
+    const fs::path& path() const { return Path(); }
+    fs::path operator/(const char* name) const { return Path() / name; }
 };
 
 // Captures log lines and keeps the expected warnings off the test output.
@@ -575,7 +558,7 @@ struct UnusableCase {
     const char* name;
     // Builds the obstacle inside `dir` and returns the store path to open.
     std::function<fs::path(const fs::path& dir)> make;
-    bool needsNonRoot;
+    bool asOrdinaryUser;  // root may write anywhere
 };
 
 const UnusableCase kUnusableCases[] = {
@@ -611,28 +594,34 @@ void PrintTo(const UnusableCase& c, std::ostream* os) { *os << c.name; }
 class PrefsUnusableTest : public testing::TestWithParam<UnusableCase> {};
 
 TEST_P(PrefsUnusableTest, FallsBackToMemoryWithAWarning) {
-    if (GetParam().needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
     TempDir dir;
-    const fs::path path = GetParam().make(dir.path());
-    const std::string fileBefore = ReadFile(dir / "file");
-    LogCapture log;
-    {
-        auto p = Prefs::Open(path);
-        EXPECT_TRUE(p->InMemory());
-        EXPECT_EQ(p->Path(), path);
-        p->SetInt("score", 100);
-        p->Commit();
-        EXPECT_EQ(p->GetInt("score"), 100);
-        EXPECT_FALSE(p->HasPendingWrites());
-        EXPECT_EQ(p->RowsWritten(), 0u);
+    const auto check = [&] {
+        const fs::path path = GetParam().make(dir.path());
+        const std::string fileBefore = ReadFile(dir / "file");
+        LogCapture log;
+        {
+            auto p = Prefs::Open(path);
+            EXPECT_TRUE(p->InMemory());
+            EXPECT_EQ(p->Path(), path);
+            p->SetInt("score", 100);
+            p->Commit();
+            EXPECT_EQ(p->GetInt("score"), 100);
+            EXPECT_FALSE(p->HasPendingWrites());
+            EXPECT_EQ(p->RowsWritten(), 0u);
+        }
+        const auto warnings = log.At(LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(path.string()), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("will not be saved"), std::string::npos) << warnings[0];
+        EXPECT_TRUE(log.At(LogLevel::Error).empty());
+        EXPECT_TRUE(SameBytes(ReadFile(dir / "file"), fileBefore));
+        EXPECT_FALSE(fs::is_regular_file(path));
+    };
+    if (GetParam().asOrdinaryUser) {
+        test::RunAsOrdinaryUser(dir.path(), check);
+    } else {
+        check();
     }
-    const auto warnings = log.At(LogLevel::Warning);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find(path.string()), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[0].find("will not be saved"), std::string::npos) << warnings[0];
-    EXPECT_TRUE(log.At(LogLevel::Error).empty());
-    EXPECT_TRUE(SameBytes(ReadFile(dir / "file"), fileBefore));
-    EXPECT_FALSE(fs::is_regular_file(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrefsUnusableTest, testing::ValuesIn(kUnusableCases),
@@ -645,19 +634,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefsUnusableTest, testing::ValuesIn(kUnusableCa
                          });
 
 TEST(PrefsTest, ReadOnlyFileIsShownButNotWritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
     TempDir dir;
-    const fs::path path = dir / "prefs.db";
-    {
+    test::RunAsOrdinaryUser(dir.path(), [&] {
+        const fs::path path = dir / "prefs.db";
+        {
+            auto p = Prefs::Open(path);
+            p->SetInt("gold", 250);
+        }
+        fs::permissions(path, fs::perms::owner_read);
+        LogCapture log;
         auto p = Prefs::Open(path);
-        p->SetInt("gold", 250);
-    }
-    fs::permissions(path, fs::perms::owner_read);
-    LogCapture log;
-    auto p = Prefs::Open(path);
-    EXPECT_TRUE(p->InMemory());
-    EXPECT_EQ(p->GetInt("gold"), 250);
-    EXPECT_EQ(log.At(LogLevel::Warning).size(), 1u);
+        EXPECT_TRUE(p->InMemory());
+        EXPECT_EQ(p->GetInt("gold"), 250);
+        EXPECT_EQ(log.At(LogLevel::Warning).size(), 1u);
+    });
 }
 
 TEST(PrefsTest, StoreFromANewerVersionIsReadButLeftUntouched) {

@@ -169,6 +169,8 @@ TEST(RandomTest, LerpClampedHitsEndsAndStaysInside) {
     struct Case {
         float a, b, u, expected;
     };
+    // One case a row.
+    // clang-format off
     const Case cases[] = {
         {0.0f, 1.0f, 0.0f, 0.0f},
         {0.0f, 1.0f, 1.0f, 1.0f},
@@ -183,6 +185,7 @@ TEST(RandomTest, LerpClampedHitsEndsAndStaysInside) {
         {-FLT_MAX, FLT_MAX, 0.5f, 0.0f},
         {2.5f, 2.5f, 0.7f, 2.5f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(LerpClamped(c.a, c.b, c.u), c.expected) << c.a << " " << c.b << " " << c.u;
     }

@@ -132,7 +132,7 @@ TEST(CanvasMapping, FillStretchesTheCanvasToTheScreensShape) {
         Vec2 offset;
     };
     const Case cases[] = {
-        {{1080, 1920}, {1080, 1920}, {0, 0}},
+        {{1080, 1920}, {1080, 1920}, {0, 0}},   // the reference screen
         {{412, 915}, {1080, 2399}, {0, 0.0f}},  // a 20:9 phone
         {{1080, 2340}, {1080, 2340}, {0, 0}},   // 9:19.5
         {{540, 1260}, {1080, 2520}, {0, 0}},    // 9:21

@@ -9,6 +9,7 @@
 #include "platform/scene.h"
 #include "platform/state_dump.h"
 #include "support/log_capture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -48,7 +49,11 @@ struct Session {
     std::string Dump() { return engine::DumpState(scene).dump(); }
 };
 
-std::filesystem::path TempFile(const char* name) { return std::filesystem::temp_directory_path() / name; }
+// Recordings of this process's own, out of the way of other runs of the suite.
+std::filesystem::path TempFile(const char* name) {
+    static const test::ScratchDir dir("hf_replay");
+    return dir / name;
+}
 
 TEST(Replay, ARecordedSessionReplaysToTheSameState) {
   // The game adds its recorder after the input, and events come in before

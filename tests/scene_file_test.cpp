@@ -8,6 +8,7 @@
 #include "platform/scene.h"
 #include "platform/scene_file.h"
 #include "support/probe.h"
+#include "support/scratch_dir.h"
 
 using engine::LoadSceneJson;
 using engine::Ref;
@@ -176,7 +177,8 @@ TEST_F(SceneFiles, AMalformedFileFailsWholeWithThePointerOfTheBadValue) {
 
 TEST_F(SceneFiles, UnreadableAndInvalidFilesSayWhy) {
     EXPECT_THROW(engine::LoadSceneFile(scene, "/nonexistent/scene.json"), SceneFileError);
-    const auto path = std::filesystem::temp_directory_path() / "hf_scene_file_test.json";
+    const test::ScratchDir dir("hf_scene_file");
+    const auto path = dir / "scene.json";
     {
         std::ofstream(path) << "{ \"objects\": [ ";
     }
@@ -186,7 +188,6 @@ TEST_F(SceneFiles, UnreadableAndInvalidFilesSayWhy) {
     } catch (const SceneFileError& e) {
         EXPECT_NE(std::string(e.what()).find("not valid JSON"), std::string::npos);
     }
-    std::filesystem::remove(path);
 }
 
 }  // namespace

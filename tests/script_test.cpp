@@ -11,6 +11,7 @@
 #include "platform/scene.h"
 #include "platform/script.h"
 #include "support/probe.h"
+#include "support/scratch_dir.h"
 
 using engine::ParseScript;
 using engine::Scene;
@@ -222,7 +223,8 @@ std::string DumpAfter(const char* script, const std::string& path) {
 }
 
 TEST(ScriptDumps, TheSameRunGivesByteIdenticalDumps) {
-    const std::string path = (std::filesystem::temp_directory_path() / "hf_script_dump.json").string();
+    const test::ScratchDir dir("hf_script_dump");
+    const std::string path = (dir / "dump.json").string();
     const std::string script = "frames 30\ndump " + path + "\n";
     const std::string first = DumpAfter(script.c_str(), path);
     const std::string second = DumpAfter(script.c_str(), path);
@@ -233,7 +235,6 @@ TEST(ScriptDumps, TheSameRunGivesByteIdenticalDumps) {
     EXPECT_EQ(dump["objects"][0]["path"], "Walker");
     EXPECT_EQ(dump["objects"][0]["components"][0]["type"], "Walker");
     EXPECT_TRUE(dump["objects"][0]["components"][0]["fields"].contains("draws"));
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/prefs.h"
 #include "platform/store_journal.h"
 #include "store_check.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -41,18 +42,12 @@ Prefs::Value Text(std::string s) {
 class StoreJournalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("hf_journal_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         journal_ = dir_ / "journal.jsonl";
         store_ = dir_ / "prefs.db";
         setenv(StoreJournal::kEnvironment, journal_.c_str(), 1);
     }
     void TearDown() override {
         unsetenv(StoreJournal::kEnvironment);
-        fs::remove_all(dir_);
     }
     StoreJournal::Replay Read(const StoreJournal::Values& start = {}) {
         std::string error;
@@ -62,7 +57,8 @@ protected:
     }
     void WriteJournal(const std::string& text) { std::ofstream(journal_, std::ios::binary) << text; }
 
-    fs::path dir_, journal_, store_;
+    test::ScratchDir dir_{"hf_journal"};
+    fs::path journal_, store_;
 };
 
 StoreJournal::Values AllOf(const Prefs& p) {

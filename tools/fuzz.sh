@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-${FUZZ_SECONDS:-60}}"
 forks="${FUZZ_FORKS:-0}"
-targets=(${FUZZ_TARGETS:-scene_file script replay command_line prefs_values store_file game})
+read -r -a targets <<<"${FUZZ_TARGETS:-scene_file script replay command_line prefs_values store_file game}"
 tools/deps.sh
 
 build=build/fuzz

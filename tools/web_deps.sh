@@ -52,6 +52,7 @@ ensure_deb_src() {
     return
   fi
   local codename
+  # shellcheck source=/dev/null
   codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
   log "Adding a deb-src entry for $codename"
   $SUDO tee /etc/apt/sources.list.d/hordefall-deb-src.sources >/dev/null <<EOF
@@ -91,7 +92,7 @@ EMFLAGS="-sUSE_SDL=0 -O2"
 emcmake_build() {
   local name="$1" src="$2"
   shift 2
-  rm -rf "$WORK/$name"
+  rm -rf "${WORK:?}/$name"
   emcmake cmake -S "$src" -B "$WORK/$name" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$PREFIX" \

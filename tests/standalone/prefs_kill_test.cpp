@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ using engine::LogLevel;
 using engine::Prefs;
 
 constexpr int kCounterKeys = 8;
-
-fs::path UniqueTempDir() {
-    static int counter = 0;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("hf_prefs_kill_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 std::string Key(int k) { return "counter" + std::to_string(k); }
 
@@ -83,7 +75,8 @@ std::string IntegrityCheck(const fs::path& path) {
 }
 
 TEST(PrefsKillTest, KilledWriterLeavesLastCommittedFrame) {
-    const fs::path dir = UniqueTempDir();
+    const test::ScratchDir scratch("hf_prefs_kill");
+    const fs::path& dir = scratch.Path();
     const fs::path path = dir / "prefs.db";
     int32_t last = 0;
     // Different run times land the kill at different points of a frame, and
@@ -130,7 +123,6 @@ TEST(PrefsKillTest, KilledWriterLeavesLastCommittedFrame) {
         Log::SetStderr(true);
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
-    fs::remove_all(dir);
 }
 
 // Restores the file size limit and SIGXFSZ on scope exit.
@@ -166,7 +158,8 @@ rlim_t LargestFile(const fs::path& dir) {
 }
 
 TEST(PrefsKillTest, FullDiskCommitWritesNothingThenRetries) {
-    const fs::path dir = UniqueTempDir();
+    const test::ScratchDir scratch("hf_prefs_kill");
+    const fs::path& dir = scratch.Path();
     const fs::path path = dir / "prefs.db";
     std::vector<std::pair<LogLevel, std::string>> lines;
     Log::SetStderr(false);
@@ -218,7 +211,6 @@ TEST(PrefsKillTest, FullDiskCommitWritesNothingThenRetries) {
     Log::RemoveSink(sink);
     Log::SetStderr(true);
     EXPECT_EQ(count(LogLevel::Error), 1);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/ui_button.h"
+#include "support/scratch_dir.h"
 #include "support/ui_rig.h"
 #include "platform/ui_events.h"
 #include "platform/ui_image.h"
@@ -29,16 +30,11 @@
 
 namespace test {
 
-// A fresh directory for store files, removed with the object.
+// A fresh directory for store files, this process's own, removed with the object.
 struct StoreDir {
-    std::filesystem::path path;
-    explicit StoreDir(const std::string& name)
-        : path(std::filesystem::temp_directory_path() / ("hf_counters_" + name)) {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~StoreDir() { std::filesystem::remove_all(path); }
-    std::filesystem::path Store() const { return path / "prefs.db"; }
+    ScratchDir dir;
+    explicit StoreDir(const std::string& name) : dir("hf_counters_" + name) {}
+    std::filesystem::path Store() const { return dir / "prefs.db"; }
 };
 
 struct CountersRig {
