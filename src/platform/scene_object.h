@@ -47,8 +47,9 @@ public:
     Vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(Vec3 s) { localScale_ = s; }
 
-    Vec3 Position() const;
-    void SetPosition(Vec3 world);
+    // Inline: most objects are roots, and the horde asks thousands of times a frame.
+    Vec3 Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+    void SetPosition(Vec3 world) { localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
     float Rotation() const;
     void SetRotation(float worldDegrees);
     Vec3 LossyScale() const;
@@ -122,6 +123,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
+    bool unlinking_ = false;  // leaving its parent's list with others of a destruction round
     Vec3 localPosition_;
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
