@@ -98,6 +98,14 @@ public:
     size_t ObjectCount() const { return objectCount_; }
     // Live components in hook order.
     const std::vector<Component*>& Components() const { return components_.Items(); }
+    // The first live component, in hook order, that `pick` takes; the list is
+    // walked as it stands, holes left by this frame's destruction and all.
+    template <class Pick>
+    Component* FirstComponent(Pick pick) const {
+        for (Component* c : components_.Entries())
+            if (c && pick(*c)) return c;
+        return nullptr;
+    }
     // Frames that dropped physics steps over the cap, so far.
     uint64_t DroppedStepFrames() const { return droppedStepFrames_; }
 
