@@ -101,6 +101,26 @@ TEST_F(Animation, SpeedAndTimeScaleChangeThePace) {
     EXPECT_EQ(Shown(), "walk2");
 }
 
+TEST_F(Animation, AStateListGrownOrReplacedWhilePlayingIsReadAfresh) {
+    test::RunFrames(scene, 7);  // 0.14 s into "walk": frame 1
+    ASSERT_EQ(Shown(), "walk1");
+    // Grown while playing (the list may move in memory): the same state plays on.
+    for (int i = 0; i < 20; ++i) anim->AddState("extra" + std::to_string(i), *assets, {"hit0"}, 1.0f, true);
+    test::RunFrames(scene, 3);  // 0.2 s
+    EXPECT_EQ(Shown(), "walk2");
+    EXPECT_EQ(anim->CurrentState(), "walk");
+    // Replaced by a list whose "walk" is slower and shorter: its rate and
+    // length count from the next frame.
+    std::vector<AnimationState> slower;
+    slower.push_back({"walk", {assets->GetSprite("walk0"), assets->GetSprite("walk3")}, 2.0f, true});
+    anim->states = slower;
+    test::RunFrames(scene, 1);  // 0.22 s at 2 fps: frame 0
+    EXPECT_EQ(anim->CurrentFrame(), 0);
+    EXPECT_EQ(Shown(), "walk0");
+    test::RunFrames(scene, 14);  // 0.5 s: frame 1
+    EXPECT_EQ(Shown(), "walk3");
+}
+
 TEST_F(Animation, UnknownStatesAreLoggedAndIgnored) {
     std::vector<std::string> warnings;
     const int sink = Log::AddSink([&](LogLevel l, std::string_view m) {

@@ -266,6 +266,85 @@ TEST(HookLists, ASoundWakesWhenPlayedAndIdlesWhenItEnds) {
     s.RemoveSystem(audio);
 }
 
+// A horde: members die a few at a time, by their own hand or with their
+// parent, newcomers join, some change tag. After every frame the hook calls,
+// the tag and name lookups and the child lists must say what a plain list of
+// the survivors in creation order says.
+TEST(HookLists, AHordeThatKeepsChangingStaysInCreationOrderEverywhere) {
+    Journal j;
+    test::g_journal = &j;
+    {
+        Scene s;
+        SceneObject& pile = s.Create("Pile");
+        struct Member {
+            SceneObject* object;
+            std::string label;
+            bool underPile;
+        };
+        std::vector<Member> alive;  // the model, in creation order
+        int made = 0;
+        auto join = [&] {
+            const bool underPile = made % 3 == 0;
+            SceneObject& o = underPile ? s.CreateChild(pile, "E") : s.Create("E");
+            o.SetTag("Enemy");
+            const std::string label = "e" + std::to_string(made++);
+            o.Add<FrameOnly>().label = label;
+            alive.push_back({&o, label, underPile});
+        };
+        for (int i = 0; i < 120; ++i) join();
+        s.RunFrame(0.02);
+
+        for (int frame = 0; frame < 12; ++frame) {
+            SCOPED_TRACE(frame);
+            // Every fifth-ish member goes (a pattern that moves each frame),
+            // one in seven of the rest is relabelled away and back, three join.
+            std::vector<Member> next;
+            for (size_t i = 0; i < alive.size(); ++i) {
+                if ((i * 13 + static_cast<size_t>(frame) * 7) % 5 == 0) {
+                    s.Destroy(alive[i].object);
+                    continue;
+                }
+                if ((i + static_cast<size_t>(frame)) % 7 == 0) {
+                    alive[i].object->SetTag("Resting");
+                    alive[i].object->SetTag("Enemy");
+                }
+                next.push_back(alive[i]);
+            }
+            alive = next;
+            for (int k = 0; k < 3; ++k) join();
+            s.RunFrame(0.02);  // destruction at its end; newcomers start next frame
+
+            j.clear();
+            s.RunFrame(0.02);
+            Journal expected;
+            std::vector<SceneObject*> tagged, roots{&pile}, children;
+            for (const Member& m : alive) {
+                expected.push_back(m.label + ".frame");
+                tagged.push_back(m.object);
+                (m.underPile ? children : roots).push_back(m.object);
+            }
+            EXPECT_EQ(j, expected);
+            EXPECT_EQ(s.FindAllWithTag("Enemy"), tagged);
+            EXPECT_EQ(s.FindAll("E"), tagged);
+            EXPECT_EQ(s.FindWithTag("Enemy"), tagged.front());
+            EXPECT_EQ(s.Roots(), roots);
+            std::vector<SceneObject*> pileChildren;
+            for (size_t i = 0; i < pile.ChildCount(); ++i) pileChildren.push_back(pile.Child(i));
+            EXPECT_EQ(pileChildren, children);
+            EXPECT_EQ(s.ObjectCount(), alive.size() + 1);
+        }
+        // Everyone gone: the lookups are empty, not stale.
+        for (const Member& m : alive) s.Destroy(m.object);
+        s.RunFrame(0.02);
+        EXPECT_TRUE(s.FindAllWithTag("Enemy").empty());
+        EXPECT_EQ(s.FindWithTag("Enemy"), nullptr);
+        j.clear();
+        s.RunFrame(0.02);
+        EXPECT_TRUE(j.empty());
+    }
+    test::g_journal = nullptr;
+}
+
 // ------------------------------------------------------------ Get by class
 
 TEST(GetByClass, FindsTheFirstComponentOfAClassOrOfOneDerivedFromIt) {

@@ -55,8 +55,15 @@ void EnemyManager::OnFrame() {
         const float step = hub_->SpeedEnemy * GetScene().Time().delta;
         const engine::Vec2 to = StepTowards(engine::Vec2{from.x, from.y}, engine::Vec2{target.x, target.y}, step);
         self.SetPosition({to.x, to.y, 0.0f});
-        // The art faces right.
-        if (engine::SpriteRenderer* sprite = sprite_.Get()) sprite->flipX = target.x < to.x;
+        // The art faces right. The sprite is only visited when the facing
+        // changes: a horde is thousands of sprites far apart in memory.
+        const bool flip = target.x < to.x;
+        if (!facingSet_ || flip != facingLeft_)
+            if (engine::SpriteRenderer* sprite = sprite_.Get()) {
+                sprite->flipX = flip;
+                facingLeft_ = flip;
+                facingSet_ = true;
+            }
     }
     if (flow_ && flow_->DestroyEnemys) GetScene().Destroy(&self);
 }

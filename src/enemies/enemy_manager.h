@@ -71,6 +71,8 @@ private:
     engine::Ref<ScreenFlow> flow_;
     engine::Ref<engine::SpriteRenderer> sprite_;
     engine::Ref<engine::Animator> animator_;
+    bool facingSet_ = false;   // the sprite's flip has been set by the chase
+    bool facingLeft_ = false;  // and this is what it was set to
 };
 
 }  // namespace game

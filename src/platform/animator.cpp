@@ -75,29 +75,48 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnFrame() {
-    EnsureStarted();
-    if (current_.empty()) return;
+    if (current_.empty()) {
+        EnsureStarted();
+        if (current_.empty()) return;
+    }
     time_ += static_cast<double>(GetScene().Time().delta) * speed;
     Apply();
 }
 
+int Animator::FrameAt(double time, float fps, int count, bool loop) {
+    // A hair of slack so 5 x 0.02 s at 10 fps is frame 1, not 0.9999 of it.
+    const long long step = static_cast<long long>(std::floor(time * fps + 1e-6));
+    return loop ? static_cast<int>(((step % count) + count) % count)
+                : static_cast<int>(std::clamp<long long>(step, 0, count - 1));
+}
+
 // Shows the frame for the time played so far.
 void Animator::Apply() {
+    if (shown_ && notedList_ == states.data() && notedCount_ == states.size()) {
+        const int frame = FrameAt(time_, notedFps_, notedFrames_, notedLoop_);
+        // The renderer found last time is still the object's first one unless
+        // it has gone; looking it up again every frame would visit every component.
+        if (frame == shownFrame_ && renderer_.Get()) {
+            frame_ = frame;
+            return;  // it shows this picture already
+        }
+    }
     const AnimationState* s = Current();
     if (!s || s->frames.empty()) return;
     const int n = static_cast<int>(s->frames.size());
-    // A hair of slack so 5 x 0.02 s at 10 fps is frame 1, not 0.9999 of it.
-    const long long step = static_cast<long long>(std::floor(time_ * s->fps + 1e-6));
-    frame_ = s->loop ? static_cast<int>(((step % n) + n) % n) : static_cast<int>(std::clamp<long long>(step, 0, n - 1));
-    // The renderer found last time is still the object's first one unless
-    // it has gone; looking it up again every frame would visit every component.
+    frame_ = FrameAt(time_, s->fps, n, s->loop);
     SpriteRenderer* sr = renderer_.Get();
-    if (sr && shown_ && frame_ == shownFrame_) return;  // it shows this picture already
+    if (sr && shown_ && frame_ == shownFrame_) return;
     if (!sr) renderer_ = sr = Get<SpriteRenderer>();
     if (sr) sr->sprite = s->frames[static_cast<size_t>(frame_)];
     else if (auto* image = Get<Image>()) image->sprite = s->frames[static_cast<size_t>(frame_)];  // UI icons
     shown_ = sr != nullptr;
     shownFrame_ = frame_;
+    notedList_ = states.data();
+    notedCount_ = states.size();
+    notedFps_ = s->fps;
+    notedFrames_ = n;
+    notedLoop_ = s->loop;
 }
 
 }  // namespace engine

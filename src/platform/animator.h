@@ -76,6 +76,8 @@ private:
     // The state playing now: remembered by position, checked by name (the
     // list is public and may change under us).
     const AnimationState* Current() const;
+    // The picture of a state of `count` frames at `fps`, `time` seconds in.
+    static int FrameAt(double time, float fps, int count, bool loop);
 
     size_t stateIndex_ = 0;
     Ref<SpriteRenderer> renderer_;  // the one found last: checked before each use
@@ -83,6 +85,14 @@ private:
     // frames of a flip-book show the same picture as the one before.
     bool shown_ = false;
     int shownFrame_ = 0;
+    // What the frame loop needs of the state shown, noted with the picture:
+    // between pictures only the clock moves, and the state list is not
+    // visited. A list grown or replaced since is caught by its address and length.
+    const AnimationState* notedList_ = nullptr;
+    size_t notedCount_ = 0;
+    float notedFps_ = 0.0f;
+    int notedFrames_ = 0;
+    bool notedLoop_ = false;
 
     std::string current_;
     double time_ = 0.0;

@@ -8,9 +8,11 @@
 namespace engine {
 
 Camera* Camera::Main(const Scene& scene) {
-    for (Component* c : scene.Components())
-        if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->IsActiveAndEnabled()) return cam;
-    return nullptr;
+    // Asked several times a frame: walked without closing up the list.
+    return static_cast<Camera*>(scene.FirstComponent([](Component& c) {
+        const Camera* cam = ComponentCast<Camera>(&c);
+        return cam && cam->IsActiveAndEnabled();
+    }));
 }
 
 float Camera::PixelsPerUnit(Vec2 canvas) const {

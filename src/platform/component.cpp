@@ -21,8 +21,6 @@ uint32_t Component::TypeIndexOf(const std::type_info& type) {
     return numbers.try_emplace(type, static_cast<uint32_t>(numbers.size())).first->second;
 }
 
-Scene& Component::GetScene() const { return object_->GetScene(); }
-
 void Component::SetFrameHooksIdle(bool idle) {
     if (idle == idle_) return;
     idle_ = idle;

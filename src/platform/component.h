@@ -53,7 +53,7 @@ public:
     virtual void RuntimeState(FieldVisitor&) {}
 
     SceneObject& Owner() const { return *object_; }
-    Scene& GetScene() const;
+    Scene& GetScene() const { return *scene_; }
     std::string RefName() const override;
 
     bool Enabled() const { return enabled_; }
@@ -108,6 +108,7 @@ private:
     void ForgetRoutine(RoutineId id);
 
     SceneObject* object_ = nullptr;
+    Scene* scene_ = nullptr;     // the owner's, kept here: hooks ask for it every frame
     uint64_t serial_ = 0;        // creation order: the order in which hooks are called
     bool enabled_ = true;
     bool created_ = false;       // OnCreate has run

@@ -17,45 +17,67 @@ public:
     void Add(Component* c, uint64_t serial, bool idle) {
         items_.push_back(c);
         serials_.push_back(serial);
-        idle_.push_back(idle);
+        state_.push_back(idle ? kIdle : kRunning);
     }
     // Idle entries stay in place (order is kept) but are passed by without
     // touching the component: the flag sits in a dense array of its own.
     void SetIdle(uint64_t serial, bool idle) {
         const auto at = std::lower_bound(serials_.begin(), serials_.end(), serial);
-        if (at != serials_.end() && *at == serial) idle_[static_cast<size_t>(at - serials_.begin())] = idle;
+        if (at == serials_.end() || *at != serial) return;
+        uint8_t& state = state_[static_cast<size_t>(at - serials_.begin())];
+        if (state != kGone) state = idle ? kIdle : kRunning;
     }
-    bool IsIdle(size_t i) const { return idle_[i] != 0; }
-    // Drops the components with these serials (sorted ascending); others stay in order.
+    // Idle or gone: the frame loop passes it by.
+    bool IsIdle(size_t i) const { return state_[i] != kRunning; }
+
+    // Drops the components with these serials (sorted ascending); others stay
+    // in order. Their entries become holes, closed up once a quarter of the
+    // list is holes: a horde losing a few dozen of its thousands a frame
+    // costs a few dozen searches, not a pass over the whole list each time.
     void Remove(const std::vector<uint64_t>& sortedSerials) {
-        bool found = false;
         auto from = serials_.begin();
         for (uint64_t s : sortedSerials) {
             from = std::lower_bound(from, serials_.end(), s);
             if (from == serials_.end()) break;
             if (*from != s) continue;
-            items_[static_cast<size_t>(from - serials_.begin())] = nullptr;
-            found = true;
+            const auto i = static_cast<size_t>(from - serials_.begin());
+            if (state_[i] == kGone) continue;
+            items_[i] = nullptr;
+            state_[i] = kGone;
+            ++holes_;
         }
-        if (!found) return;
+        if (holes_ * 4 > items_.size()) CloseUp();
+    }
+    // The live components, holes closed up first.
+    const std::vector<Component*>& Items() {
+        if (holes_ > 0) CloseUp();
+        return items_;
+    }
+    // Walking by position: an entry may be a hole (IsIdle says so).
+    const std::vector<Component*>& Entries() const { return items_; }
+
+private:
+    static constexpr uint8_t kRunning = 0, kIdle = 1, kGone = 2;
+
+    void CloseUp() {
         size_t kept = 0;
         for (size_t i = 0; i < items_.size(); ++i) {
-            if (!items_[i]) continue;
+            if (state_[i] == kGone) continue;
             items_[kept] = items_[i];
             serials_[kept] = serials_[i];
-            idle_[kept] = idle_[i];
+            state_[kept] = state_[i];
             ++kept;
         }
         items_.resize(kept);
         serials_.resize(kept);
-        idle_.resize(kept);
+        state_.resize(kept);
+        holes_ = 0;
     }
-    const std::vector<Component*>& Items() const { return items_; }
 
-private:
     std::vector<Component*> items_;
     std::vector<uint64_t> serials_;
-    std::vector<uint8_t> idle_;
+    std::vector<uint8_t> state_;
+    size_t holes_ = 0;
 };
 
 }  // namespace engine

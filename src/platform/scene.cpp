@@ -74,8 +74,8 @@ SceneObject& Scene::NewObject(std::string name, SceneObject* parent, bool live) 
     o->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
     if (live) {
         ++objectCount_;
-        IndexAdd(byName_, o->name_, o);
-        IndexAdd(byTag_, o->tag_, o);
+        byName_.Add(o->name_, o, o->serial_);
+        byTag_.Add(o->tag_, o, o->serial_);
     }
     return *o;
 }
@@ -250,6 +250,7 @@ void Scene::RunDestruction() {
         std::vector<Ref<SceneObject>> objects;
         std::swap(objects, destroyQueue_);
         std::vector<SceneObject*> dying;
+        std::vector<Ref<Component>> members;
         for (const Ref<SceneObject>& ref : objects) {
             SceneObject* root = ref.Get();
             if (!root) continue;
@@ -257,7 +258,7 @@ void Scene::RunDestruction() {
             for (SceneObject* p = root->parent_; p; p = p->parent_) underDying |= p->destroying_;
             if (underDying) continue;  // its ancestor takes it along
 
-            std::vector<Ref<Component>> members;
+            members.clear();
             CollectComponents(*root, members);
             for (const Ref<Component>& m : members) {
                 Component* c = m.Get();
@@ -274,16 +275,31 @@ void Scene::RunDestruction() {
             }
             if (!(root = ref.Get())) continue;
             root->RefreshActive(false);  // nothing further may call hooks on it
-            auto& siblings = root->parent_ ? root->parent_->children_ : (root->live_ ? roots_ : templates_);
-            siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
-            root->parent_ = nullptr;
             dying.push_back(root);
         }
-        // The hook lists are updated once for the whole round, then the memory is freed.
+        // The trees leave their parents, the hook lists are updated once for
+        // the whole round, then the memory is freed.
+        Unlink(dying);
         std::vector<uint64_t> serials;
         for (SceneObject* root : dying) MarkDead(*root, serials);
         Unlist(serials);
         for (SceneObject* root : dying) DeleteTree(root);
+    }
+}
+
+// Takes the roots out of their parents' child lists (or the scene's roots),
+// each list closed up in one pass, however many of its members go.
+void Scene::Unlink(const std::vector<SceneObject*>& roots) {
+    std::vector<std::vector<SceneObject*>*> lists;
+    for (SceneObject* root : roots) {
+        root->unlinking_ = true;
+        auto* siblings = root->parent_ ? &root->parent_->children_ : (root->live_ ? &roots_ : &templates_);
+        if (std::find(lists.begin(), lists.end(), siblings) == lists.end()) lists.push_back(siblings);
+    }
+    for (auto* list : lists) std::erase_if(*list, [](const SceneObject* o) { return o->unlinking_; });
+    for (SceneObject* root : roots) {
+        root->unlinking_ = false;
+        root->parent_ = nullptr;
     }
 }
 
@@ -311,8 +327,8 @@ void Scene::DeleteTree(SceneObject* o) {
     for (SceneObject* c : o->children_) DeleteTree(c);
     o->children_.clear();
     if (o->live_) {
-        IndexRemove(byName_, o->name_, o);
-        IndexRemove(byTag_, o->tag_, o);
+        byName_.Remove(o->name_, o, o->serial_);
+        byTag_.Remove(o->tag_, o, o->serial_);
         --objectCount_;
     }
     delete o;
@@ -320,45 +336,10 @@ void Scene::DeleteTree(SceneObject* o) {
 
 // ---------------------------------------------------------------- lookups
 
-void Scene::IndexAdd(Index& index, const std::string& key, SceneObject* o) {
-    auto& list = index[key];
-    // Lists stay in creation order: new objects come last, renamed ones slot in.
-    auto at = std::lower_bound(list.begin(), list.end(), o,
-                               [](const SceneObject* a, const SceneObject* b) { return a->serial_ < b->serial_; });
-    list.insert(at, o);
-}
-
-void Scene::IndexRemove(Index& index, const std::string& key, SceneObject* o) {
-    auto found = index.find(key);
-    if (found == index.end()) return;
-    auto& list = found->second;
-    auto at = std::lower_bound(list.begin(), list.end(), o,
-                               [](const SceneObject* a, const SceneObject* b) { return a->serial_ < b->serial_; });
-    if (at != list.end() && *at == o) list.erase(at);
-    if (list.empty()) index.erase(found);
-}
-
-SceneObject* Scene::FirstActive(const Index& index, std::string_view key) {
-    auto found = index.find(key);
-    if (found == index.end()) return nullptr;
-    for (SceneObject* o : found->second)
-        if (o->activeInHierarchy_) return o;
-    return nullptr;
-}
-
-std::vector<SceneObject*> Scene::AllActive(const Index& index, std::string_view key) {
-    std::vector<SceneObject*> out;
-    auto found = index.find(key);
-    if (found == index.end()) return out;
-    for (SceneObject* o : found->second)
-        if (o->activeInHierarchy_) out.push_back(o);
-    return out;
-}
-
-SceneObject* Scene::Find(std::string_view name) const { return FirstActive(byName_, name); }
-std::vector<SceneObject*> Scene::FindAll(std::string_view name) const { return AllActive(byName_, name); }
-SceneObject* Scene::FindWithTag(std::string_view tag) const { return FirstActive(byTag_, tag); }
-std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const { return AllActive(byTag_, tag); }
+SceneObject* Scene::Find(std::string_view name) const { return byName_.FirstActive(name); }
+std::vector<SceneObject*> Scene::FindAll(std::string_view name) const { return byName_.AllActive(name); }
+SceneObject* Scene::FindWithTag(std::string_view tag) const { return byTag_.FirstActive(tag); }
+std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const { return byTag_.AllActive(tag); }
 
 SceneObject* Scene::FindPath(std::string_view path) const {
     const size_t slash = path.find('/');
@@ -426,14 +407,23 @@ void Scene::NoteIdle(Component& c) {
     if (c.hooks_ & kAfterFrameHook) afterFrameList_.SetIdle(c.serial_, c.idle_);
 }
 
+namespace {
+constexpr size_t kPrefetchAhead = 8;
+}  // namespace
+
 // Components are only appended during a frame; indexing by position with
 // the count taken first keeps the loops safe and leaves newcomers out.
 template <class Hook>
 void Scene::CallEach(const ComponentList& components, Hook hook) {
-    const std::vector<Component*>& list = components.Items();
+    const std::vector<Component*>& list = components.Entries();
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        if (components.IsIdle(i)) continue;  // without a visit to the component
+        // The components and their objects are all over the heap: ask for
+        // the component far ahead, and for the object of one that has arrived.
+        if (i + 2 * kPrefetchAhead < n) __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
+        if (i + kPrefetchAhead < n)
+            if (const Component* ahead = list[i + kPrefetchAhead]) __builtin_prefetch(ahead->object_);
+        if (components.IsIdle(i)) continue;  // idle or gone: without a visit to the component
         Component* c = list[i];
         if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) hook(*c);
     }

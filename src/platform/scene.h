@@ -19,6 +19,7 @@
 #include "platform/component.h"
 #include "platform/component_list.h"
 #include "platform/math.h"
+#include "platform/object_index.h"
 #include "platform/routine.h"
 #include "platform/scene_object.h"
 
@@ -102,6 +103,14 @@ public:
     size_t ObjectCount() const { return objectCount_; }
     // Live components in hook order.
     const std::vector<Component*>& Components() const { return components_.Items(); }
+    // The first live component, in hook order, that `pick` takes; the list is
+    // walked as it stands, holes left by this frame's destruction and all.
+    template <class Pick>
+    Component* FirstComponent(Pick pick) const {
+        for (Component* c : components_.Entries())
+            if (c && pick(*c)) return c;
+        return nullptr;
+    }
     // Frames that dropped physics steps over the cap, so far.
     uint64_t DroppedStepFrames() const { return droppedStepFrames_; }
 
@@ -134,12 +143,6 @@ private:
     friend class SceneObject;
     friend class Component;
 
-    struct StringHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using Index = std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>>;
-
     SceneObject& NewObject(std::string name, SceneObject* parent, bool live);
     void Register(Component& c);
     void Awaken(SceneObject& root);
@@ -153,17 +156,13 @@ private:
     void CallEach(const ComponentList& list, Hook hook);
     void RunDestruction();
     void DeleteTree(SceneObject* o);
+    void Unlink(const std::vector<SceneObject*>& roots);
     static void CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out);
     static void MarkDead(SceneObject& root, std::vector<uint64_t>& serials);
     void Unlist(std::vector<uint64_t>& serials);
     SceneObject& CopyTree(const SceneObject& from, SceneObject* parent,
                           std::vector<std::pair<Component*, Component*>>& pairs,
                           std::unordered_map<uint32_t, Handle>& remap);
-
-    static void IndexAdd(Index& index, const std::string& key, SceneObject* o);
-    static void IndexRemove(Index& index, const std::string& key, SceneObject* o);
-    static SceneObject* FirstActive(const Index& index, std::string_view key);
-    static std::vector<SceneObject*> AllActive(const Index& index, std::string_view key);
 
     FrameTime time_;
     double physicsBacklog_ = 0.0;
@@ -172,7 +171,7 @@ private:
     std::vector<SceneObject*> roots_;
     std::vector<SceneObject*> templates_;
     size_t objectCount_ = 0;
-    ComponentList components_;
+    mutable ComponentList components_;  // closed up when asked for
     // The components of each per-frame hook, in creation order.
     ComponentList physicsStepList_;
     ComponentList frameList_;
@@ -183,8 +182,8 @@ private:
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<Ref<SceneObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
-    Index byName_;
-    Index byTag_;
+    ObjectIndex byName_;
+    ObjectIndex byTag_;
     Scheduler scheduler_;
     std::vector<System*> systems_;
     Random* random_ = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/scene_object.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/scene.h"
 
@@ -13,16 +14,16 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::SetName(std::string name) {
     if (name == name_) return;
-    if (live_) Scene::IndexRemove(scene_->byName_, name_, this);
+    if (live_) scene_->byName_.Remove(name_, this, serial_);
     name_ = std::move(name);
-    if (live_) Scene::IndexAdd(scene_->byName_, name_, this);
+    if (live_) scene_->byName_.Add(name_, this, serial_);
 }
 
 void SceneObject::SetTag(std::string tag) {
     if (tag == tag_) return;
-    if (live_) Scene::IndexRemove(scene_->byTag_, tag_, this);
+    if (live_) scene_->byTag_.Remove(tag_, this, serial_);
     tag_ = std::move(tag);
-    if (live_) Scene::IndexAdd(scene_->byTag_, tag_, this);
+    if (live_) scene_->byTag_.Add(tag_, this, serial_);
 }
 
 void SceneObject::SetActive(bool active) {
@@ -73,12 +74,6 @@ Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
     return {div(turned.x, localScale_.x), div(turned.y, localScale_.y), div(d.z, localScale_.z)};
 }
 
-Vec3 SceneObject::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
-
-void SceneObject::SetPosition(Vec3 world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
-
 float SceneObject::Rotation() const { return parent_ ? parent_->Rotation() + localRotation_ : localRotation_; }
 
 void SceneObject::SetRotation(float worldDegrees) {
@@ -103,7 +98,9 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     const Vec3 worldScale = LossyScale();
 
     auto& oldList = parent_ ? parent_->children_ : (live_ ? scene_->roots_ : scene_->templates_);
-    oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
+    // From the back: most often a clone that has just been made, so the last.
+    if (auto it = std::find(oldList.rbegin(), oldList.rend(), this); it != oldList.rend())
+        oldList.erase(std::next(it).base());
     parent_ = parent;
     (parent_ ? parent_->children_ : (live_ ? scene_->roots_ : scene_->templates_)).push_back(this);
 
@@ -142,6 +139,7 @@ std::string SceneObject::Path() const {
 Component& SceneObject::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     c->object_ = this;
+    c->scene_ = scene_;
     c->typeIndex_ = Component::TypeIndexOf(typeid(ref));
     components_.push_back(std::move(c));
     if (live_) scene_->Register(ref);

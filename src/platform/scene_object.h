@@ -47,9 +47,12 @@ public:
     Vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(Vec3 s) { localScale_ = s; }
 
-    Vec3 Position() const;  ///< world units
-    void SetPosition(Vec3 world);  ///< world units
-    float Rotation() const;  ///< degrees, counter-clockwise
+    // Inline: most objects are roots, and the horde asks thousands of times a frame.
+    /// world units
+    Vec3 Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+    /// world units
+    void SetPosition(Vec3 world) { localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
+    float Rotation() const;                ///< degrees, counter-clockwise
     void SetRotation(float worldDegrees);  ///< degrees, counter-clockwise
     Vec3 LossyScale() const;
     Vec2 Right() const;  // the local x axis in world space, unit length
@@ -122,6 +125,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
+    bool unlinking_ = false;  // leaving its parent's list with others of a destruction round
     Vec3 localPosition_;
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
