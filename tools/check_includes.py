@@ -33,7 +33,7 @@ FLOORS = {
 
 # Engine files by stem (a .h and its .cpp share one).
 MODULE_OF = {
-    "core": ["asset_state", "scene", "scene_object", "component", "component_list", "fields", "field_copy",
+    "core": ["asset_state", "object_index", "scene", "scene_object", "component", "component_list", "fields", "field_copy",
              "scene_file", "routine", "ref", "random", "log", "math", "json_depth", "echo_text"],
     "physics": ["physics", "collision_layers", "trigger_grid"],
     "input": ["input", "device"],
