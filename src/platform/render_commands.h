@@ -1,0 +1,64 @@
+// A frame as a list of drawing commands in output pixels, recorded first and
+// played to SDL afterwards. A command's key (a hash of everything it draws)
+// is what tells an unchanged frame, or the parts of one that changed.
+#pragma once
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/math.h"
+
+namespace engine {
+
+// FNV-1a over the bytes of each value added.
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    template <class T>
+    void Add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    }
+};
+
+inline Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+
+struct DrawCommand {
+    enum class Kind : uint8_t { Copy, CopyEx, Fill, Geometry, Clip };
+    Kind kind = Kind::Copy;
+    SDL_Texture* texture = nullptr;
+    SDL_Rect src{};
+    SDL_FRect dst{};
+    float angle = 0.0f;       // clockwise, SDL's way
+    SDL_FPoint center{};      // relative to dst
+    SDL_Color color{255, 255, 255, 255};
+    bool blend = true;        // false for opaque pixels at full alpha: a plain copy
+    uint32_t first = 0;       // geometry: vertices
+    uint32_t count = 0;
+    SDL_Rect clip{};          // clip: the rectangle, in output pixels
+};
+
+struct CommandList {
+    std::vector<DrawCommand> commands;
+    std::vector<SDL_Vertex> vertices;
+
+    void Clear() {
+        commands.clear();
+        vertices.clear();
+    }
+    void Fill(SDL_FRect r, Color color);
+    void Clip(SDL_Rect r);
+
+    // Everything command `c` draws (its vertices included), as one hash.
+    uint64_t Key(const DrawCommand& c) const;
+    // The whole frame: equal fingerprints, equal pictures. `generation`
+    // changes whenever a texture the commands may point at changes.
+    uint64_t Fingerprint(const CanvasMapping& m, uint64_t generation) const;
+};
+
+}  // namespace engine
