@@ -31,6 +31,13 @@ public:
     bool Hidden(size_t i) const { return i < hidden_.size() && hidden_[i]; }
     const SDL_Rect* Bounds(size_t i) const { return i < bounds_.size() ? &bounds_[i] : nullptr; }
     void ClearHidden() { hidden_.clear(); }
+    // The keys of commands [begin, end) of the frame described, as one hash
+    // (what is hidden under opaque ones does not count).
+    uint64_t KeysHash(size_t begin, size_t end) const {
+        Hasher h;
+        for (size_t i = begin; i < end && i < keys_.size(); ++i) h.Add(keys_[i]);
+        return h.h;
+    }
 
     bool haveLast = false;
 

@@ -44,4 +44,10 @@ uint64_t CommandList::Fingerprint(const CanvasMapping& m, uint64_t generation) c
     return h.h;
 }
 
+uint64_t CommandList::Fingerprint(size_t begin, size_t end) const {
+    Hasher h;
+    for (size_t i = begin; i < end && i < commands.size(); ++i) h.Add(Key(commands[i]));
+    return h.h;
+}
+
 }  // namespace engine

@@ -59,6 +59,8 @@ struct CommandList {
     // The whole frame: equal fingerprints, equal pictures. `generation`
     // changes whenever a texture the commands may point at changes.
     uint64_t Fingerprint(const CanvasMapping& m, uint64_t generation) const;
+    // The commands [begin, end) only.
+    uint64_t Fingerprint(size_t begin, size_t end) const;
 };
 
 }  // namespace engine

@@ -333,6 +333,8 @@ void Renderer::Render(Scene& scene) {
         }
     }
 
+    const size_t worldEnd = im.list.commands.size();
+
     // ---- UI
     std::stable_sort(im.layers.begin(), im.layers.end(),
                      [](const Impl::Layer& a, const Impl::Layer& b) { return a.order < b.order; });
@@ -369,6 +371,7 @@ void Renderer::Render(Scene& scene) {
     im.lastHeight = h;
     const bool partial = im.partial && im.software;
     if (window_ && !partial) {
+        stats_.worldChanged = im.NoteWorld(im.list.Fingerprint(0, worldEnd));
         const uint64_t fingerprint = im.list.Fingerprint(mapping_, im.cache.textureGeneration);
         if (skipUnchanged_ && !forced && !capture && im.haveFingerprint && fingerprint == im.lastFingerprint) {
             stats_.skipped = true;
@@ -384,6 +387,7 @@ void Renderer::Render(Scene& scene) {
     std::optional<std::vector<SDL_Rect>> regions;  // none: the whole frame
     if (partial) {
         im.redraw.Describe(im.list);
+        stats_.worldChanged = im.NoteWorld(im.redraw.KeysHash(0, worldEnd));
         if (im.redraw.haveLast && !forced) regions = im.redraw.Changes(w, h);
         if (regions && regions->empty() && (!skipUnchanged_ || capture)) regions.reset();
         if (regions && regions->empty()) {

@@ -58,6 +58,8 @@ struct Renderer::Impl {
     uint64_t lastFingerprint = 0;
     bool haveFingerprint = false;
     int lastWidth = 0, lastHeight = 0;
+    uint64_t lastWorld = 0;  // the world's part of the last frame, hashed
+    bool haveWorld = false;
 
     std::vector<Layer> layers;
     int nextLayerId = 1;
@@ -75,6 +77,13 @@ struct Renderer::Impl {
     // Plays the commands; with a region, only what touches it, clipped to it
     // (the rest of the picture is kept from the last frame).
     void Play(const SDL_Rect* region = nullptr);
+    // Whether the world's part of the frame (hashed as `key`) differs from the last one's.
+    bool NoteWorld(uint64_t key) {
+        const bool changed = !haveWorld || key != lastWorld;
+        lastWorld = key;
+        haveWorld = true;
+        return changed;
+    }
 };
 
 }  // namespace engine
