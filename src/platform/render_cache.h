@@ -107,8 +107,7 @@ private:
     struct ScaledKeyHash {
         size_t operator()(const ScaledKey& k) const {
             Hasher h;
-            h.Add(k.source), h.Add(k.src.x), h.Add(k.src.y), h.Add(k.src.w), h.Add(k.src.h), h.Add(k.w), h.Add(k.h);
-            h.Add(k.angle);
+            h.Add(k.source), h.Add(k.src), h.Add(k.w), h.Add(k.h), h.Add(k.angle);
             return static_cast<size_t>(h.h);
         }
     };

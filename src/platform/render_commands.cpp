@@ -2,6 +2,11 @@
 
 namespace engine {
 
+// Hashed whole: padding bytes would make equal values hash apart.
+static_assert(sizeof(SDL_Rect) == 4 * sizeof(int) && sizeof(SDL_FRect) == 4 * sizeof(float));
+static_assert(sizeof(SDL_FPoint) == 2 * sizeof(float) && sizeof(SDL_Color) == 4);
+static_assert(sizeof(SDL_Vertex) == 2 * sizeof(SDL_FPoint) + sizeof(SDL_Color));
+
 void CommandList::Fill(SDL_FRect r, Color color) {
     if (color.a <= 0.0f || r.w <= 0.0f || r.h <= 0.0f) return;
     DrawCommand cmd;
@@ -19,18 +24,11 @@ void CommandList::Clip(SDL_Rect r) {
 }
 
 uint64_t CommandList::Key(const DrawCommand& c) const {
+    // Whole SDL structs where they have no padding: fewer, wider steps.
     Hasher h;
-    h.Add(c.kind), h.Add(c.texture);
-    h.Add(c.src.x), h.Add(c.src.y), h.Add(c.src.w), h.Add(c.src.h);
-    h.Add(c.dst.x), h.Add(c.dst.y), h.Add(c.dst.w), h.Add(c.dst.h);
-    h.Add(c.angle), h.Add(c.center.x), h.Add(c.center.y);
-    h.Add(c.color.r), h.Add(c.color.g), h.Add(c.color.b), h.Add(c.color.a), h.Add(c.blend);
-    h.Add(c.clip.x), h.Add(c.clip.y), h.Add(c.clip.w), h.Add(c.clip.h);
-    for (uint32_t v = c.first; v < c.first + c.count; ++v) {
-        const SDL_Vertex& p = vertices[v];
-        h.Add(p.position.x), h.Add(p.position.y), h.Add(p.tex_coord.x), h.Add(p.tex_coord.y);
-        h.Add(p.color.r), h.Add(p.color.g), h.Add(p.color.b), h.Add(p.color.a);
-    }
+    h.Add(c.kind), h.Add(c.blend), h.Add(c.texture);
+    h.Add(c.src), h.Add(c.dst), h.Add(c.angle), h.Add(c.center), h.Add(c.color), h.Add(c.clip);
+    for (uint32_t v = c.first; v < c.first + c.count; ++v) h.Add(vertices[v]);
     return h.h;
 }
 

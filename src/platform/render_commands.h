@@ -5,9 +5,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -15,14 +17,20 @@
 
 namespace engine {
 
-// FNV-1a over the bytes of each value added.
+// Mixes each value added into 64 bits, eight bytes at a time: thousands of
+// commands are hashed every frame, so a byte at a time costs too much.
 struct Hasher {
     uint64_t h = 1469598103934665603ull;
     template <class T>
     void Add(const T& v) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
+        for (size_t at = 0; at < sizeof(T); at += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + at, std::min<size_t>(8, sizeof(T) - at));
+            h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
     }
 };
 
