@@ -385,10 +385,24 @@ void Renderer::Render(Scene& scene) {
     im.direct = im.output.target;
     if (!im.direct && im.software && window_) im.direct = SDL_GetWindowSurface(window_->Native());
     std::optional<std::vector<SDL_Rect>> regions;  // none: the whole frame
-    if (partial) {
+    // A screen of thousands of commands that keeps changing nearly everywhere
+    // (a big horde) is drawn whole for a few frames without describing and
+    // comparing its commands, which would only find that most of it changed
+    // again. A single big change (a backdrop stepping a pixel) does not count.
+    const bool described = partial && im.wholeFrames == 0;
+    if (partial && !described) {
+        --im.wholeFrames;
+        im.redraw.Reset();
+    }
+    if (described) {
         im.redraw.Describe(im.list);
         stats_.worldChanged = im.NoteWorld(im.redraw.KeysHash(0, worldEnd));
-        if (im.redraw.haveLast && !forced) regions = im.redraw.Changes(w, h);
+        if (im.redraw.haveLast && !forced) {
+            regions = im.redraw.Changes(w, h);
+            im.busyInARow = regions ? 0 : im.busyInARow + 1;
+            if (im.busyInARow >= Impl::kBusyInARow && im.list.commands.size() >= Impl::kBusyCommands)
+                im.wholeFrames = Impl::kWholeFramesAfterBusy;
+        }
         if (regions && regions->empty() && (!skipUnchanged_ || capture)) regions.reset();
         if (regions && regions->empty()) {
             im.redraw.Remember();
@@ -430,7 +444,7 @@ void Renderer::Render(Scene& scene) {
     }
     SDL_RenderSetClipRect(im.sdl, nullptr);
     SDL_RenderFlush(im.sdl);
-    if (partial) {
+    if (described) {
         im.redraw.Remember();
         im.redraw.haveLast = true;
     }

@@ -52,6 +52,14 @@ struct Renderer::Impl {
     CommandList list;
     PartialRedraw redraw;
     bool partial = false;  // redraw only what changed (software windows)
+    // Partial redraw gives way to whole frames for kWholeFramesAfterBusy
+    // frames once kBusyInARow compared frames of kBusyCommands commands or
+    // more each changed nearly everywhere.
+    static constexpr int kWholeFramesAfterBusy = 15;
+    static constexpr int kBusyInARow = 3;
+    static constexpr size_t kBusyCommands = 1000;
+    int busyInARow = 0;
+    int wholeFrames = 0;  // frames still to draw whole
 
     std::vector<Rect> clips;  // canvas pixels, already intersected
     uint64_t lastSceneFrame = 0;
