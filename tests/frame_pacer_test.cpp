@@ -118,3 +118,32 @@ TEST(FramePacer, AnAnimationGetsOneRateNotASeeSawBetweenTwo) {
         EXPECT_EQ(otherRate, 0);
     }
 }
+
+TEST(FramePacer, OnlyTheUisOwnMotionIsLookedAtHalfAsOftenOnceNobodyTouches) {
+    struct Case {
+        const char* what;
+        bool ambient;
+        bool touchedLately;
+        double wait;
+    };
+    const Case cases[] = {
+        {"the world moves (a battle)", false, false, FramePacer::kBusyPeriod},
+        {"only the UI moves, untouched", true, false, FramePacer::kSlowPeriod},
+        {"only the UI moves, just after a tap", true, true, FramePacer::kBusyPeriod},
+    };
+    for (const Case& c : cases) {
+        FramePacer pacer;
+        FramePacer::Frame f = Drawn(true);
+        f.ambient = c.ambient;
+        double wait = 0.0;
+        for (int i = 0; i < 120; ++i) wait = pacer.After(f, kNever);
+        if (c.touchedLately) {
+            FramePacer::Frame tap = f;
+            tap.input = true;
+            pacer.After(tap, kNever);
+            for (int i = 0; i < 10; ++i) wait = pacer.After(f, kNever);
+        }
+        EXPECT_DOUBLE_EQ(wait, c.wait) << c.what;
+        EXPECT_FALSE(pacer.Still()) << c.what;
+    }
+}

@@ -1,16 +1,17 @@
 # The engine keeps SDL2 and Box2D to itself: game code and the engine's public
 # headers include neither, nor the engine's private headers that do.
 #   cmake -DSRC=<src dir> -P library_headers_check.cmake
-set(private_headers asset_media.h clip_media.h trigger_grid.h)
+# The renderer's own parts (its command list, caches, partial redraw and the
+# state they share) are private too: only the renderer's files include them.
+set(private_headers asset_media clip_media trigger_grid partial_redraw render_cache render_commands renderer_impl)
+list(JOIN private_headers "|" private_names)
 set(library_include "#include[ \t]*[<\"](SDL[A-Za-z0-9_]*\\.h|box2d/)")
-set(private_include "#include[ \t]*\"platform/(asset_media|trigger_grid)\\.h\"")
+set(private_include "#include[ \t]*\"platform/([a-z]+/)?(${private_names})\\.h\"")
 
 file(GLOB_RECURSE game_files ${SRC}/*.h ${SRC}/*.cpp)
 list(FILTER game_files EXCLUDE REGEX "^${SRC}/platform/")
-file(GLOB public_headers ${SRC}/platform/*.h)
-foreach(h ${private_headers})
-  list(REMOVE_ITEM public_headers ${SRC}/platform/${h})
-endforeach()
+file(GLOB_RECURSE public_headers ${SRC}/platform/*.h)
+list(FILTER public_headers EXCLUDE REGEX "/(${private_names})\\.h$")
 
 set(faults "")
 foreach(f ${game_files} ${public_headers})

@@ -468,6 +468,40 @@ TEST_F(Render, PartialRedrawsMatchFullRedraws) {
     scene.RemoveSystem(*whole);
 }
 
+TEST_F(Render, AScreenThatMovesEverywhereIsDrawnWholeThenComparedAgain) {
+    // A horde of small squares moving all over the screen, then standing still:
+    // drawn whole while it moves, skipped again once it stands, and frame by
+    // frame the picture is the one drawn in full.
+    auto whole = Renderer::Headless(*assets, 108, 192);
+    scene.AddSystem(*whole);
+    renderer->SetPartialRedraw(true);
+    int frame = 0;
+    const auto draw = [&frame](Painter& p) {
+        const float shift = 10.0f * static_cast<float>(std::min(frame, 12));
+        for (int i = 0; i < 1100; ++i) {
+            const float x = static_cast<float>(i % 33) * 32.0f + shift, y = static_cast<float>(i / 33) * 56.0f;
+            p.FillRect({x, y, 20, 20}, {0.9f, 0.3f, 0.2f, 1});
+        }
+    };
+    const int a = renderer->AddOverlay(draw), b = whole->AddOverlay(draw);
+    int wholeWhileMoving = 0, skippedAtTheEnd = 0;
+    for (frame = 0; frame < 40; ++frame) {
+        scene.RunFrame(0.02);
+        const RenderStats& stats = renderer->LastFrameStats();
+        if (frame >= 5 && frame <= 12) wholeWhileMoving += !stats.skipped && stats.regions == 0;
+        if (frame >= 32) skippedAtTheEnd += stats.skipped;
+        const PixelImage mine = renderer->ReadPixels(), full = whole->ReadPixels();
+        int differing = 0;
+        for (size_t i = 0; i < mine.pixels.size(); ++i) differing += !(mine.pixels[i] == full.pixels[i]);
+        ASSERT_EQ(differing, 0) << "frame " << frame;
+    }
+    EXPECT_EQ(wholeWhileMoving, 8);
+    EXPECT_EQ(skippedAtTheEnd, 8);
+    renderer->RemoveOverlay(a);
+    whole->RemoveOverlay(b);
+    scene.RemoveSystem(*whole);
+}
+
 TEST_F(Render, CoveredAndScrollingDrawsMatchFullDraws) {
     // A pattern scrolling by fractions of a pixel, and a bar that fills behind
     // an opaque panel until the panel goes: redrawn in parts (or not at all),

@@ -41,7 +41,7 @@ MODULE_OF = {
     "store": ["prefs", "store_journal"],
     # The canvas is the renderer's drawing surface: renderer, window, camera and
     # assets all measure in its pixels, so it sits with them, not with the UI.
-    "render": ["renderer", "canvas", "sprite", "animator", "camera", "assets", "presentation",
+    "render": ["renderer", "renderer_impl", "canvas", "sprite", "animator", "camera", "assets", "presentation",
                "preloader", "window", "window_memory", "gl_probe"],
     "ui": ["world_labels"],
     "host": ["command_line", "runner", "script", "script_hooks", "replay", "state_dump",

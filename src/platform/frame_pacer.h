@@ -7,6 +7,12 @@
 // but never longer than kStillPeriod, so work done in per-frame hooks shows
 // soon enough. Input brings the display rate back at once.
 //
+// A picture whose world is still and whose changes are only the UI's own
+// animations (a menu's drifting backdrop, falling diamonds) is ambient: once
+// nobody has touched the game for kSettleSeconds it is looked at half as
+// often too, however much of it moves. The world's motion (a battle) keeps
+// the display rate.
+//
 // Only the spacing of frames changes: each frame still advances the game by
 // the real time that passed, so the rules keep their timing.
 #pragma once
@@ -34,6 +40,7 @@ public:
         bool drawn = false;   // the picture changed and was presented
         bool input = false;   // events came in for this frame
         bool hidden = false;  // the window is hidden or minimised: nothing is seen
+        bool ambient = false; // the world did not change: only the UI moved
         double seconds = kBusyPeriod;  // real time this frame took (its delta)
     };
 
@@ -53,6 +60,7 @@ private:
     Recent recent_[kWindow];  // the last frames, a ring
     int next_ = 0;
     double unchanged_ = 0.0;  // seconds since the picture last changed
+    double untouched_ = 0.0;  // seconds since the last input
     bool still_ = false;
 };
 

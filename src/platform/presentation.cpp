@@ -62,7 +62,9 @@ void Presentation::Pace(Runner& runner) const {
     Renderer* renderer = renderer_.get();
     runner.frameReport = [window, renderer] {
         FramePacer::Frame f;
-        f.drawn = !renderer->LastFrameStats().skipped;
+        const RenderStats& stats = renderer->LastFrameStats();
+        f.drawn = !stats.skipped;
+        f.ambient = !stats.worldChanged;
         f.input = window->EventsPumped() > 0;
         f.hidden = window->IsMinimized();
         return f;

@@ -129,6 +129,7 @@ struct RenderStats {
     int textCached = 0;    // labels drawn from the cache
     bool skipped = false;  // the window's frame matched the last one and was not redrawn
     int regions = 0;       // partial redraw: the rectangles redrawn (0: the whole frame)
+    bool worldChanged = true;  // windowed: the world's part of the picture differs from the last frame's
 };
 
 // What the renderer keeps between frames, to watch its memory. Every cache
