@@ -29,6 +29,8 @@ struct BodyAnchor {
     int fixtures = 0;                   // its colliders, grid ones included
     std::vector<Collider*> gridRiders;  // those in the trigger grid
     size_t index = 0;                   // in Impl::anchors
+    int boxFixtures = 0;                // its colliders that are Box2D fixtures
+    size_t boxIndex = 0;                // in Impl::boxAnchors, while it has some
     // The transform as last synced, to spot moves made by game code.
     Vec2 pose;
     float rotation = 0.0f;
@@ -103,12 +105,25 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 struct GridCollider {
     Collider* collider;
     BodyAnchor* anchor;
+    const b2Body* body;  // the anchor's, kept here to spare a lookup per step
     bool circle;
     b2CircleShape round;
     b2PolygonShape box;
     b2Filter filter;
 
     const b2Shape& Shape() const { return circle ? static_cast<const b2Shape&>(round) : box; }
+    b2AABB Box() const {
+        b2AABB aabb;
+        if (!circle) {
+            box.ComputeAABB(&aabb, body->GetTransform(), 0);
+            return aabb;
+        }
+        // As b2CircleShape::ComputeAABB has it, without the virtual call.
+        const b2Vec2 p = b2Mul(body->GetTransform(), round.m_p);
+        aabb.lowerBound = {p.x - round.m_radius, p.y - round.m_radius};
+        aabb.upperBound = {p.x + round.m_radius, p.y + round.m_radius};
+        return aabb;
+    }
     // A bare trigger moves as a dynamic body would; one on a user body moves with it.
     bool Moves() const { return !anchor->rb; }
 };
@@ -178,6 +193,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     CollisionLayers layers;
     std::vector<std::string> unknownLayers;  // told once each
     std::vector<std::unique_ptr<BodyAnchor>> anchors;
+    // Those of them with Box2D fixtures: the few that look into the trigger
+    // grid, without walking every enemy's body to find them.
+    std::vector<BodyAnchor*> boxAnchors;
     std::unordered_map<const SceneObject*, std::array<BodyAnchor*, 2>> bare;  // [solid, trigger]
     std::vector<PendingContact> pending;
     std::vector<PendingContact> dispatching;
@@ -191,6 +209,21 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<GridPair> overlaps;      // this step's, sorted by key
     std::vector<GridPair> lastOverlaps;  // the step before's
     int gridCandidates = 0;
+
+    void CountFixture(BodyAnchor& a, int delta) {
+        const bool was = a.boxFixtures > 0;
+        a.boxFixtures += delta;
+        if (was == (a.boxFixtures > 0)) return;
+        if (!was) {
+            a.boxIndex = boxAnchors.size();
+            boxAnchors.push_back(&a);
+            return;
+        }
+        BodyAnchor* last = boxAnchors.back();
+        boxAnchors[a.boxIndex] = last;
+        last->boxIndex = a.boxIndex;
+        boxAnchors.pop_back();
+    }
 
     void Push(ContactKind kind, b2Contact* contact, Vec2 normal = {}, Vec2 point = {}) {
         Collider* a = ColliderOf(contact->GetFixtureA());
@@ -379,6 +412,7 @@ void PhysicsWorld::RemoveAnchor(BodyAnchor& a) {
             if (!it->second[0] && !it->second[1]) impl_->bare.erase(it);
         }
     }
+    if (a.boxFixtures > 0) impl_->CountFixture(a, -a.boxFixtures);
     impl_->world.DestroyBody(a.body);  // contacts end here, outside the step: no exits
     auto& list = impl_->anchors;
     const size_t i = a.index;
@@ -451,10 +485,11 @@ void PhysicsWorld::Attach(Collider& c) {
     // Triggers that code moves go to the grid; a dynamic body's stay with it in Box2D.
     if (impl_->gridOn && c.isTrigger_ && !(rb && rb->kind_ == BodyKind::Dynamic)) {
         c.gridSlot_ = static_cast<int>(impl_->grid.size());
-        impl_->grid.push_back({&c, &a, shape.circle, circle, box, def.filter});
+        impl_->grid.push_back({&c, &a, a.body, shape.circle, circle, box, def.filter});
         a.gridRiders.push_back(&c);
     } else {
         c.fixture_ = a.body->CreateFixture(&def);
+        impl_->CountFixture(a, +1);
     }
     c.anchor_ = &a;
     c.world_ = this;
@@ -466,9 +501,10 @@ void PhysicsWorld::Attach(Collider& c) {
 void PhysicsWorld::Detach(Collider& c) {
     if (!c.InWorld()) return;
     BodyAnchor& a = *c.anchor_;
-    if (c.fixture_)
+    if (c.fixture_) {
         a.body->DestroyFixture(c.fixture_);  // no exits: see Impl::stepping
-    else
+        impl_->CountFixture(a, -1);
+    } else
         RemoveFromGrid(c);  // its pairs end without an exit: see Live()
     c.Forget();
     --a.fixtures;
@@ -613,10 +649,8 @@ void PhysicsWorld::FindGridContacts() {
     uint16 present = 0;  // layers with grid colliders
     for (uint32_t slot = 0; slot < w.grid.size(); ++slot) {
         const GridCollider& g = w.grid[slot];
-        const b2Body* body = g.anchor->body;
-        if (!body->IsEnabled()) continue;
-        b2AABB box;
-        g.Shape().ComputeAABB(&box, body->GetTransform(), 0);
+        if (!g.body->IsEnabled()) continue;
+        const b2AABB box = g.Box();
         LayerGrid& lg = w.layerGrids[static_cast<size_t>(LayerOfBits(g.filter.categoryBits))];
         lg.boxes.push_back(box);
         lg.slots.push_back(slot);
@@ -627,23 +661,40 @@ void PhysicsWorld::FindGridContacts() {
             if (!lg.boxes.empty()) lg.cells.Build(lg.boxes);
         auto consider = [&w](const GridCollider& x, const GridCollider& y) {
             if (!MayTouch(*x.anchor, x.Moves(), x.filter, *y.anchor, y.Moves(), y.filter)) return;
-            w.Consider(*x.collider, x.Shape(), x.anchor->body->GetTransform(), *y.collider, y.Shape(),
-                       y.anchor->body->GetTransform());
+            w.Consider(*x.collider, x.Shape(), x.body->GetTransform(), *y.collider, y.Shape(),
+                       y.body->GetTransform());
         };
-        // Grid against grid, each pair once: a layer looks in its own grid
-        // (pairs from their lower index, wide boxes met from the narrow side)
-        // and in those of the higher layers it meets.
+        // Grid against grid, each pair once. Two layers that meet: the
+        // smaller crowd looks in the bigger one's grid (a few weapons among
+        // thousands of enemies, not the other way round), the lower layer's
+        // collider first either way.
+        for (int l = 0; l < CollisionLayers::kMaxLayers; ++l) {
+            const LayerGrid& low = w.layerGrids[static_cast<size_t>(l)];
+            if (low.boxes.empty()) continue;
+            uint32_t higher = static_cast<uint32_t>(w.layers.Mask(l) & present) & ~((2u << l) - 1);
+            for (; higher; higher &= higher - 1) {
+                const LayerGrid& high = w.layerGrids[static_cast<size_t>(std::countr_zero(higher))];
+                if (low.boxes.size() <= high.boxes.size()) {
+                    for (uint32_t i = 0; i < low.boxes.size(); ++i) {
+                        const GridCollider& gi = w.grid[low.slots[i]];
+                        high.cells.Query(low.boxes[i], [&](uint32_t j) { consider(gi, w.grid[high.slots[j]]); });
+                    }
+                } else {
+                    for (uint32_t j = 0; j < high.boxes.size(); ++j) {
+                        const GridCollider& gj = w.grid[high.slots[j]];
+                        low.cells.Query(high.boxes[j], [&](uint32_t i) { consider(w.grid[low.slots[i]], gj); });
+                    }
+                }
+            }
+        }
+        // Within a layer that meets itself: pairs from their lower index,
+        // wide boxes met from the narrow side.
         for (int l = 0; l < CollisionLayers::kMaxLayers; ++l) {
             const LayerGrid& own = w.layerGrids[static_cast<size_t>(l)];
+            if (own.boxes.empty() || !(w.layers.Mask(l) & (1u << l))) continue;
             for (uint32_t i = 0; i < own.boxes.size(); ++i) {
                 const GridCollider& gi = w.grid[own.slots[i]];
                 const b2AABB& box = own.boxes[i];
-                uint32_t others = static_cast<uint32_t>(gi.filter.maskBits & present) & ~((2u << l) - 1);
-                for (; others; others &= others - 1) {
-                    const LayerGrid& lg = w.layerGrids[static_cast<size_t>(std::countr_zero(others))];
-                    lg.cells.Query(box, [&](uint32_t j) { consider(gi, w.grid[lg.slots[j]]); });
-                }
-                if (!(gi.filter.maskBits & gi.filter.categoryBits)) continue;
                 const bool wide = own.cells.IsWide(i);
                 auto same = [&](uint32_t j) {
                     if (j <= i && (wide || !own.cells.IsWide(j))) return;
@@ -655,7 +706,7 @@ void PhysicsWorld::FindGridContacts() {
             }
         }
         // Box2D's colliders whose layers meet the grid's look for them there.
-        for (const auto& ptr : w.anchors) {
+        for (const BodyAnchor* ptr : w.boxAnchors) {
             const BodyAnchor& a = *ptr;
             const b2Body* body = a.body;
             if (!body->IsEnabled()) continue;
@@ -673,7 +724,7 @@ void PhysicsWorld::FindGridContacts() {
                         const GridCollider& g = w.grid[lg.slots[j]];
                         if (!MayTouch(a, moves, filter, *g.anchor, g.Moves(), g.filter)) return;
                         w.Consider(c, *f->GetShape(), body->GetTransform(), *g.collider, g.Shape(),
-                                   g.anchor->body->GetTransform());
+                                   g.body->GetTransform());
                     });
                 }
             }
