@@ -18,11 +18,14 @@
 
 namespace engine {
 
-// A Box2D body and what it stands for: a user RigidBody, or the body made for
-// the bare colliders of one object (one for its triggers, one for its solid ones).
+// A body and what it stands for: a user RigidBody, or the body made for the
+// bare colliders of one object (one for its triggers, one for its solid ones).
+// The bare triggers of an object in the trigger grid need nothing of Box2D
+// but a pose: their body is that pose alone, with no Box2D body.
 struct BodyAnchor {
     PhysicsWorld* world = nullptr;
-    b2Body* body = nullptr;
+    b2Body* body = nullptr;             // null: grid triggers only, posed by `xf`
+    b2Transform xf;                     // the pose of a body-less anchor
     SceneObject* object = nullptr;
     RigidBody* rb = nullptr;            // null: a bare collider's body
     bool trigger = false;               // bare bodies: holds the triggers
@@ -105,21 +108,25 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 struct GridCollider {
     Collider* collider;
     BodyAnchor* anchor;
-    const b2Body* body;  // the anchor's, kept here to spare a lookup per step
+    // The anchor's body (null for a body-less one) and pose, kept here to
+    // spare a lookup per step.
+    const b2Body* body;
+    const b2Transform* xf;
     bool circle;
     b2CircleShape round;
     b2PolygonShape box;
     b2Filter filter;
 
     const b2Shape& Shape() const { return circle ? static_cast<const b2Shape&>(round) : box; }
+    bool Enabled() const { return !body || body->IsEnabled(); }
     b2AABB Box() const {
         b2AABB aabb;
         if (!circle) {
-            box.ComputeAABB(&aabb, body->GetTransform(), 0);
+            box.ComputeAABB(&aabb, *xf, 0);
             return aabb;
         }
         // As b2CircleShape::ComputeAABB has it, without the virtual call.
-        const b2Vec2 p = b2Mul(body->GetTransform(), round.m_p);
+        const b2Vec2 p = b2Mul(*xf, round.m_p);
         aabb.lowerBound = {p.x - round.m_radius, p.y - round.m_radius};
         aabb.upperBound = {p.x + round.m_radius, p.y + round.m_radius};
         return aabb;
@@ -283,7 +290,8 @@ PhysicsWorld::PhysicsWorld(Vec2 gravity) : impl_(std::make_unique<Impl>(gravity)
 PhysicsWorld::~PhysicsWorld() {
     for (auto& a : impl_->anchors) {
         if (a->rb) a->rb->anchor_ = nullptr;
-        for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) ColliderOf(f)->Forget();
+        if (a->body)
+            for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) ColliderOf(f)->Forget();
         for (Collider* c : a->gridRiders) c->Forget();
     }
 }
@@ -322,7 +330,8 @@ void PhysicsWorld::SetGridTriggers(bool on) {
 void PhysicsWorld::Rehome() {
     std::vector<Collider*> placed;
     for (const auto& a : impl_->anchors) {
-        for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) placed.push_back(ColliderOf(f));
+        if (a->body)
+            for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) placed.push_back(ColliderOf(f));
         placed.insert(placed.end(), a->gridRiders.begin(), a->gridRiders.end());
     }
     for (Collider* c : placed) Detach(*c);
@@ -345,7 +354,7 @@ int PhysicsWorld::LayerOf(const Collider& c) {
 
 PhysicsStats PhysicsWorld::Stats() const {
     PhysicsStats s;
-    s.bodies = impl_->world.GetBodyCount();
+    s.bodies = static_cast<int>(impl_->anchors.size());
     s.contacts = impl_->world.GetContactCount() + impl_->gridCandidates;
     s.touching = static_cast<int>(impl_->lastOverlaps.size());
     s.gridColliders = static_cast<int>(impl_->grid.size());
@@ -355,7 +364,7 @@ PhysicsStats PhysicsWorld::Stats() const {
 }
 
 int PhysicsWorld::BodyCount() const {
-    return impl_->world.GetBodyCount();
+    return static_cast<int>(impl_->anchors.size());
 }
 
 b2World& PhysicsWorld::Box2D() {
@@ -388,16 +397,20 @@ BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool tri
     } else {
         // Box2D needs a dynamic body for triggers to be seen by other
         // code-moved ones; it has no gravity and only sensors, so nothing ever
-        // moves it. Grid triggers need no more of Box2D than a pose.
+        // moves it.
         d.type = trigger && !impl_->gridOn ? b2_dynamicBody : b2_staticBody;
         d.gravityScale = 0.0f;
         d.fixedRotation = true;
     }
-    a.body = impl_->world.CreateBody(&d);
+    // Grid triggers need no more than a pose: a Box2D body would only make
+    // every step of Box2D walk one more body (one per diamond on the map).
+    const bool bodyless = !rb && trigger && impl_->gridOn;
+    a.xf.Set(d.position, d.angle);
+    if (!bodyless) a.body = impl_->world.CreateBody(&d);
     a.pose = {p.x, p.y};
     a.rotation = r;
-    a.bodyPos = a.body->GetPosition();
-    a.bodyAngle = a.body->GetAngle();
+    a.bodyPos = a.xf.p;
+    a.bodyAngle = d.angle;
     a.index = impl_->anchors.size();
     impl_->anchors.push_back(std::move(anchor));
     if (!rb) impl_->bare[&object][trigger ? 1 : 0] = &a;
@@ -413,7 +426,7 @@ void PhysicsWorld::RemoveAnchor(BodyAnchor& a) {
         }
     }
     if (a.boxFixtures > 0) impl_->CountFixture(a, -a.boxFixtures);
-    impl_->world.DestroyBody(a.body);  // contacts end here, outside the step: no exits
+    if (a.body) impl_->world.DestroyBody(a.body);  // contacts end here, outside the step: no exits
     auto& list = impl_->anchors;
     const size_t i = a.index;
     if (i + 1 != list.size()) {
@@ -485,7 +498,8 @@ void PhysicsWorld::Attach(Collider& c) {
     // Triggers that code moves go to the grid; a dynamic body's stay with it in Box2D.
     if (impl_->gridOn && c.isTrigger_ && !(rb && rb->kind_ == BodyKind::Dynamic)) {
         c.gridSlot_ = static_cast<int>(impl_->grid.size());
-        impl_->grid.push_back({&c, &a, a.body, shape.circle, circle, box, def.filter});
+        impl_->grid.push_back({&c, &a, a.body, a.body ? &a.body->GetTransform() : &a.xf, shape.circle, circle,
+                               box, def.filter});
         a.gridRiders.push_back(&c);
     } else {
         c.fixture_ = a.body->CreateFixture(&def);
@@ -535,7 +549,8 @@ void PhysicsWorld::Reidentify(BodyAnchor& a) {
         c.serial_ = impl_->nextSerial++;
         ++c.generation_;  // what it touched before is not reported, not even an exit
     };
-    for (b2Fixture* f = a.body->GetFixtureList(); f; f = f->GetNext()) renew(*ColliderOf(f));
+    if (a.body)
+        for (b2Fixture* f = a.body->GetFixtureList(); f; f = f->GetNext()) renew(*ColliderOf(f));
     for (Collider* c : a.gridRiders) renew(*c);
 }
 
@@ -562,6 +577,16 @@ void PhysicsWorld::PushTransforms() {
     for (const auto& ptr : impl_->anchors) {
         BodyAnchor& a = *ptr;
         b2Body* b = a.body;
+        if (!b) {
+            // Grid triggers alone: the pose is all there is.
+            const Vec3 p = a.object->Position();
+            const float r = a.object->Rotation();
+            if (p.x == a.pose.x && p.y == a.pose.y && r == a.rotation) continue;
+            a.pose = {p.x, p.y};
+            a.rotation = r;
+            a.xf.Set({p.x, p.y}, r * kDegToRad);
+            continue;
+        }
         if (!b->IsEnabled()) continue;
         // A code-moved body with nothing of it in Box2D (an enemy, whose
         // trigger is in the grid) need not be an island of its own every step.
@@ -649,7 +674,7 @@ void PhysicsWorld::FindGridContacts() {
     uint16 present = 0;  // layers with grid colliders
     for (uint32_t slot = 0; slot < w.grid.size(); ++slot) {
         const GridCollider& g = w.grid[slot];
-        if (!g.body->IsEnabled()) continue;
+        if (!g.Enabled()) continue;
         const b2AABB box = g.Box();
         LayerGrid& lg = w.layerGrids[static_cast<size_t>(LayerOfBits(g.filter.categoryBits))];
         lg.boxes.push_back(box);
@@ -661,8 +686,7 @@ void PhysicsWorld::FindGridContacts() {
             if (!lg.boxes.empty()) lg.cells.Build(lg.boxes);
         auto consider = [&w](const GridCollider& x, const GridCollider& y) {
             if (!MayTouch(*x.anchor, x.Moves(), x.filter, *y.anchor, y.Moves(), y.filter)) return;
-            w.Consider(*x.collider, x.Shape(), x.body->GetTransform(), *y.collider, y.Shape(),
-                       y.body->GetTransform());
+            w.Consider(*x.collider, x.Shape(), *x.xf, *y.collider, y.Shape(), *y.xf);
         };
         // Grid against grid, each pair once. Two layers that meet: the
         // smaller crowd looks in the bigger one's grid (a few weapons among
@@ -723,8 +747,7 @@ void PhysicsWorld::FindGridContacts() {
                     lg.cells.Query(box, [&](uint32_t j) {
                         const GridCollider& g = w.grid[lg.slots[j]];
                         if (!MayTouch(a, moves, filter, *g.anchor, g.Moves(), g.filter)) return;
-                        w.Consider(c, *f->GetShape(), body->GetTransform(), *g.collider, g.Shape(),
-                                   g.body->GetTransform());
+                        w.Consider(c, *f->GetShape(), body->GetTransform(), *g.collider, g.Shape(), *g.xf);
                     });
                 }
             }
@@ -754,7 +777,8 @@ void PhysicsWorld::FindGridContacts() {
 
 // Still the collider that touched, still in the world, and its object still in play.
 bool PhysicsWorld::Live(const Collider* c, uint32_t generation) {
-    if (!c || !c->InWorld() || c->generation_ != generation || !c->anchor_->body->IsEnabled()) return false;
+    if (!c || !c->InWorld() || c->generation_ != generation || (c->anchor_->body && !c->anchor_->body->IsEnabled()))
+        return false;
     const SceneObject& o = c->Owner();
     return !o.IsDestroying() && o.ActiveInHierarchy();
 }

@@ -117,7 +117,8 @@ public:
     // Colliders already in the world move over (as a Refresh()).
     void SetGridTriggers(bool on);
 
-    // Bodies in the Box2D world, the ones made for bare colliders included.
+    // Bodies in the world, the ones made for bare colliders included (those
+    // of bare grid triggers are a pose alone, with nothing in Box2D).
     int BodyCount() const;
     // For debug drawing and measurements; do not add or remove bodies through it.
     b2World& Box2D();
