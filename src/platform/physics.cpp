@@ -112,6 +112,8 @@ struct GridCollider {
     // spare a lookup per step.
     const b2Body* body;
     const b2Transform* xf;
+    // A bare trigger moves as a dynamic body would; one on a user body moves with it.
+    bool moves;
     bool circle;
     b2CircleShape round;
     b2PolygonShape box;
@@ -131,8 +133,7 @@ struct GridCollider {
         aabb.upperBound = {p.x + round.m_radius, p.y + round.m_radius};
         return aabb;
     }
-    // A bare trigger moves as a dynamic body would; one on a user body moves with it.
-    bool Moves() const { return !anchor->rb; }
+    bool Moves() const { return moves; }
 };
 
 // The grid of one layer's triggers: a collider looks only in the grids of the
@@ -141,6 +142,7 @@ struct LayerGrid {
     TriggerGrid cells;
     std::vector<b2AABB> boxes;   // this step's, of the colliders whose body is simulated
     std::vector<uint32_t> slots;  // the grid slot of each box
+    std::vector<uint8_t> moves;   // each box's GridCollider::moves, dense for the queries
 };
 
 int LayerOfBits(uint16 category) {
@@ -498,8 +500,8 @@ void PhysicsWorld::Attach(Collider& c) {
     // Triggers that code moves go to the grid; a dynamic body's stay with it in Box2D.
     if (impl_->gridOn && c.isTrigger_ && !(rb && rb->kind_ == BodyKind::Dynamic)) {
         c.gridSlot_ = static_cast<int>(impl_->grid.size());
-        impl_->grid.push_back({&c, &a, a.body, a.body ? &a.body->GetTransform() : &a.xf, shape.circle, circle,
-                               box, def.filter});
+        impl_->grid.push_back({&c, &a, a.body, a.body ? &a.body->GetTransform() : &a.xf, !a.rb, shape.circle,
+                               circle, box, def.filter});
         a.gridRiders.push_back(&c);
     } else {
         c.fixture_ = a.body->CreateFixture(&def);
@@ -670,6 +672,7 @@ void PhysicsWorld::FindGridContacts() {
     for (LayerGrid& lg : w.layerGrids) {
         lg.boxes.clear();
         lg.slots.clear();
+        lg.moves.clear();
     }
     uint16 present = 0;  // layers with grid colliders
     for (uint32_t slot = 0; slot < w.grid.size(); ++slot) {
@@ -679,6 +682,7 @@ void PhysicsWorld::FindGridContacts() {
         LayerGrid& lg = w.layerGrids[static_cast<size_t>(LayerOfBits(g.filter.categoryBits))];
         lg.boxes.push_back(box);
         lg.slots.push_back(slot);
+        lg.moves.push_back(g.moves);
         present |= g.filter.categoryBits;
     }
     if (present) {
@@ -698,15 +702,21 @@ void PhysicsWorld::FindGridContacts() {
             uint32_t higher = static_cast<uint32_t>(w.layers.Mask(l) & present) & ~((2u << l) - 1);
             for (; higher; higher &= higher - 1) {
                 const LayerGrid& high = w.layerGrids[static_cast<size_t>(std::countr_zero(higher))];
+                // Two things moved by code meet only if one of them moves: the
+                // dense flags say so without a look at either collider.
                 if (low.boxes.size() <= high.boxes.size()) {
                     for (uint32_t i = 0; i < low.boxes.size(); ++i) {
-                        const GridCollider& gi = w.grid[low.slots[i]];
-                        high.cells.Query(low.boxes[i], [&](uint32_t j) { consider(gi, w.grid[high.slots[j]]); });
+                        const bool moves = low.moves[i] != 0;
+                        high.cells.Query(low.boxes[i], [&](uint32_t j) {
+                            if (moves || high.moves[j]) consider(w.grid[low.slots[i]], w.grid[high.slots[j]]);
+                        });
                     }
                 } else {
                     for (uint32_t j = 0; j < high.boxes.size(); ++j) {
-                        const GridCollider& gj = w.grid[high.slots[j]];
-                        low.cells.Query(high.boxes[j], [&](uint32_t i) { consider(w.grid[low.slots[i]], gj); });
+                        const bool moves = high.moves[j] != 0;
+                        low.cells.Query(high.boxes[j], [&](uint32_t i) {
+                            if (moves || low.moves[i]) consider(w.grid[low.slots[i]], w.grid[high.slots[j]]);
+                        });
                     }
                 }
             }
@@ -722,6 +732,7 @@ void PhysicsWorld::FindGridContacts() {
                 const bool wide = own.cells.IsWide(i);
                 auto same = [&](uint32_t j) {
                     if (j <= i && (wide || !own.cells.IsWide(j))) return;
+                    if (!own.moves[i] && !own.moves[j]) return;
                     consider(gi, w.grid[own.slots[j]]);
                 };
                 if (!wide) own.cells.Query(box, same, false);
