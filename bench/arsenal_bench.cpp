@@ -6,7 +6,6 @@
 // BM_ReferenceFrame (reference_bench.cpp) is the same workload without the
 // engine; run both in one go to read the game's frame as a ratio to it.
 #include <benchmark/benchmark.h>
-#include <box2d/box2d.h>
 
 #include <time.h>
 
@@ -29,7 +28,7 @@
 #include "platform/scene_file.h"
 #include "platform/scene_object.h"
 #include "shared/game_layers.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "weapons/sprite_weapons.h"
 
 namespace {
@@ -173,16 +172,13 @@ void BM_ArsenalContacts(benchmark::State& state) {
     for (auto _ : state) {
         battle.Frame();
         battle.TopUp(n);
-        for (b2Contact* c = battle.physics.Box2D().GetContactList(); c; c = c->GetNext()) {
-            auto tagOf = [](b2Fixture* f) {
-                const auto* collider = reinterpret_cast<const engine::Collider*>(f->GetUserData().pointer);
-                return collider ? collider->Owner().Tag() : std::string("?");
-            };
-            std::string a = tagOf(c->GetFixtureA()), b = tagOf(c->GetFixtureB());
+        battle.physics.ForEachContact([&](const engine::Collider* ca, const engine::Collider* cb) {
+            auto tagOf = [](const engine::Collider* c) { return c ? c->Owner().Tag() : std::string("?"); };
+            std::string a = tagOf(ca), b = tagOf(cb);
             if (b < a) std::swap(a, b);
             pairs[{a, b}] += 1.0;
             total += 1.0;
-        }
+        });
     }
     std::vector<std::pair<double, std::string>> ranked;
     for (const auto& [tags, count] : pairs) ranked.emplace_back(count, tags.first + "|" + tags.second);

@@ -34,7 +34,7 @@
 #include "platform/scene_file.h"
 #include "platform/scene_object.h"
 #include "platform/ui_services.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 
 namespace {
 

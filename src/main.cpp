@@ -12,7 +12,7 @@
 
 #include "battle/horde_drill.h"
 #include "shared/game_layers.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "shared/stored_keys.h"
 #include "platform/adverts.h"
 #include "platform/adverts_card.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "support/maps_rig.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "battle/boolean_manager.h"
 #include "battle/game_manager.h"
 #include "battle/ui_manager.h"

@@ -22,7 +22,7 @@
 #include "platform/scene_file.h"
 #include "platform/sprite.h"
 #include "platform/ui_button.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "shared/tether.h"
 #include "support/game_scene.h"
 #include "support/probe.h"

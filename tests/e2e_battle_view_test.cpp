@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/asset_media.h"
 #include "platform/assets.h"
 #include "support/scripted_game.h"
 
@@ -17,8 +18,8 @@ namespace {
 long CountPixels(const std::filesystem::path& dir, const std::string& name, uint8_t r, uint8_t g, uint8_t b) {
     engine::Assets reader(dir);
     const engine::Texture* shot = reader.GetTexture(name);
-    if (shot->IsPlaceholder() || !shot->Pixels()) return -1;
-    SDL_Surface* s = shot->Pixels();
+    if (shot->IsPlaceholder() || !engine::AssetMedia::Pixels(*shot)) return -1;
+    SDL_Surface* s = engine::AssetMedia::Pixels(*shot);
     long n = 0;
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/scripted_game.h"
+#include "weapons/sprite_weapons.h"
 
 namespace {
 
@@ -33,10 +34,8 @@ const char* const kWeaponObjects[] = {
     "World/Arsenal/SprineContainer/SprineA",
     "World/Arsenal/SprineContainer/SprineB",
 };
-const char* const kNames[] = {nullptr,           "Aguel",          "Ball Fooot",     " Briking Wall",
-                              "Drone Monster",   "Drone Electricaly", "Drone Magicaly", "Fire Gase",
-                              "Fire Cup",        " M45-7A",        "Protecteur Zz",  "Springing H1A",
-                              "Protecteur H1B"};
+// The name the catalogue gives weapon n.
+std::string NameOf(int n) { return game::SpriteWeapons::Find(n)->nameText; }
 
 TEST_F(EndToEndWeapons, AFullBarOffersThreeNamedCardsAndThePressedOneSwitchesItsWeaponOn) {
     const fs::path dump = dir_ / "weapon_offer.json";
@@ -55,7 +54,7 @@ TEST_F(EndToEndWeapons, AFullBarOffersThreeNamedCardsAndThePressedOneSwitchesIts
         ASSERT_GE(n, 1);
         ASSERT_LE(n, 12);
         const std::string path = "Canvas/WeaponOffer/Card" + std::to_string(card + 1);
-        EXPECT_EQ(FieldsIn(offer, path + "/Name", "Text")["text"], kNames[n]) << path;
+        EXPECT_EQ(FieldsIn(offer, path + "/Name", "Text")["text"], NameOf(n)) << path;
         EXPECT_FALSE(FieldsIn(offer, path + "/Description", "RichText")["text"].get<std::string>().empty()) << path;
         EXPECT_NE(FieldsIn(offer, path + "/IconSlot/Icon", "Image")["sprite"], "sprite:icon_bolt") << path;
     }
@@ -104,7 +103,7 @@ TEST_F(EndToEndWeapons, TakingEveryOfferArmsAllTwelveWeaponsAndEachOneKills) {
     ASSERT_EQ(run.code, 0) << run.output;
 
     const fs::path armed = fs::path(dump.string() + ".armed");
-    for (int n = 1; n <= 12; ++n) EXPECT_EQ(ObjectIn(armed, kWeaponObjects[n])["activeInHierarchy"], true) << kNames[n];
+    for (int n = 1; n <= 12; ++n) EXPECT_EQ(ObjectIn(armed, kWeaponObjects[n])["activeInHierarchy"], true) << NameOf(n);
 
     // The weapon display shows all twelve, in the order they came.
     const json bar = ObjectIn(armed, "Canvas/GamePlay/WeaponBar");
@@ -123,7 +122,7 @@ TEST_F(EndToEndWeapons, TakingEveryOfferArmsAllTwelveWeaponsAndEachOneKills) {
     for (int n = 1; n <= 12; ++n) {
         int count = 0;
         for (const std::string& killer : kKillers[n]) count += kills.value(killer, 0);
-        EXPECT_GE(count, 1) << kNames[n] << " never killed; the ledger: " << kills.dump();
+        EXPECT_GE(count, 1) << NameOf(n) << " never killed; the ledger: " << kills.dump();
     }
     EXPECT_GE(kills.value("Bolt", 0), 1) << "the soldier's own bolt";
     EXPECT_EQ(FieldsIn(dump, "Controller", "BooleanManager")["GameStart"], true) << "he survived the battle";

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "platform/asset_media.h"
 #include "platform/assets.h"
 #include "support/game_process.h"
 
@@ -54,7 +55,7 @@ TEST_F(EndToEndWindow, StartsInAWindowAndWritesTheFrameAskedFor) {
     ASSERT_FALSE(picture->IsPlaceholder()) << run.output;
     EXPECT_EQ(picture->Size(), (engine::Vec2{540, 960}));
     // The splash, not a blank or black window: its skull and bar are there.
-    const SDL_Surface* px = picture->Pixels();
+    const SDL_Surface* px = engine::AssetMedia::Pixels(*picture);
     ASSERT_NE(px, nullptr);
     const auto at = [px](int x, int y) { return static_cast<const Uint32*>(px->pixels)[y * (px->pitch / 4) + x]; };
     int differing = 0;

@@ -12,7 +12,7 @@
 #include "platform/presentation.h"
 #include "platform/scene_file.h"
 #include "platform/ui_types.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "support/enemies_fixture.h"
 
 namespace {

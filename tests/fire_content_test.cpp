@@ -27,7 +27,7 @@
 #include "platform/ui_button.h"
 #include "player/camera_controller.h"
 #include "player/rotatore_points.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "shared/tether.h"
 #include "support/game_scene.h"
 #include "support/probe.h"

@@ -21,7 +21,7 @@
 #include "platform/scene_file.h"
 #include "platform/scene_object.h"
 #include "shared/game_layers.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/ui_button.h"
 #include "player/joystick_manager.h"
 #include "player/movement_joystick.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "shared/tether.h"
 #include "support/game_scene.h"
 #include "support/probe.h"

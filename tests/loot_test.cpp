@@ -13,7 +13,7 @@
 #include "platform/scene_file.h"
 #include "platform/ui_button.h"
 #include "shared/counter.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "support/game_scene.h"
 #include "support/loot_fixture.h"
 #include "support/probe.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "maps/map_texts.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "support/maps_rig.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "platform/ui_image.h"
 #include "platform/ui_scroll.h"
 #include "player/camera_controller.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 
 namespace {
 

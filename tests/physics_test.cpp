@@ -4,7 +4,6 @@
 // closed forms.
 #include <gtest/gtest.h>
 
-#include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +19,7 @@ using engine::BodyKind;
 using engine::BoxCollider;
 using engine::CircleCollider;
 using engine::Collider;
+using engine::ColliderPlacement;
 using engine::Contact;
 using engine::PhysicsWorld;
 using engine::Ref;
@@ -386,7 +386,7 @@ TEST_F(Physics, LeavingTheWorldIsSilentAndComingBackOverlappingEntersAgain) {
          true},
     };
     // B, a bare trigger, is in the trigger grid unless the world keeps it in Box2D.
-    auto InBroadPhase = [this] { return world.Box2D().GetProxyCount() + world.Stats().gridColliders; };
+    auto InBroadPhase = [this] { return world.Stats().proxies + world.Stats().gridColliders; };
     for (const bool grid : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (grid ? ", grid triggers" : ", Box2D sensors"));
@@ -601,15 +601,17 @@ TEST_F(Physics, ClonesOfATemplateGetFixturesOfTheirOwn) {
         ASSERT_TRUE(box->InWorld());
         EXPECT_EQ(circle->AttachedBody(), rb);
         EXPECT_EQ(box->AttachedBody(), rb);
-        EXPECT_EQ(circle->Fixture()->GetBody(), rb->Body());
-        EXPECT_TRUE(circle->Fixture()->IsSensor());
-        EXPECT_FLOAT_EQ(circle->Fixture()->GetShape()->m_radius, 0.3f);
-        EXPECT_FLOAT_EQ(rb->Body()->GetMass(), 3.0f);
+        const ColliderPlacement placed = circle->Placement();
+        EXPECT_TRUE(placed.fixture);
+        EXPECT_EQ(placed.body, box->Placement().body);  // both on the clone's body
+        EXPECT_TRUE(placed.sensor);
+        EXPECT_FLOAT_EQ(placed.radius, 0.3f);
+        EXPECT_FLOAT_EQ(placed.bodyMass, 3.0f);
         EXPECT_EQ(box->Size(), Vec2(0.4f, 0.2f));
         z->Get<Recorder>()->journal = &journal;
         z->Get<Recorder>()->clock = &step;
     }
-    EXPECT_NE(z1.Get<Collider>()->Fixture(), z2.Get<Collider>()->Fixture());
+    EXPECT_NE(z1.Get<Collider>()->Placement().body, z2.Get<Collider>()->Placement().body);
     EXPECT_FALSE(tplCircle.InWorld());
 
     // A bolt touching the second clone's body circle only: the first hears nothing.
@@ -842,7 +844,7 @@ TEST_F(Physics, FieldsShowTheLiveStateAndWritesReachTheWorld) {
     grow.number = 1.5f;
     circle.Fields(grow);
     ASSERT_TRUE(circle.InWorld());
-    EXPECT_FLOAT_EQ(circle.Fixture()->GetShape()->m_radius, 1.5f);
+    EXPECT_FLOAT_EQ(circle.Placement().radius, 1.5f);
 }
 
 TEST(PhysicsWorlds, WithoutAWorldBodiesAndCollidersDoNothing) {

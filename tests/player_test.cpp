@@ -14,7 +14,7 @@
 #include "player/follow_point.h"
 #include "player/rotatore_points.h"
 #include "shared/damped_follow.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "support/player_fixture.h"
 
 namespace {

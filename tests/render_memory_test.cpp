@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/asset_media.h"
 #include "platform/assets.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
@@ -28,7 +29,7 @@ public:
 };
 
 size_t PixelBytes(const Texture& t) {
-    return static_cast<size_t>(t.Pixels()->pitch) * static_cast<size_t>(t.Pixels()->h);
+    return static_cast<size_t>(AssetMedia::Pixels(t)->pitch) * static_cast<size_t>(AssetMedia::Pixels(t)->h);
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ TEST(RenderMemory, ArtNoLongerDrawnIsDroppedAndCloseUpsGiveTheirPixelsBack) {
         Sprite& floor = *assets.GetSprite("floor");
         const Texture& tex = floor.GetTexture();
         assets.Realise(tex);
-        ASSERT_EQ(tex.Pixels()->w, 25);
+        ASSERT_EQ(AssetMedia::Pixels(tex)->w, 25);
         const size_t rasterBefore = assets.RasterBytes();
         const size_t uploadsBefore = renderer->CacheStats().uploads;
 
@@ -101,24 +102,24 @@ TEST(RenderMemory, ArtNoLongerDrawnIsDroppedAndCloseUpsGiveTheirPixelsBack) {
             }
         };
         advance(3 * c.drawEvery);
-        ASSERT_EQ(tex.Pixels()->w, 250);  // a close-up: rasterised finer
+        ASSERT_EQ(AssetMedia::Pixels(tex)->w, 250);  // a close-up: rasterised finer
         EXPECT_EQ(assets.RasterBytes(), rasterBefore + PixelBytes(tex) - 25 * 25 * 4);
         EXPECT_EQ(renderer->CacheStats().uploads, uploadsBefore + 1);
         // Software drawing scales from the texture's own pixels, not a copy of them.
-        EXPECT_EQ(tex.Pixels()->refcount, 2);
+        EXPECT_EQ(AssetMedia::Pixels(tex)->refcount, 2);
 
         drawn = false;
         advance(static_cast<int>(Renderer::kUploadKeepFrames) - 2 * c.drawEvery);
         EXPECT_EQ(renderer->CacheStats().uploads, uploadsBefore + 1) << "dropped too early";
         advance(3 * c.drawEvery);
         EXPECT_EQ(renderer->CacheStats().uploads, uploadsBefore);
-        EXPECT_EQ(tex.Pixels()->w, 25);  // back to the usual raster
-        EXPECT_EQ(tex.Pixels()->refcount, 1);
+        EXPECT_EQ(AssetMedia::Pixels(tex)->w, 25);  // back to the usual raster
+        EXPECT_EQ(AssetMedia::Pixels(tex)->refcount, 1);
         EXPECT_EQ(assets.RasterBytes(), rasterBefore);
 
         drawn = true;  // drawn close again: fine pixels again
         advance(3 * c.drawEvery);
-        EXPECT_EQ(tex.Pixels()->w, 250);
+        EXPECT_EQ(AssetMedia::Pixels(tex)->w, 250);
         renderer->RemoveLayer(layer);
     }
 }
@@ -155,7 +156,7 @@ TEST(RenderMemory, NewRastersReplaceTheOldPixels) {
         assets.Realise(b);
         if (s.closeUp > 0.0f) assets.EnsureRasterScale(a, s.closeUp);
         if (s.release) assets.ReleaseRasterScale(a);
-        EXPECT_EQ(a.Pixels()->w, s.aWidth);
+        EXPECT_EQ(AssetMedia::Pixels(a)->w, s.aWidth);
         // Only the current pixels are held: the two textures at their scales, plus the white built-in.
         const size_t want = start + static_cast<size_t>(s.aWidth * s.aWidth / 2 * 4) - 64 * 32 * 4 +
                             static_cast<size_t>(20 * 40 * 4 * (s.scale * s.scale - 1.0f));
@@ -182,7 +183,7 @@ TEST(RenderMemory, ArtIsRasterisedWhenPreloadedOrFirstDrawn) {
 
     EXPECT_TRUE(assets.LoadJob({"sprite", "hidden"}).empty());
     EXPECT_FALSE(hidden.GetTexture().Owed());
-    EXPECT_EQ(hidden.GetTexture().Pixels()->w, 25);
+    EXPECT_EQ(AssetMedia::Pixels(hidden.GetTexture())->w, 25);
     EXPECT_TRUE(menu.GetTexture().Owed());
 
     Scene scene;
@@ -192,13 +193,13 @@ TEST(RenderMemory, ArtIsRasterisedWhenPreloadedOrFirstDrawn) {
     scene.RunFrame(0.02);
     renderer->Render(scene);
     EXPECT_FALSE(menu.GetTexture().Owed());
-    EXPECT_EQ(menu.GetTexture().Pixels()->w, 25);
+    EXPECT_EQ(AssetMedia::Pixels(menu.GetTexture())->w, 25);
 
     assets.SetRasterScale(0.5f);
     scene.RunFrame(0.02);
     renderer->Render(scene);
-    EXPECT_EQ(menu.GetTexture().Pixels()->w, 50) << "drawn: rasterised again";
+    EXPECT_EQ(AssetMedia::Pixels(menu.GetTexture())->w, 50) << "drawn: rasterised again";
     EXPECT_TRUE(hidden.GetTexture().Owed()) << "not drawn: its old pixels wait";
-    EXPECT_EQ(hidden.GetTexture().Pixels()->w, 25);
+    EXPECT_EQ(AssetMedia::Pixels(hidden.GetTexture())->w, 25);
     renderer->RemoveLayer(layer);
 }

@@ -648,6 +648,15 @@ TEST_F(Render, NineSliceKeepsItsBorders) {
 
 // ---------------------------------------------------------------- text
 
+TEST(Assets, AFontIsReadyOnceAFaceIsOpen) {
+    test::ScratchContent content;
+    Assets assets(content.Root());
+    const Font& font = *assets.GetFont();  // DejaVu from the system
+    EXPECT_EQ(font.State(), AssetState::Loading);
+    EXPECT_EQ(font.Open(), AssetState::Ready);
+    EXPECT_EQ(font.State(), AssetState::Ready);
+}
+
 TEST_F(Render, TextWrapsMeasuresAndAligns) {
     Font& font = *assets->GetFont();
     ASSERT_FALSE(font.IsPlaceholder()) << "DejaVu Sans is needed (fonts-dejavu-core)";
@@ -743,6 +752,11 @@ TEST(Assets, MissingOrBrokenAssetsBecomePlaceholdersWithOneWarning) {
     EXPECT_EQ(assets.GetClip("silence")->Length(), 0.0f);
     EXPECT_TRUE(assets.GetFont("NoSuchFace")->IsPlaceholder());
     EXPECT_GT(assets.GetFont("NoSuchFace")->Measure("abc", 30, false).size.x, 0.0f);  // layout still works
+    // Whatever the kind, a placeholder reads as failed.
+    EXPECT_EQ(assets.GetTexture("garbage")->State(), AssetState::Failed);
+    EXPECT_EQ(assets.GetSprite("broken")->GetTexture().State(), AssetState::Failed);
+    EXPECT_EQ(assets.GetClip("noise")->State(), AssetState::Failed);
+    EXPECT_EQ(assets.GetFont("NoSuchFace")->Open(), AssetState::Failed);
     EXPECT_EQ(assets.Resolve("bogus", "x"), nullptr);
 
     // The placeholder is drawn, magenta, rather than nothing.
@@ -773,24 +787,26 @@ TEST(Assets, SvgArtIsRasterisedAtTheRequestedScale) {
     EXPECT_EQ(box.Border().top, 4.0f);
     // Loading reads the size; the pixels wait until the art is drawn or preloaded.
     EXPECT_TRUE(tex.Owed());
-    EXPECT_EQ(tex.Pixels(), nullptr);
+    EXPECT_EQ(tex.State(), AssetState::Loading);
+    EXPECT_EQ(tex.PixelSize(), (Vec2{0, 0}));
     assets.Realise(tex);
     EXPECT_FALSE(tex.Owed());
-    ASSERT_NE(tex.Pixels(), nullptr);
-    EXPECT_EQ(tex.Pixels()->w, 40);
+    ASSERT_EQ(tex.State(), AssetState::Ready);
+    EXPECT_EQ(tex.PixelSize(), (Vec2{40, 20}));
     const uint32_t version = tex.Version();
 
     assets.SetRasterScale(2.0f);  // a hi-DPI window: twice the pixels, the same art size
     EXPECT_TRUE(tex.Owed());
-    EXPECT_EQ(tex.Pixels()->w, 40) << "the old pixels stay drawable until the new ones are made";
+    EXPECT_EQ(tex.State(), AssetState::Loading);
+    EXPECT_EQ(tex.PixelSize().x, 40) << "the old pixels stay drawable until the new ones are made";
     assets.Realise(tex);
-    EXPECT_EQ(tex.Pixels()->w, 80);
-    EXPECT_EQ(tex.Pixels()->h, 40);
+    EXPECT_EQ(tex.State(), AssetState::Ready);
+    EXPECT_EQ(tex.PixelSize(), (Vec2{80, 40}));
     EXPECT_EQ(tex.Size(), (Vec2{40, 20}));
     EXPECT_NE(tex.Version(), version);
     assets.SetRasterScale(2.05f);  // small changes are not worth a new raster
     EXPECT_FALSE(tex.Owed());
-    EXPECT_EQ(tex.Pixels()->w, 80);
+    EXPECT_EQ(tex.PixelSize().x, 80);
 
     // One texture can get more pixels than the rest, never fewer, at most 4 per art pixel.
     struct Case {
@@ -799,7 +815,7 @@ TEST(Assets, SvgArtIsRasterisedAtTheRequestedScale) {
     };
     for (const Case& c : {Case{3.0f, 120}, Case{3.2f, 120}, Case{1.0f, 120}, Case{9.0f, 160}}) {
         assets.EnsureRasterScale(tex, c.asked);
-        EXPECT_EQ(tex.Pixels()->w, c.width) << "asked for " << c.asked;
+        EXPECT_EQ(tex.PixelSize().x, c.width) << "asked for " << c.asked;
     }
 
     // The renderer asks by itself for art it draws larger than its pixels.
@@ -807,12 +823,12 @@ TEST(Assets, SvgArtIsRasterisedAtTheRequestedScale) {
     auto renderer = Renderer::Headless(fresh, 540, 960);  // output scale 0.5: rasterised at half size
     Sprite& big = *fresh.GetSprite("box");
     fresh.Realise(big.GetTexture());
-    ASSERT_EQ(big.GetTexture().Pixels()->w, 20);
+    ASSERT_EQ(big.GetTexture().PixelSize().x, 20);
     const int overlay = renderer->AddOverlay([&](Painter& p) { p.DrawSprite(big, {0, 0, 240, 120}); });  // 3x the art
     Scene scene;
     scene.AddSystem(*renderer);
     scene.RunFrame(0.02);
-    EXPECT_EQ(big.GetTexture().Pixels()->w, 120);  // 240 canvas px are 120 output px: one raster px each
+    EXPECT_EQ(big.GetTexture().PixelSize().x, 120);  // 240 canvas px are 120 output px: one raster px each
     renderer->RemoveOverlay(overlay);
     scene.RemoveSystem(*renderer);
 }

@@ -13,7 +13,7 @@
 #include "menus/manager_floating_btn.h"
 #include "platform/assets.h"
 #include "platform/scene_file.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "support/counters_rig.h"
 
 namespace {

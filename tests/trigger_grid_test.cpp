@@ -238,7 +238,7 @@ TEST(GridTriggers, GiveTheSameContactsAsBox2DSensorsFrameByFrameInTheSameOrder) 
     // Enough happened for the comparison to mean something.
     EXPECT_GT(compared, 500u);
     // And the grid took the code-moved triggers out of Box2D.
-    EXPECT_LT(grid.world.Box2D().GetProxyCount(), sensors.world.Box2D().GetProxyCount());
+    EXPECT_LT(grid.world.Stats().proxies, sensors.world.Stats().proxies);
 }
 
 // A bare grid trigger is a pose alone: no Box2D body, and still where game
@@ -266,7 +266,7 @@ TEST(GridTriggers, ABareTriggerInTheGridHasNoBox2DBodyAndFollowsItsTransform) {
         player.Add<engine::RigidBody>().SetGravityScale(0.0f);
         player.Add<engine::CircleCollider>();
         EXPECT_EQ(world.BodyCount(), 2);
-        EXPECT_EQ(world.Box2D().GetBodyCount(), gridOn ? 1 : 2);
+        EXPECT_EQ(world.Stats().box2dBodies, gridOn ? 1 : 2);
 
         auto run = [&](int frames) {
             for (int i = 0; i < frames; ++i) {
@@ -284,7 +284,7 @@ TEST(GridTriggers, ABareTriggerInTheGridHasNoBox2DBodyAndFollowsItsTransform) {
         scene.Destroy(&coin);
         run(1);
         EXPECT_EQ(world.BodyCount(), 1);
-        EXPECT_EQ(world.Box2D().GetBodyCount(), 1);
+        EXPECT_EQ(world.Stats().box2dBodies, 1);
         scene.Clear();
         scene.RemoveSystem(world);
     }

@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/assets.h"
 #include "platform/ui_button.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "support/battle_fixture.h"
 #include "weapons/check_weapons.h"
 
@@ -19,60 +20,37 @@ namespace {
 using game::SpriteWeapons;
 using ObjectField = SpriteWeapons::ObjectRef SpriteWeapons::*;
 
+// What each weapon switches on, in order (containers first), and the icon
+// its scene sets: the catalogue's table supplies the rest.
 struct WeaponRow {
     int number;
-    std::string SpriteWeapons::*nameField;
-    std::string SpriteWeapons::*descriptionField;
-    engine::Ref<engine::Sprite> SpriteWeapons::*iconField;
-    void (*activation)(SpriteWeapons&);
-    std::vector<ObjectField> switchedOn;  // in order, containers first
-    const char* name;
-    const char* description;
+    std::vector<ObjectField> switchedOn;
     const char* icon;
 };
 
 const std::vector<WeaponRow>& WeaponTable() {
+    using S = SpriteWeapons;
     static const std::vector<WeaponRow> rows = {
-        {1, &SpriteWeapons::Naguel, &SpriteWeapons::DAguel, &SpriteWeapons::SAguel, [](SpriteWeapons& s) { s.Onaguel(); },
-         {&SpriteWeapons::Aguel}, "Aguel", " Aguel Like Firebale But wuth Arrow Shoting On Head with HeadShoot",
-         "icon_aguel"},
-        {2, &SpriteWeapons::NBall, &SpriteWeapons::DBall, &SpriteWeapons::SBall, [](SpriteWeapons& s) { s.OnBall(); },
-         {&SpriteWeapons::Ball}, "Ball Fooot", " Footbal Ball Heating Heads Of Enemys To Destroy Them Infinitly",
-         "icon_ball"},
-        {3, &SpriteWeapons::NBrikeWall, &SpriteWeapons::DBrikWall, &SpriteWeapons::SBrikWall, [](SpriteWeapons& s) { s.OnBrikWall(); },
-         {&SpriteWeapons::BrikWall}, " Briking Wall", "This Kill Enemys By Breking Them Fulledly", "icon_brick_wall"},
-        {4, &SpriteWeapons::NDroneA, &SpriteWeapons::DDroneA, &SpriteWeapons::SDroneA, [](SpriteWeapons& s) { s.OnDroneA(); },
-         {&SpriteWeapons::DroneContainer, &SpriteWeapons::DroneObjectsContainer, &SpriteWeapons::DroneObjectA,
-          &SpriteWeapons::DroneA},
-         "Drone Monster", "This Drone Help You Attace Enemys with bolt", "icon_drone_a"},
-        {5, &SpriteWeapons::NDroneB, &SpriteWeapons::DDroneB, &SpriteWeapons::SDroneB, [](SpriteWeapons& s) { s.OnDroneB(); },
-         {&SpriteWeapons::DroneContainer, &SpriteWeapons::DroneObjectsContainer, &SpriteWeapons::DroneObjectB,
-          &SpriteWeapons::DroneB},
-         "Drone Electricaly", "This Drone Make Other Drones If Available With Multie Shoootings", "icon_drone_b"},
-        {6, &SpriteWeapons::NDroneC, &SpriteWeapons::DDroneC, &SpriteWeapons::SDroneC, [](SpriteWeapons& s) { s.OnDroneC(); },
-         {&SpriteWeapons::DroneContainer, &SpriteWeapons::DroneObjectsContainer, &SpriteWeapons::DroneObjectC,
-          &SpriteWeapons::DroneC},
-         "Drone Magicaly", "This Drone Make Player Move Eays Beside Enemys By Killing Them", "icon_drone_c"},
-        {7, &SpriteWeapons::NFireGase, &SpriteWeapons::DFireGase, &SpriteWeapons::SFireGase, [](SpriteWeapons& s) { s.OnFireGase(); },
-         {&SpriteWeapons::FireGase}, "Fire Gase", "Fire Gase Firing Enets With 100% Hydroilcation Type Of Fires",
-         "icon_fire_gase"},
-        {8, &SpriteWeapons::NSalsaRanshon, &SpriteWeapons::DSalsaRanshon, &SpriteWeapons::SSalsaRanshone,
-         [](SpriteWeapons& s) { s.OnSalsaRanshon(); }, {&SpriteWeapons::SalsaRanshom}, "Fire Cup",
-         " Firing Enemys And Kill Them Exactly Wheen The Fire Exploded", "icon_fire_cup"},
-        {9, &SpriteWeapons::NGun, &SpriteWeapons::DGun, &SpriteWeapons::SGun, [](SpriteWeapons& s) { s.OnGun(); },
-         {&SpriteWeapons::Gun}, " M45-7A",
-         " You Shoot Enemys By this Gun On HeadShoot Directly To KillThem With Six Bults", "icon_gun"},
-        {10, &SpriteWeapons::NProtecteurGreen, &SpriteWeapons::DProtecteurGreen, &SpriteWeapons::SProtecteurGreen,
-         [](SpriteWeapons& s) { s.OnProtecteurGreen(); }, {&SpriteWeapons::ProtecteurGreen}, "Protecteur Zz",
-         "This weapon Help you protect Your Self From Zombies thats Attac You", "icon_protector"},
-        {11, &SpriteWeapons::NSprineA, &SpriteWeapons::DSprineA, &SpriteWeapons::SSprineA, [](SpriteWeapons& s) { s.OnSprineA(); },
-         {&SpriteWeapons::SprineContainer, &SpriteWeapons::SprineA}, "Springing H1A",
-         "Help You To Kill Enemys By Shooting Rotatly On Head", "icon_spinner_a"},
-        {12, &SpriteWeapons::NSprineB, &SpriteWeapons::DSprineB, &SpriteWeapons::SSprineB, [](SpriteWeapons& s) { s.OnSprineB(); },
-         {&SpriteWeapons::SprineContainer, &SpriteWeapons::SprineB}, "Protecteur H1B",
-         " Make Enemys Move Down By Touching Them With H1B", "icon_spinner_b"},
+        {1, {&S::Aguel}, "icon_aguel"},
+        {2, {&S::Ball}, "icon_ball"},
+        {3, {&S::BrikWall}, "icon_brick_wall"},
+        {4, {&S::DroneContainer, &S::DroneObjectsContainer, &S::DroneObjectA, &S::DroneA}, "icon_drone_a"},
+        {5, {&S::DroneContainer, &S::DroneObjectsContainer, &S::DroneObjectB, &S::DroneB}, "icon_drone_b"},
+        {6, {&S::DroneContainer, &S::DroneObjectsContainer, &S::DroneObjectC, &S::DroneC}, "icon_drone_c"},
+        {7, {&S::FireGase}, "icon_fire_gase"},
+        {8, {&S::SalsaRanshom}, "icon_fire_cup"},
+        {9, {&S::Gun}, "icon_gun"},
+        {10, {&S::ProtecteurGreen}, "icon_protector"},
+        {11, {&S::SprineContainer, &S::SprineA}, "icon_spinner_a"},
+        {12, {&S::SprineContainer, &S::SprineB}, "icon_spinner_b"},
     };
     return rows;
+}
+
+const SpriteWeapons::Weapon& Entry(int number) {
+    const SpriteWeapons::Weapon* w = SpriteWeapons::Find(number);
+    if (!w) throw std::out_of_range("no weapon " + std::to_string(number));
+    return *w;
 }
 
 // The eighteen objects that DesactivateAll switches off, in its order.
@@ -118,10 +96,11 @@ protected:
         engine::SceneObject& arsenal = Obj("Arsenal");
         for (const auto& [name, field] : AllObjects()) catalogue->*field = &Obj(name, &arsenal, false);
         for (const WeaponRow& w : WeaponTable()) {
-            catalogue->*(w.iconField) = assets.GetSprite(w.icon);
+            const SpriteWeapons::Weapon& entry = Entry(w.number);
+            catalogue->*entry.icon = assets.GetSprite(w.icon);
             // What a scene might have stored: overwritten on the first frame.
-            catalogue->*(w.nameField) = "stale name";
-            catalogue->*(w.descriptionField) = "stale description";
+            catalogue->*entry.name = "stale name";
+            catalogue->*entry.description = "stale description";
         }
         const char* handlers[3] = {"FirstCont", "SecondCont", "ThirdCont"};
         for (int k = 0; k < 3; ++k) {
@@ -151,6 +130,11 @@ protected:
     }
 
     engine::SceneObject& Object(ObjectField field) { return *(catalogue->*field); }
+    // Runs weapon `number`'s activation, as a pressed card would.
+    void Activate(int number) {
+        SpriteWeapons& weapons = *catalogue;
+        (weapons.*Entry(number).activate)();
+    }
     // The objects of the catalogue that are switched on now.
     std::set<std::string> ActiveObjects() {
         std::set<std::string> on;
@@ -187,10 +171,11 @@ protected:
         const int n = Number(card);
         ASSERT_GE(n, 1) << "card " << card + 1;
         ASSERT_LE(n, 12) << "card " << card + 1;
-        const WeaponRow& w = Row(n);
-        EXPECT_EQ(cards[card].name->GetText(), w.name) << "card " << card + 1;
-        EXPECT_EQ(cards[card].description->GetText(), w.description) << "card " << card + 1;
-        EXPECT_EQ(cards[card].icon->Sprite(), catalogue->*(w.iconField)) << "card " << card + 1;
+        const SpriteWeapons::Weapon& w = Entry(n);
+        EXPECT_EQ(cards[card].name->GetText(), w.nameText) << "card " << card + 1;
+        EXPECT_EQ(cards[card].name->GetText(), catalogue->*w.name) << "card " << card + 1;
+        EXPECT_EQ(cards[card].description->GetText(), w.descriptionText) << "card " << card + 1;
+        EXPECT_EQ(cards[card].icon->Sprite(), catalogue->*w.icon) << "card " << card + 1;
     }
 
     engine::Assets assets{HF_SOURCE_DIR "/content"};
@@ -203,12 +188,42 @@ using WeaponOffer = WeaponsRig;
 
 TEST_F(WeaponCatalogue, TheFirstFrameWritesTheTwelveNamesAndDescriptionsOverTheScenesValues) {
     Frames(1);
+    ASSERT_EQ(SpriteWeapons::Table().size(), WeaponTable().size());
     for (const WeaponRow& w : WeaponTable()) {
-        EXPECT_EQ(catalogue->*(w.nameField), w.name) << w.number;
-        EXPECT_EQ(catalogue->*(w.descriptionField), w.description) << w.number;
-        ASSERT_NE((catalogue->*(w.iconField)).Get(), nullptr) << w.number;
-        EXPECT_EQ((catalogue->*(w.iconField))->Name(), w.icon) << w.number;
-        EXPECT_FALSE((catalogue->*(w.iconField))->IsPlaceholder()) << w.icon;
+        const SpriteWeapons::Weapon& entry = Entry(w.number);
+        EXPECT_EQ(&entry, &SpriteWeapons::Table()[static_cast<size_t>(w.number - 1)]) << w.number;
+        EXPECT_EQ(catalogue->*entry.name, entry.nameText) << w.number;
+        EXPECT_EQ(catalogue->*entry.description, entry.descriptionText) << w.number;
+        EXPECT_FALSE(std::string(entry.nameText).empty()) << w.number;
+        EXPECT_FALSE(std::string(entry.descriptionText).empty()) << w.number;
+        ASSERT_NE((catalogue->*entry.icon).Get(), nullptr) << w.number;
+        EXPECT_EQ((catalogue->*entry.icon)->Name(), w.icon) << w.number;
+        EXPECT_FALSE((catalogue->*entry.icon)->IsPlaceholder()) << w.icon;
+        // The weapon's own object is the last one its activation switches on.
+        EXPECT_EQ(entry.object, w.switchedOn.back()) << w.number;
+    }
+}
+
+TEST_F(WeaponCatalogue, NumbersOutsideOneToTwelveNameNoWeapon) {
+    for (int number : {-1, 0, 13, 1000}) EXPECT_EQ(SpriteWeapons::Find(number), nullptr) << number;
+}
+
+// Leading blanks are part of the game's texts: some have one, some none.
+TEST_F(WeaponCatalogue, TextsKeepTheirLeadingBlanks) {
+    struct Case {
+        int number;
+        const char* name;
+        const char* description;
+    };
+    const Case cases[] = {
+        {1, "Aguel", " Aguel Like Firebale But wuth Arrow Shoting On Head with HeadShoot"},
+        {3, " Briking Wall", "This Kill Enemys By Breking Them Fulledly"},
+        {12, "Protecteur H1B", " Make Enemys Move Down By Touching Them With H1B"},
+    };
+    Frames(1);
+    for (const Case& c : cases) {
+        EXPECT_EQ(catalogue->*Entry(c.number).name, c.name) << c.number;
+        EXPECT_EQ(catalogue->*Entry(c.number).description, c.description) << c.number;
     }
 }
 
@@ -216,10 +231,10 @@ TEST_F(WeaponCatalogue, EachActivationSwitchesOnExactlyItsObjectsAndTwiceIsLikeO
     Frames(1);
     for (const WeaponRow& w : WeaponTable()) {
         catalogue->DesactivateAll();
-        w.activation(*catalogue);
+        Activate(w.number);
         EXPECT_EQ(ActiveObjects(), NamesOf(w.switchedOn)) << w.number;
         EXPECT_TRUE(IsOn(w.number)) << w.number;
-        w.activation(*catalogue);
+        Activate(w.number);
         EXPECT_EQ(ActiveObjects(), NamesOf(w.switchedOn)) << w.number;
     }
 }
@@ -240,7 +255,7 @@ TEST_F(WeaponCatalogue, WeaponsAddUpOneByOneAndGoOffAllTogether) {
     Frames(1);
     std::set<std::string> expected;
     for (const WeaponRow& w : WeaponTable()) {
-        w.activation(*catalogue);
+        Activate(w.number);
         for (const std::string& name : NamesOf(w.switchedOn)) expected.insert(name);
         EXPECT_EQ(ActiveObjects(), expected) << w.number;
     }

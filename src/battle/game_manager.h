@@ -6,66 +6,47 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
-#include "platform/ui_image.h"
+#include "battle/battle_hub.h"
 #include "platform/ui_text.h"
 
 namespace game {
 
 class BooleanManager;
 class PlayerManager;
-class SpawenManager;
 class TimerManager;
 class ManagerFloatingBtn;
 class ManagerWeapons;
 
-class GameManager : public engine::Component {
+class GameManager : public BattleHub {
     HF_COMPONENT(GameManager)
 public:
-    using ObjectRef = engine::Ref<engine::SceneObject>;
-
+    // The fields the other subsystems share are in BattleHub.
     engine::Ref<BooleanManager> Boolean;
     engine::Ref<PlayerManager> PlayerPerfb;
-    engine::Ref<SpawenManager> Spawner;
     engine::Ref<TimerManager> Times;
     engine::Ref<ManagerFloatingBtn> ManagerDownBtn;
     engine::Ref<ManagerWeapons> WeaponSpawn;
-    ObjectRef ScreenHome, ScreenVolve, ScreenShop, ScreenDeath, ScreenEquipement;
     ObjectRef UIWeapon;
-    ObjectRef FillingFlash;
     ObjectRef ScreenAddonWap;
     std::vector<ObjectRef> Enemys;  // the enemies of the latest refresh
     ObjectRef ContainerWorld;
-    engine::Ref<engine::Image> HealthBar;
     engine::Ref<engine::Image> ReloadWeapon;
-    engine::Ref<engine::Image> ScoringLevel;
     engine::Ref<engine::Image> FillingReweapon;
     std::vector<engine::Color> myColors;
     engine::Ref<engine::RichText> ScoringValue, ScoringValueDeux;
     engine::Ref<engine::RichText> ValueKilled;
     engine::Ref<engine::Text> ValueKilledScreenFinish;
     engine::Ref<engine::RichText> CurrentCoins;
-    float SpeedEnemy = 0.0f;
     float Valeur = 0.0f;
-    float ValureLevel = 0.0f;
-    float LerpTime = 0.1f;
+    float LerpTime = 0.1f;  ///< per second: the share of the way the bar closes each second
     float t = 0.0f;
-    float Health = 0.0f;
     int32_t len = 0;
     int32_t colorIndex = 0;
-    int32_t CurrentKilled = 0;
-    int32_t CurrentCurrency = 0;
     int32_t CurrentReload = 0;
-    bool EnemyAvailable = true;
-    bool SpawnObject = true;
     bool LeftFill = true;
-    bool NormalBolt = true;
-    bool DiamondBolt = false;
     bool CheckFinish = true;
     bool StartFlashing = false;
     bool startmove = false;
-    bool AvailabelWeapon = true;
     bool GameStart = false;
     bool SetActiveAll = true;
     bool PlayerDeath = false;
@@ -76,7 +57,7 @@ public:
     void Fields(engine::FieldVisitor& f) override;
 
     void BtnPause();
-    void ResumeBtn();
+    void ResumeBtn() override;
     void FirstCont() { CloseOffer(); }
     void SecondCont() { CloseOffer(); }
     void ThirdCont() { CloseOffer(); }

@@ -73,18 +73,7 @@ size_t HordeDrill::TopUp(engine::Scene& scene, const engine::SceneObject& zombie
 }
 
 void HordeDrill::SwitchOnArsenal(SpriteWeapons& weapons) {
-    weapons.Onaguel();
-    weapons.OnBall();
-    weapons.OnBrikWall();
-    weapons.OnDroneA();
-    weapons.OnDroneB();
-    weapons.OnDroneC();
-    weapons.OnFireGase();
-    weapons.OnSalsaRanshon();
-    weapons.OnGun();
-    weapons.OnProtecteurGreen();
-    weapons.OnSprineA();
-    weapons.OnSprineB();
+    for (const SpriteWeapons::Weapon& w : SpriteWeapons::Table()) (weapons.*w.activate)();
 }
 
 void HordeDrill::KeepGoing(GameManager& hub) {

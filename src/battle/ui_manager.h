@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/component.h"
+#include "battle/battle_hub.h"
 #include "platform/scene_object.h"
 
 namespace game {
@@ -17,7 +17,7 @@ class BooleanManager;
 class LevelsManager;
 class SpriteWeapons;
 
-class UIManager : public engine::Component {
+class UIManager : public ScreenFlow {
     HF_COMPONENT(UIManager)
 public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
@@ -40,10 +40,7 @@ public:
     std::string CheckEvolve;
     std::string Checking;
     std::string CurrentName;
-    bool FinishScreenB = false;
-    bool DestroyEnemys = false;
-    bool StopAllAudios = false;
-    bool MapReady = false;
+    // FinishScreenB, DestroyEnemys, StopAllAudios and MapReady are in ScreenFlow.
 
     void Fields(engine::FieldVisitor& f) override;
 

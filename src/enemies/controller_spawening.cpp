@@ -1,7 +1,6 @@
 #include "enemies/controller_spawening.h"
 
-#include "battle/game_manager.h"
-#include "battle/ui_manager.h"
+#include "battle/battle_hub.h"
 #include "enemies/spawen_manager.h"
 
 namespace game {

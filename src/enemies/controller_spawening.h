@@ -8,8 +8,8 @@
 
 namespace game {
 
-class UIManager;
-class GameManager;
+class ScreenFlow;
+class BattleHub;
 
 class ControllerSpawening : public engine::Component {
     HF_COMPONENT(ControllerSpawening)
@@ -17,8 +17,8 @@ public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
     ObjectRef Spawner;                  // the container of the spawners
-    engine::Ref<UIManager> Manager;     // source of MapReady
-    engine::Ref<GameManager> Managers;  // resumed while KeepingGame is set
+    engine::Ref<ScreenFlow> Manager;     // source of MapReady
+    engine::Ref<BattleHub> Managers;  // resumed while KeepingGame is set
     ObjectRef SpawenOne;                // carries the first SpawenManager
     ObjectRef SpawenTwo;                // carries the second SpawenManager
     bool CheckWork = true;              // the loops are still to be started for this level

@@ -8,7 +8,7 @@ namespace game {
 class DestroyEffect : public engine::Component {
     HF_COMPONENT(DestroyEffect)
 public:
-    float time = 0.3f;
+    float time = 0.3f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override { f("time", time); }
 

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "battle/game_manager.h"
+#include "battle/battle_hub.h"
 #include "battle/kill_ledger.h"
-#include "battle/ui_manager.h"
 #include "platform/animator.h"
 #include "platform/scene.h"
 #include "platform/sprite.h"
@@ -41,8 +40,8 @@ void EnemyManager::OnFirstFrame() {
     Diamond = DrawInclusive(scene.Rng(), 1, 3);
     Audio = Get<engine::AudioSource>();
 
-    hub_ = Manager ? Manager->Get<GameManager>() : nullptr;
-    flow_ = UImanager ? UImanager->Get<UIManager>() : nullptr;
+    hub_ = Manager ? Manager->Get<BattleHub>() : nullptr;
+    flow_ = UImanager ? UImanager->Get<ScreenFlow>() : nullptr;
     sprite_ = Get<engine::SpriteRenderer>();
     animator_ = Get<engine::Animator>();
 }
@@ -110,11 +109,11 @@ void EnemyManager::Hit() {
     engine::SceneObject& self = Owner();
     if (const engine::SceneObject* effect = HitEffect.Get())
         GetScene().Clone(*effect, self.Position(), self.Rotation(), BloodLocalisation.Get());
-    if (GameManager* hub = hub_.Get()) hub->CurrentKilled = CountUp(hub->CurrentKilled);
+    if (BattleHub* hub = hub_.Get()) hub->CurrentKilled = CountUp(hub->CurrentKilled);
 }
 
 void EnemyManager::Credit(const engine::Contact& contact) {
-    GameManager* hub = hub_.Get();
+    BattleHub* hub = hub_.Get();
     const engine::SceneObject* killer = contact.otherObject.Get();
     if (!hub || !killer) return;
     if (auto* ledger = hub->Owner().Get<KillLedger>()) ledger->Record(*killer);

@@ -18,8 +18,8 @@ class Animator;
 
 namespace game {
 
-class GameManager;
-class UIManager;
+class BattleHub;
+class ScreenFlow;
 
 class EnemyManager : public engine::Component {
     HF_COMPONENT(EnemyManager)
@@ -40,7 +40,7 @@ public:
     ObjectRef RedDiamond;
     ObjectRef GreenDiamond;
 
-    static constexpr float kDyingSeconds = 0.5f;
+    static constexpr float kDyingSeconds = 0.5f;  ///< seconds
     static constexpr std::string_view kDeathState = "ZombieDeath";
 
     void Fields(engine::FieldVisitor& f) override;
@@ -67,8 +67,8 @@ private:
 
     bool dead_ = false;
     // Resolved once on the first frame.
-    engine::Ref<GameManager> hub_;
-    engine::Ref<UIManager> flow_;
+    engine::Ref<BattleHub> hub_;
+    engine::Ref<ScreenFlow> flow_;
     engine::Ref<engine::SpriteRenderer> sprite_;
     engine::Ref<engine::Animator> animator_;
 };

@@ -1,6 +1,6 @@
 #include "enemies/localisation_present.h"
 
-#include "battle/ui_manager.h"
+#include "battle/battle_hub.h"
 #include "enemies/controller_spawening.h"
 #include "enemies/spawen_manager.h"
 #include "platform/scene.h"
@@ -25,7 +25,7 @@ engine::Routine LocalisationPresent::Checking() {
 }
 
 void LocalisationPresent::OnFrame() {
-    if (!Check || !UI->Get<UIManager>()->MapReady) return;
+    if (!Check || !UI->Get<ScreenFlow>()->MapReady) return;
     // A camera without the spawn controller has no spawners to bind.
     const ControllerSpawening* controller =
         ControllerSpawener ? ControllerSpawener->Get<ControllerSpawening>() : nullptr;

@@ -23,7 +23,7 @@ public:
     bool Stop = false;                           // a diamond was touched this frame
 
     static constexpr float kScoreStep = 0.005f;
-    static constexpr float kKickTime = 0.005f;
+    static constexpr float kKickTime = 0.005f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;
 

@@ -1,6 +1,6 @@
 #include "loot/coins_manager.h"
 
-#include "battle/game_manager.h"
+#include "battle/battle_hub.h"
 #include "loot/manager_mecanique.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -52,7 +52,7 @@ void CoinsManager::OnTriggerEnter(const engine::Contact& contact) {
     StartRoutine("FollowPlayer", FollowPlayer());
     ManagerMecanique& counters = *UIManager->Get<ManagerMecanique>();
     counters.CoinsInt = CountUp(counters.CoinsInt);
-    GameManager& hub = *Manager->Get<GameManager>();
+    BattleHub& hub = *Manager->Get<BattleHub>();
     hub.CurrentCurrency = CountUp(hub.CurrentCurrency);
     GetScene().Store().SetInt("coins", counters.CoinsInt);
     StartRoutine("FlashingLed", FlashingLed());
@@ -69,10 +69,10 @@ engine::Routine CoinsManager::FollowPlayer() {
 engine::Routine CoinsManager::FlashingLed() {
     if (engine::AudioSource* effect = Effect.Get()) effect->Play();
     co_await engine::WaitEndOfFrame{};
-    engine::SceneObject& flash = *Manager->Get<GameManager>()->FillingFlash;
+    engine::SceneObject& flash = *Manager->Get<BattleHub>()->FillingFlash;
     flash.SetActive(true);
     co_await engine::WaitSeconds(kFlashTime);
-    Manager->Get<GameManager>()->FillingFlash->SetActive(false);
+    Manager->Get<BattleHub>()->FillingFlash->SetActive(false);
     co_await engine::WaitEndOfFrame{};
     co_await engine::WaitSeconds(kAfterFlash);
     GetScene().Destroy(&Owner());

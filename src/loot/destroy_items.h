@@ -9,7 +9,7 @@ namespace game {
 class DestroyItems : public engine::Component {
     HF_COMPONENT(DestroyItems)
 public:
-    float time = 0.3f;  // lifetime in seconds
+    float time = 0.3f;  ///< seconds: lifetime
 
     static constexpr int32_t kTiltLow = 1;
     static constexpr int32_t kTiltHigh = 179;

@@ -1,7 +1,7 @@
 #include "loot/diamond.h"
 
 #include "battle/boolean_manager.h"
-#include "battle/game_manager.h"
+#include "battle/battle_hub.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "shared/motion.h"
@@ -69,7 +69,7 @@ void Diamond::OnTriggerEnter(const engine::Contact& contact) {
     if (contact.otherTag == "Player" && !collected_) {
         collected_ = true;
         LookUp();
-        Manager->Get<GameManager>()->ValureLevel += kLevelPoints;
+        Manager->Get<BattleHub>()->ValureLevel += kLevelPoints;
         engine::SceneObject& self = Owner();
         if (const engine::SceneObject* flasher = Flasher.Get())
             GetScene().Clone(*flasher, self.Position(), self.Rotation());

@@ -24,12 +24,12 @@ public:
     bool StartMove = true;     // waiting or being pushed; cleared once it homes in
     bool AddOnce = true;       // the physics body is still to be added
 
-    static constexpr float kSpeed = 15.0f;
-    static constexpr float kPush = 15.0f;
-    static constexpr float kPushTime = 0.4f;
+    static constexpr float kSpeed = 15.0f;  ///< world units per second
+    static constexpr float kPush = 15.0f;  ///< N, applied for one fixed step
+    static constexpr float kPushTime = 0.4f;  ///< seconds
     static constexpr float kLevelPoints = 0.15f;
-    static constexpr float kRemoveAfter = 0.8f;
-    static constexpr float kVolume = 0.5f;
+    static constexpr float kRemoveAfter = 0.8f;  ///< seconds
+    static constexpr float kVolume = 0.5f;  ///< 0..1
 
     void Fields(engine::FieldVisitor& f) override;
 

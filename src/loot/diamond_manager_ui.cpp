@@ -1,6 +1,6 @@
 #include "loot/diamond_manager_ui.h"
 
-#include "battle/game_manager.h"
+#include "battle/battle_hub.h"
 #include "enemies/spawen_manager.h"
 #include "platform/scene.h"
 #include "platform/ui_image.h"
@@ -38,7 +38,7 @@ void DiamondManagerUI::OnFrame() {
     engine::SceneObject& self = Owner();
     // The spawner runs only with its container active (a level in place):
     // on the menu its container is off, whatever its own flag says.
-    if (Manager->Get<GameManager>()->Spawner->IsActiveAndEnabled()) GetScene().Destroy(&self);
+    if (Manager->Get<BattleHub>()->Spawner->IsActiveAndEnabled()) GetScene().Destroy(&self);
 
     auto* image = Get<engine::Image>();
     if (ValueColor == 0) image->SetSprite(Green.Get());

@@ -20,9 +20,9 @@ public:
     engine::Ref<engine::Sprite> Red;
     int32_t ValueColor = 0;  // 0 green, 1 blue, 2 red
 
-    static constexpr float kLifetime = 3.0f;
-    static constexpr float kFallPerFrame = 1.0f;
-    static constexpr float kTurnPerFrame = 2.0f;
+    static constexpr float kLifetime = 3.0f;  ///< seconds
+    static constexpr float kFallPerFrame = 1.0f;  ///< canvas pixels per frame
+    static constexpr float kTurnPerFrame = 2.0f;  ///< degrees per frame
 
     void Fields(engine::FieldVisitor& f) override;
 

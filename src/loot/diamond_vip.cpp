@@ -1,7 +1,6 @@
 #include "loot/diamond_vip.h"
 
-#include "battle/game_manager.h"
-#include "battle/ui_manager.h"
+#include "battle/battle_hub.h"
 #include "loot/manager_mecanique.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -55,7 +54,7 @@ void DiamondVip::OnFrame() {
         const engine::Vec2 at = StepTowards(from.xy(), to.xy(), kSpeed * scene.Time().delta);
         self.SetPosition({at.x, at.y, 0.0f});
     }
-    if (!UIManager->Get<game::UIManager>()->MapReady) scene.Destroy(&self);
+    if (!UIManager->Get<ScreenFlow>()->MapReady) scene.Destroy(&self);
 }
 
 void DiamondVip::OnTriggerEnter(const engine::Contact& contact) {
@@ -63,7 +62,7 @@ void DiamondVip::OnTriggerEnter(const engine::Contact& contact) {
     // One diamond pays once, even when two touches come before it is gone.
     collected_ = true;
     LookUp();
-    Manager->Get<GameManager>()->ValureLevel += static_cast<float>(Checking);
+    Manager->Get<BattleHub>()->ValureLevel += static_cast<float>(Checking);
     if (Green) {
         ManagerMecanique& counters = *UIManager->Get<ManagerMecanique>();
         counters.GemsInt = CountUp(counters.GemsInt);
@@ -74,9 +73,9 @@ void DiamondVip::OnTriggerEnter(const engine::Contact& contact) {
 
 engine::Routine DiamondVip::FlashingLed() {
     co_await engine::WaitEndOfFrame{};
-    Manager->Get<GameManager>()->FillingFlash->SetActive(true);
+    Manager->Get<BattleHub>()->FillingFlash->SetActive(true);
     co_await engine::WaitSeconds(kFlashTime);
-    Manager->Get<GameManager>()->FillingFlash->SetActive(false);
+    Manager->Get<BattleHub>()->FillingFlash->SetActive(false);
     co_await engine::WaitEndOfFrame{};
     GetScene().Destroy(&Owner());
 }

@@ -24,10 +24,10 @@ public:
     bool WorkOn = true;   // cleared: it neither homes in nor times out
     int32_t Checking = 0; // 0 or 1, drawn every frame: the level points it pays
 
-    static constexpr float kSpeed = 10.0f;
-    static constexpr float kWait = 3.0f;
-    static constexpr float kHoming = 1.0f;
-    static constexpr float kFlashTime = 0.005f;
+    static constexpr float kSpeed = 10.0f;  ///< world units per second
+    static constexpr float kWait = 3.0f;  ///< seconds
+    static constexpr float kHoming = 1.0f;  ///< seconds
+    static constexpr float kFlashTime = 0.005f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;
 

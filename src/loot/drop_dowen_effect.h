@@ -20,7 +20,7 @@ public:
     static constexpr int32_t kOffsetMin = -490;
     static constexpr int32_t kOffsetMax = 489;
     static constexpr int kDropsPerCycle = 10;
-    static constexpr float kDropInterval = 0.09f;
+    static constexpr float kDropInterval = 0.09f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;
 

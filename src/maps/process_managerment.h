@@ -16,7 +16,7 @@ class ProcessManagerment : public engine::Component {
 public:
     engine::Ref<engine::Button> Btn;  // the play button
     engine::Ref<FirsProcess> M1, M2, M3, M4, M5, M6;
-    float ManagerTime = 0.5f;  // from the press to the level's done mark
+    float ManagerTime = 0.5f;  ///< seconds: from the press to the level's done mark
     engine::Ref<LevelsManager> Manager;
 
     void Fields(engine::FieldVisitor& f) override;

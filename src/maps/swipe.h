@@ -54,7 +54,7 @@ private:
     float scroll_pos = 0.0f;
     std::vector<float> pos;
     bool runIt = false;
-    float time = 0.0f;
+    float time = 0.0f;  ///< seconds
     engine::Ref<engine::Button> takeTheBtn;
     int32_t btnNumber = 0;
     // The indicator buttons by the names the scene gave them.

@@ -1,6 +1,6 @@
 #include "menus/audio_checker_player.h"
 
-#include "battle/ui_manager.h"
+#include "battle/battle_hub.h"
 #include "platform/scene.h"
 
 namespace game {
@@ -8,7 +8,7 @@ namespace game {
 void AudioCheckerPlayer::OnFirstFrame() { UIManager = GetScene().Find("UI"); }
 
 void AudioCheckerPlayer::OnFrame() {
-    if (UIManager->Get<game::UIManager>()->StopAllAudios) GetScene().Destroy(&Owner());
+    if (UIManager->Get<ScreenFlow>()->StopAllAudios) GetScene().Destroy(&Owner());
 }
 
 }  // namespace game

@@ -19,8 +19,8 @@ namespace game {
 class FadeIn : public engine::Component {
     HF_COMPONENT(FadeIn)
   public:
-    float Hold = 0.45f;
-    float Seconds = 0.35f;
+    float Hold = 0.45f;  ///< seconds
+    float Seconds = 0.35f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override {
         f("Hold", Hold);

@@ -13,8 +13,8 @@ public:
     engine::Ref<engine::SceneObject> Face;  // template
     engine::Ref<engine::SceneObject> Pos1;  // where copies appear, and their parent
 
-    static constexpr float kFirstWait = 14.0f;
-    static constexpr float kRestWait = 80.0f;
+    static constexpr float kFirstWait = 14.0f;  ///< seconds
+    static constexpr float kRestWait = 80.0f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override {
         f("Face", Face);

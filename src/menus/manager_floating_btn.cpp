@@ -1,6 +1,6 @@
 #include "menus/manager_floating_btn.h"
 
-#include "battle/game_manager.h"
+#include "battle/battle_hub.h"
 #include "platform/animator.h"
 #include "platform/ui_button.h"
 #include "platform/ui_image.h"
@@ -43,12 +43,12 @@ void ManagerFloatingBtn::Fields(engine::FieldVisitor& f) {
 
 ManagerFloatingBtn::Tab ManagerFloatingBtn::TabOf(int id) {
     switch (id) {
-        case kHome: return {&CenterBtn, &LogCenter, &TextCenter, nullptr, &GameManager::ScreenHome};
-        case kShop: return {&FirstBtn, &LogFirst, &TextFirst, &Shop, &GameManager::ScreenShop};
+        case kHome: return {&CenterBtn, &LogCenter, &TextCenter, nullptr, &BattleHub::ScreenHome};
+        case kShop: return {&FirstBtn, &LogFirst, &TextFirst, &Shop, &BattleHub::ScreenShop};
         case kEquipment:
-            return {&FirstMinseBtn, &LogFirstMinse, &TextFirstMinse, &Equipement, &GameManager::ScreenEquipement};
-        case kDeath: return {&SecondBtn, &LogSecond, &TextSecond, &Death, &GameManager::ScreenDeath};
-        default: return {&ThirdBtn, &LogThird, &TextThird, &Evolve, &GameManager::ScreenVolve};
+            return {&FirstMinseBtn, &LogFirstMinse, &TextFirstMinse, &Equipement, &BattleHub::ScreenEquipement};
+        case kDeath: return {&SecondBtn, &LogSecond, &TextSecond, &Death, &BattleHub::ScreenDeath};
+        default: return {&ThirdBtn, &LogThird, &TextThird, &Evolve, &BattleHub::ScreenVolve};
     }
 }
 
@@ -62,7 +62,7 @@ void ManagerFloatingBtn::Check(int id) {
     const Tab tab = TabOf(id);
     if (tab.unlocked && !*tab.unlocked) return;  // a locked tab ignores the press
     for (int other = 0; other < kTabs; ++other) {
-        GameManager& hub = *Manager;
+        BattleHub& hub = *Manager;
         (hub.*TabOf(other).screen)->SetActive(other == id);
     }
     if (Shows(*tab.button, Inactive)) {

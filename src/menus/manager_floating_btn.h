@@ -14,14 +14,14 @@ class Sprite;
 
 namespace game {
 
-class GameManager;
+class BattleHub;
 
 class ManagerFloatingBtn : public engine::Component {
     HF_COMPONENT(ManagerFloatingBtn)
 public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
-    engine::Ref<GameManager> Manager;
+    engine::Ref<BattleHub> Manager;
     ObjectRef FirstBtn, FirstMinseBtn, CenterBtn, SecondBtn, ThirdBtn;       // the tab buttons' images
     ObjectRef LogFirst, LogFirstMinse, LogCenter, LogSecond, LogThird;       // the tab icons (animators)
     ObjectRef LockEvolve, LockShope, LockEquipement, LockDeath;
@@ -58,7 +58,7 @@ private:
         ObjectRef* icon;
         ObjectRef* label;
         const bool* unlocked;  // null: always open
-        ObjectRef GameManager::*screen;
+        ObjectRef BattleHub::*screen;
     };
     Tab TabOf(int id);
     void Check(int id);

@@ -11,7 +11,7 @@ class ManagerSoundClick : public engine::Component {
     HF_COMPONENT(ManagerSoundClick)
 public:
     engine::Ref<engine::SceneObject> Sound;
-    float Value = 1.0f;  // the volume while Sound is on
+    float Value = 1.0f;  ///< 0..1: the volume while Sound is on
 
     void Fields(engine::FieldVisitor& f) override {
         f("Sound", Sound);

@@ -1,7 +1,6 @@
 #include "menus/menu_types.h"
 
 #include "battle/boolean_manager.h"
-#include "battle/game_manager.h"
 #include "maps/select_map_manager.h"
 #include "menus/ads_manager.h"
 #include "menus/audio_bus_switch.h"

@@ -20,7 +20,7 @@ public:
     engine::Ref<engine::Text> NoticeText;
 
     static constexpr const char* kKey = "M";
-    static constexpr float kNoticeSeconds = 1.5f;
+    static constexpr float kNoticeSeconds = 1.5f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override {
         f("Notice", Notice);

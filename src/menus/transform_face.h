@@ -8,8 +8,8 @@ namespace game {
 class transformFace : public engine::Component {
     HF_COMPONENT(transformFace)
 public:
-    float ValueX = 0.0f;  // texture widths per second
-    float ValueY = 0.0f;  // texture heights per second
+    float ValueX = 0.0f;  ///< texture widths per second
+    float ValueY = 0.0f;  ///< texture heights per second
 
     void Fields(engine::FieldVisitor& f) override {
         f("ValueX", ValueX);

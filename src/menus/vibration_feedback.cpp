@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "battle/game_manager.h"
 #include "platform/input.h"
 #include "platform/scene.h"
 

@@ -4,18 +4,17 @@
 // vibration off switches it off.
 #pragma once
 
+#include "battle/battle_hub.h"
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/scene_object.h"
 
 namespace game {
 
-class GameManager;
-
 class VibrationFeedback : public engine::Component {
     HF_COMPONENT(VibrationFeedback)
 public:
-    engine::Ref<GameManager> Manager;            // the player's health
+    engine::Ref<BattleHub> Manager;              // the player's health
     engine::Ref<engine::SceneObject> ShakeView;  // the camera
 
     static constexpr float kSeconds = 0.2f;

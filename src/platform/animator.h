@@ -19,7 +19,7 @@ class SpriteRenderer;
 struct AnimationState {
     std::string name;
     std::vector<Ref<Sprite>> frames;
-    float fps = 10.0f;
+    float fps = 10.0f;  ///< frames per second
     bool loop = true;
 
     void Fields(FieldVisitor& f) {
@@ -35,7 +35,7 @@ class Animator : public Component {
 public:
     std::vector<AnimationState> states;
     std::string initialState;  // empty: the first state
-    float speed = 1.0f;        // multiplies every state's fps
+    float speed = 1.0f;  ///< multiplies every state's fps
 
     void Fields(FieldVisitor& f) override {
         f("states", states);
@@ -62,7 +62,7 @@ public:
 
     const std::string& CurrentState() const { return current_; }
     int CurrentFrame() const { return frame_; }
-    float StateTime() const { return static_cast<float>(time_); }
+    float StateTime() const { return static_cast<float>(time_); }  ///< seconds in the current state
     // A non-looping state has reached its last frame.
     bool IsFinished() const;
 

@@ -116,6 +116,26 @@ size_t Utf8Length(std::string_view s) {
 
 Texture::~Texture() { SDL_FreeSurface(surface_); }
 
+AssetState Texture::State() const {
+    if (placeholder_) return AssetState::Failed;
+    return owed_ || !surface_ ? AssetState::Loading : AssetState::Ready;
+}
+
+Vec2 Texture::PixelSize() const {
+    if (!surface_) return {};
+    return {static_cast<float>(surface_->w), static_cast<float>(surface_->h)};
+}
+
+AssetState Font::State() const {
+    if (placeholder_) return AssetState::Failed;
+    return faces_.empty() ? AssetState::Loading : AssetState::Ready;
+}
+
+AssetState Font::Open() const {
+    Face(36, false);
+    return State();
+}
+
 Font::~Font() {
     for (auto& [key, face] : faces_) TTF_CloseFont(face);
 }
@@ -602,7 +622,7 @@ std::vector<std::string> Assets::LoadJob(const AssetJob& job) {
         Realise(GetSprite(job.name)->GetTexture());
     } else if (job.kind == "font") {
         Font* f = GetFont(job.name);
-        f->Face(36, false);  // opening a size proves the file
+        f->Open();  // opening a size proves the file
         if (f->IsPlaceholder() && errors_.size() == errorsBefore)
             errors_.push_back("Font " + job.name + " cannot be used; text is measured but not drawn");
     } else {

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/asset_state.h"
 #include "platform/audio_clip.h"
 #include "platform/canvas.h"
 #include "platform/math.h"
@@ -41,21 +42,25 @@ public:
     std::string RefName() const override { return "texture:" + name_; }
     const std::string& Name() const { return name_; }
 
-    // Size in art pixels (an SVG's declared size, a PNG's pixel size).
+    /// art pixels (an SVG's declared size, a PNG's pixel size)
     Vec2 Size() const { return size_; }
-    // Raster pixels per art pixel of the current pixels.
+    /// raster pixels per art pixel, of the current pixels
     float RasterScale() const { return rasterScale_; }
     bool IsPlaceholder() const { return placeholder_; }
     bool IsVector() const { return svg_; }
     // Changes whenever the pixels change (a new raster scale), so caches can follow.
     uint32_t Version() const { return version_; }
-    // The pixels (RGBA8888); null or at an older raster scale while Owed().
-    SDL_Surface* Pixels() const { return surface_; }
+    // Loading while the pixels at the current raster scale are still to be
+    // made (older ones may still be drawn meanwhile); Failed for a placeholder.
+    AssetState State() const;
+    /// raster pixels: the width and height of the pixels held now; zero when none
+    Vec2 PixelSize() const;
     // Pixels at the current raster scale are still to be made (Assets::Realise).
     bool Owed() const { return owed_; }
 
 private:
     friend class Assets;
+    friend struct AssetMedia;
     std::string name_;
     std::filesystem::path file_;  // empty for built-in textures
     bool svg_ = false;
@@ -131,14 +136,22 @@ public:
     std::vector<std::string> BreakLines(std::string_view text, float size, bool bold, float wrapWidth = 0.0f) const;
     TextMetrics Measure(std::string_view text, float size, bool bold, float wrapWidth = 0.0f,
                         float lineSpacing = 1.0f) const;
+    /// canvas pixels
     float LineHeight(float size, bool bold, float lineSpacing = 1.0f) const;
+    /// canvas pixels
     float LineWidth(std::string_view line, float size, bool bold) const;
 
-    // The face at a pixel size (opened once, then kept); null for a placeholder font.
-    _TTF_Font* Face(int pixelSize, bool bold) const;
+    // Loading until a face has been opened; Failed when the file cannot be
+    // (text is then measured but not drawn).
+    AssetState State() const;
+    // Opens the regular face now: a font file that cannot be opened shows
+    // only when a face is asked for.
+    AssetState Open() const;
 
 private:
     friend class Assets;
+    friend struct AssetMedia;
+    _TTF_Font* Face(int pixelSize, bool bold) const;
     std::string name_;
     std::filesystem::path regular_;
     std::filesystem::path bold_;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/asset_media.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
 
@@ -187,7 +188,7 @@ VoiceHandle Audio::Start(AudioClip& clip, float volume, bool loop, AudioBus bus)
     const ClipSettings& s = clip.Settings();
     const int variant = s.pitch > 0.0f ? variation_.Range(0, AudioClip::kVariants) : AudioClip::kVariants / 2;
     const float level = s.volume > 0.0f ? volume * (1.0f - s.volume * variation_.Value()) : volume;
-    Mix_Chunk* chunk = clip.Chunk(variant);
+    Mix_Chunk* chunk = AssetMedia::Chunk(clip, variant);
     if (!chunk) return {};
     const double length = clip.Length() / clip.VariantPitch(variant);
     const VoicePool::Grant grant = voices_.Acquire(&clip, frame_, now_, length, loop, s.voices);
@@ -221,7 +222,7 @@ void Audio::PlayTopPiece(bool fadeIn) {
         return;
     }
     const Piece& top = pieces_.back();
-    Mix_Music* music = top.clip->Music();
+    Mix_Music* music = AssetMedia::Music(*top.clip);
     if (!music) return;
     const int loops = top.loop ? -1 : 1;
     if ((fadeIn ? Mix_FadeInMusic(music, loops, kMusicFadeMs) : Mix_PlayMusic(music, loops)) != 0)

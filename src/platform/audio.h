@@ -1,3 +1,7 @@
+// Module audio (floor 2): the mixer and its buses, sound sources, clips, the
+// voice policy and the limiter. It includes core only.
+// Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
+//
 // Sound through SDL2_mixer, on two buses (sound effects and music) that can
 // be muted separately. Without an audio device (CI, --headless) everything
 // still runs and keeps its state: a source "plays" for its clip's length,
@@ -70,12 +74,10 @@ public:
     bool AllMuted() const { return allMuted_; }
     // Whether sounds on `bus` are heard (neither it nor everything is muted).
     bool Audible(AudioBus bus) const { return !allMuted_ && !muted_[Index(bus)]; }
-    void SetBusVolume(AudioBus bus, float volume);
-    float BusVolume(AudioBus bus) const { return busVolume_[Index(bus)]; }
+    void SetBusVolume(AudioBus bus, float volume);  ///< 0..1
+    float BusVolume(AudioBus bus) const { return busVolume_[Index(bus)]; }  ///< 0..1
     // Stops every sound: sources report not playing from now on.
     void StopAll();
-    // Bumped by StopAll; sources compare it with the value at their start.
-    uint32_t StopGeneration() const { return stopGeneration_; }
 
     /// A sound with no source (buttons, pickups); an invalid voice when silent.
     VoiceHandle PlayOneShot(AudioClip& clip, float volume = 1.0f, AudioBus bus = AudioBus::Sound);
@@ -97,6 +99,10 @@ public:
     void EndFrame(Scene& scene) override;
 
 private:
+    friend class AudioSource;
+    // Bumped by StopAll; sources compare it with the value at their start.
+    uint32_t StopGeneration() const { return stopGeneration_; }
+
     struct Piece {
         VoiceHandle voice;
         AudioClip* clip = nullptr;
@@ -147,7 +153,7 @@ class AudioSource : public Component {
 public:
     AudioSource() { SetFrameHooksIdle(true); }  // silent until it plays
     Ref<AudioClip> clip;
-    float volume = 1.0f;  // 0..1
+    float volume = 1.0f;  ///< 0..1
     bool loop = false;
     bool playOnEnable = false;
     AudioBus bus = AudioBus::Sound;

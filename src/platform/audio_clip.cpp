@@ -27,6 +27,11 @@ bool DeviceOpen(int& frequency, Uint16& format, int& channels) {
 
 }  // namespace
 
+AssetState AudioClip::State() const {
+    if (placeholder_ || (chunkTried_ && !chunk_ && !music_)) return AssetState::Failed;
+    return chunkTried_ ? AssetState::Ready : AssetState::Loading;
+}
+
 float AudioClip::VariantPitch(int variant) const {
     if (settings_.pitch <= 0.0f) return 1.0f;
     const float step = settings_.pitch / static_cast<float>(kVariants / 2);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/asset_state.h"
 #include "platform/ref.h"
 
 struct Mix_Chunk;
@@ -42,18 +43,22 @@ public:
     /// Music: played as a stream from its file, one piece at a time.
     bool Streamed() const { return streamed_; }
     const ClipSettings& Settings() const { return settings_; }
-
-    /// The mixer's samples, loaded on first use; null when there is no device
-    /// or the clip is streamed. `variant` (0..kVariants-1) picks a pitch
-    /// variant of an effect with a pitch setting (made on first use).
-    Mix_Chunk* Chunk(int variant = kVariants / 2);
+    /// Loading until its samples are decoded (or its stream opened), which
+    /// happens on first play with an audio device; Failed for a placeholder
+    /// or a file the mixer cannot read.
+    AssetState State() const;
     /// The pitch factor of a variant (1 for the middle one, or without a pitch setting).
     float VariantPitch(int variant) const;
-    /// The stream of a music clip, opened on first use; null without a device.
-    _Mix_Music* Music();
 
 private:
     friend class Assets;
+    friend struct AssetMedia;
+    // The mixer's samples, loaded on first use; null when there is no device
+    // or the clip is streamed. `variant` (0..kVariants-1) picks a pitch
+    // variant of an effect with a pitch setting (made on first use).
+    Mix_Chunk* Chunk(int variant = kVariants / 2);
+    // The stream of a music clip, opened on first use; null without a device.
+    _Mix_Music* Music();
     void MakeVariants();
 
     std::string name_;

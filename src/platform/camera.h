@@ -17,7 +17,7 @@ class Scene;
 class Camera : public Component {
     HF_COMPONENT(Camera)
 public:
-    float orthographicSize = 5.0f;  // half of the visible height, world units
+    float orthographicSize = 5.0f;  ///< world units: half of the visible height
     Color background{0.08f, 0.09f, 0.11f, 1.0f};
 
     void Fields(FieldVisitor& f) override {

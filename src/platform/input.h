@@ -1,3 +1,7 @@
+// Module input (floor 2): pointers, keys, gamepads, and what kind of device
+// the game runs on. It includes core only.
+// Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
+//
 // The player's input as the game sees it during one frame: the primary
 // pointer (the first finger down, or the left mouse button) in canvas pixels,
 // the taps of a second finger (while the first steers, the other thumb can
@@ -34,7 +38,7 @@ namespace engine {
 struct PointerSample {
     enum class Kind { Down, Move, Up };
     Kind kind = Kind::Move;
-    Vec2 position;  // canvas pixels
+    Vec2 position;  ///< canvas pixels
 };
 
 // A touch of a second finger that went down and lifted again: where it
@@ -58,9 +62,9 @@ public:
     bool PointerHeld() const { return held_; }
     bool PointerPressed() const { return pressed_; }    // went down since the last frame
     bool PointerReleased() const { return released_; }  // went up since the last frame
-    Vec2 PointerPosition() const { return position_; }
-    Vec2 PointerDelta() const { return delta_; }          // movement since the last frame
-    Vec2 PointerPressPosition() const { return pressPosition_; }
+    Vec2 PointerPosition() const { return position_; }  ///< canvas pixels
+    Vec2 PointerDelta() const { return delta_; }  ///< canvas pixels: movement since the last frame
+    Vec2 PointerPressPosition() const { return pressPosition_; }  ///< canvas pixels
     // The pointer's changes since the last frame, in order (the UI replays them).
     const std::vector<PointerSample>& PointerSamples() const { return samples_; }
     // Taps of a second finger completed since the last frame, in order. The
@@ -94,7 +98,7 @@ public:
     bool QuitRequested() const { return quit_; }          // stays set once asked
     bool FocusLost() const { return focusLost_; }         // the window lost the focus since the last frame
     bool Resized() const { return resized_; }             // since the last frame
-    Vec2 WindowSize() const { return windowSize_; }       // in window pixels
+    Vec2 WindowSize() const { return windowSize_; }  ///< window pixels
 
     // ---- feeding
     // Code-driven input in canvas pixels (tests, scripted runs).

@@ -34,6 +34,7 @@ struct BodyAnchor {
     size_t index = 0;                   // in Impl::anchors
     int boxFixtures = 0;                // its colliders that are Box2D fixtures
     size_t boxIndex = 0;                // in Impl::boxAnchors, while it has some
+    uint32_t id = 0;                    // tells bodies apart in a ColliderPlacement
     // The transform as last synced, to spot moves made by game code.
     Vec2 pose;
     float rotation = 0.0f;
@@ -210,6 +211,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<PendingContact> dispatching;
     bool stepping = false;  // contacts ending outside the step are fixtures leaving: not reported
     uint32_t nextSerial = 1;
+    uint32_t nextBodyId = 1;
 
     // The trigger grid.
     bool gridOn = true;
@@ -360,6 +362,8 @@ PhysicsStats PhysicsWorld::Stats() const {
     s.contacts = impl_->world.GetContactCount() + impl_->gridCandidates;
     s.touching = static_cast<int>(impl_->lastOverlaps.size());
     s.gridColliders = static_cast<int>(impl_->grid.size());
+    s.proxies = impl_->world.GetProxyCount();
+    s.box2dBodies = impl_->world.GetBodyCount();
     for (const b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
         if (c->IsTouching()) ++s.touching;
     return s;
@@ -369,14 +373,16 @@ int PhysicsWorld::BodyCount() const {
     return static_cast<int>(impl_->anchors.size());
 }
 
-b2World& PhysicsWorld::Box2D() {
-    return impl_->world;
+void PhysicsWorld::ForEachContact(const std::function<void(const Collider*, const Collider*)>& visit) const {
+    for (b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
+        visit(ColliderOf(c->GetFixtureA()), ColliderOf(c->GetFixtureB()));
 }
 
 BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool trigger) {
     auto anchor = std::make_unique<BodyAnchor>();
     BodyAnchor& a = *anchor;
     a.world = this;
+    a.id = impl_->nextBodyId++;
     a.object = &object;
     a.rb = rb;
     a.trigger = trigger;
@@ -931,10 +937,6 @@ void RigidBody::ApplyMass() {
     b->SetMassData(&m);
 }
 
-b2Body* RigidBody::Body() const {
-    return anchor_ ? anchor_->body : nullptr;
-}
-
 void RigidBody::SetKind(BodyKind kind) {
     kind_ = kind;
     if (!anchor_) return;
@@ -1035,6 +1037,18 @@ void Collider::Fields(FieldVisitor& f) {
 
 const std::string& Collider::Tag() const {
     return Owner().Tag();
+}
+
+ColliderPlacement Collider::Placement() const {
+    ColliderPlacement p;
+    if (!anchor_) return p;
+    p.body = anchor_->id;
+    p.bodyMass = anchor_->body ? anchor_->body->GetMass() : 0.0f;
+    if (!fixture_) return p;
+    p.fixture = true;
+    p.sensor = fixture_->IsSensor();
+    if (fixture_->GetType() == b2Shape::e_circle) p.radius = fixture_->GetShape()->m_radius;
+    return p;
 }
 
 RigidBody* Collider::AttachedBody() const {

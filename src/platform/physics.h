@@ -1,3 +1,7 @@
+// Module physics (floor 2): the physics world, rigid bodies, colliders,
+// collision layers and the triggers' broad phase. It includes core only.
+// Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
+//
 // 2D physics on Box2D: the world (a System stepped by the scene's fixed step),
 // rigid bodies and colliders (components). World units are metres, one unit
 // per metre; angles on the engine side are degrees.
@@ -61,6 +65,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,9 +74,7 @@
 #include "platform/math.h"
 #include "platform/scene.h"
 
-class b2Body;
 class b2Fixture;
-class b2World;
 
 namespace engine {
 
@@ -87,6 +90,17 @@ struct PhysicsStats {
     int contacts = 0;       // candidate pairs: shapes whose boxes overlap and whose layers meet
     int touching = 0;       // of those, the ones really touching
     int gridColliders = 0;  // colliders in the trigger grid rather than in Box2D
+    int proxies = 0;        // shapes in Box2D's broad phase (the grid's colliders are not)
+    int box2dBodies = 0;    // of the bodies, those Box2D holds (a bare grid trigger needs none)
+};
+
+// What the world made of one collider, for tests and debug views.
+struct ColliderPlacement {
+    bool fixture = false;   // a Box2D fixture (false: in the trigger grid, or not in a world)
+    uint32_t body = 0;      // the body it moves with: same number, same body; 0 when not in a world
+    bool sensor = false;    // reports overlaps rather than colliding
+    float radius = 0.0f;    ///< world units; circles only
+    float bodyMass = 0.0f;  ///< kg, of the whole body it sits on
 };
 
 class PhysicsWorld final : public System {
@@ -101,10 +115,10 @@ public:
     // scene before destroying it.
     ~PhysicsWorld() override;
 
-    Vec2 Gravity() const;
+    Vec2 Gravity() const;  ///< world units per second squared
     void SetGravity(Vec2 gravity);
 
-    void PhysicsStep(Scene& scene, float dt) override;
+    void PhysicsStep(Scene& scene, float dt) override;  ///< dt: seconds
 
     const CollisionLayers& Layers() const;
     // Colliders already in the world move to the new layers (as a Refresh():
@@ -120,8 +134,9 @@ public:
     // Bodies in the world, the ones made for bare colliders included (those
     // of bare grid triggers are a pose alone, with nothing in Box2D).
     int BodyCount() const;
-    // For debug drawing and measurements; do not add or remove bodies through it.
-    b2World& Box2D();
+    // Box2D's candidate pairs as they stand, for measurements: the two
+    // colliders of each pair (null for a shape of no collider's).
+    void ForEachContact(const std::function<void(const Collider*, const Collider*)>& visit) const;
 
 private:
     friend class RigidBody;
@@ -163,32 +178,31 @@ public:
     // Cleared: the body neither moves nor touches anything.
     bool Simulated() const { return simulated_; }
     void SetSimulated(bool simulated);
-    Vec2 Velocity() const;
+    Vec2 Velocity() const;  ///< world units per second
     void SetVelocity(Vec2 velocity);
-    float AngularVelocity() const;  // degrees per second
-    void SetAngularVelocity(float degreesPerSecond);
+    float AngularVelocity() const;  ///< degrees per second
+    void SetAngularVelocity(float degreesPerSecond);  ///< degrees per second
     float GravityScale() const { return gravityScale_; }
     void SetGravityScale(float scale);
-    float Mass() const { return mass_; }
+    float Mass() const { return mass_; }  ///< kg
     void SetMass(float mass);
-    float LinearDrag() const { return linearDrag_; }
+    float LinearDrag() const { return linearDrag_; }  ///< per second: Box2D's linear damping
     void SetLinearDrag(float drag);
-    float AngularDrag() const { return angularDrag_; }
+    float AngularDrag() const { return angularDrag_; }  ///< per second: Box2D's angular damping
     void SetAngularDrag(float drag);
     bool FreezeRotation() const { return freezeRotation_; }
     void SetFreezeRotation(bool freeze);
 
     // The body's pose; the transform's when not in a world.
-    Vec2 Position() const;
-    float Rotation() const;  // degrees
+    Vec2 Position() const;  ///< world units
+    float Rotation() const;  ///< degrees
 
     // A force on the centre of mass during the next physics step only.
-    void AddForce(Vec2 force);
+    void AddForce(Vec2 force);  ///< N, applied for one fixed step
     // An instant change of momentum.
-    void AddImpulse(Vec2 impulse);
+    void AddImpulse(Vec2 impulse);  ///< N·s
 
     bool InWorld() const { return anchor_ != nullptr; }
-    b2Body* Body() const;
 
 protected:
     void OnEnable() override;
@@ -220,8 +234,8 @@ private:
 // What a collider's shape is made of, in the collider's own units.
 struct ColliderShape {
     bool circle = true;
-    float radius = 0.5f;
-    Vec2 size{1.0f, 1.0f};
+    float radius = 0.5f;  ///< world units
+    Vec2 size{1.0f, 1.0f};  ///< world units
     bool operator==(const ColliderShape&) const = default;
 };
 
@@ -233,7 +247,7 @@ public:
 
     bool IsTrigger() const { return isTrigger_; }
     void SetTrigger(bool trigger);
-    Vec2 Offset() const { return offset_; }
+    Vec2 Offset() const { return offset_; }  ///< world units, in the collider's own frame
     void SetOffset(Vec2 offset);
     float Friction() const { return friction_; }
     void SetFriction(float friction);
@@ -250,8 +264,7 @@ public:
     // and a world to be in.
     bool InWorld() const { return fixture_ != nullptr || gridSlot_ >= 0; }
     bool InTriggerGrid() const { return gridSlot_ >= 0; }
-    // Null for a collider in the trigger grid.
-    b2Fixture* Fixture() const { return fixture_; }
+    ColliderPlacement Placement() const;
     // Rebuilds the fixture of a collider in the world from the current fields
     // and transforms; also what makes it join the right body after re-parenting.
     void Refresh();
@@ -288,7 +301,7 @@ class CircleCollider final : public Collider {
     HF_COMPONENT(CircleCollider)
 public:
     CircleCollider() = default;
-    float Radius() const { return radius_; }
+    float Radius() const { return radius_; }  ///< world units, before the transform's scale
     void SetRadius(float radius);
 
 protected:
@@ -303,7 +316,7 @@ class BoxCollider final : public Collider {
     HF_COMPONENT(BoxCollider)
 public:
     BoxCollider() = default;
-    Vec2 Size() const { return size_; }
+    Vec2 Size() const { return size_; }  ///< world units, before the transform's scale
     void SetSize(Vec2 size);
 
 protected:

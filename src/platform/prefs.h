@@ -1,3 +1,7 @@
+// Module store (floor 2): the player's persistent key-value store and its
+// journal. It includes core only.
+// Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
+//
 // The persistent key-value store (settings, progress), kept in an SQLite file.
 //
 // Every key is read into memory at open, so reads never touch the disk. Sets

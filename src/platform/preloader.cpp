@@ -62,8 +62,7 @@ void Preloader::TellIfUnreadable() {
     fontChecked_ = true;  // once, when the loading is done
     if (problems_.empty()) return;
     Font* font = assets_.GetFont();
-    font->Face(32, false);  // a font file that cannot be opened shows only when a face is asked for
-    if (!font->IsPlaceholder()) return;
+    if (font->Open() != AssetState::Failed) return;
     std::string text = "Some game files could not be loaded, and no font can show them on screen:\n";
     constexpr size_t kShown = 12;  // the log has all of them
     for (size_t i = 0; i < problems_.size() && i < kShown; ++i) text += "\n" + problems_[i];

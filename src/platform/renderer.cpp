@@ -26,6 +26,7 @@
 #include <vector>
 #include <unordered_map>
 
+#include "platform/asset_media.h"
 #include "platform/camera.h"
 #include "platform/gl_probe.h"
 #include "platform/log.h"
@@ -224,7 +225,7 @@ struct Renderer::Impl {
 
     const CachedTexture* Upload(const Texture& t, bool flipX, bool flipY) {
         if (t.Owed() && assets) assets->Realise(t);
-        if (!t.Pixels()) return nullptr;
+        if (!AssetMedia::Pixels(t)) return nullptr;
         const uint64_t key = static_cast<uint64_t>(t.GetHandle().index) * 4 + (flipX ? 1 : 0) + (flipY ? 2 : 0);
         CachedTexture& c = textures[key];
         if (c.texture && c.owner == t.GetHandle() && c.version == t.Version()) {
@@ -236,7 +237,7 @@ struct Renderer::Impl {
             Forget(c.texture);
         }
         c = {};
-        SDL_Surface* pixels = t.Pixels();
+        SDL_Surface* pixels = AssetMedia::Pixels(t);
         SDL_Surface* flipped = flipX || flipY ? Flipped(pixels, flipX, flipY) : nullptr;
         c.texture = SDL_CreateTextureFromSurface(sdl, flipped ? flipped : pixels);
         const size_t bytes = static_cast<size_t>(pixels->w) * static_cast<size_t>(pixels->h) * 4;
@@ -1076,9 +1077,9 @@ void Renderer::Render(Scene& scene) {
     const std::vector<Handle> dropped = im.EvictUploads();
     for (Handle h : dropped)
         if (auto* texture = dynamic_cast<Texture*>(Registry::Resolve(h))) {
-            const size_t before = texture->Pixels() ? static_cast<size_t>(texture->Pixels()->pitch) * texture->Pixels()->h : 0;
+            const size_t before = AssetMedia::Pixels(*texture) ? static_cast<size_t>(AssetMedia::Pixels(*texture)->pitch) * AssetMedia::Pixels(*texture)->h : 0;
             assets_.ReleaseRasterScale(*texture);
-            const size_t after = texture->Pixels() ? static_cast<size_t>(texture->Pixels()->pitch) * texture->Pixels()->h : 0;
+            const size_t after = AssetMedia::Pixels(*texture) ? static_cast<size_t>(AssetMedia::Pixels(*texture)->pitch) * AssetMedia::Pixels(*texture)->h : 0;
             if (after < before) im.freedBytes += before - after;
         }
     // Art drawn larger than its raster gets a finer one from the next frame on.
@@ -1435,7 +1436,7 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
     const std::vector<std::string> lines =
         font.BreakLines(text, style.size, style.bold, style.wrap ? rect.width : 0.0f);
     const int px = std::max(1, static_cast<int>(std::lround(style.size * m.scale)));
-    TTF_Font* face = font.Face(px, style.bold);
+    TTF_Font* face = AssetMedia::Face(font, px, style.bold);
     if (!face) return;
     const int align = static_cast<int>(style.alignment) % 3;  // 0 left, 1 centre, 2 right
     const int skip = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(face) * style.lineSpacing)));

@@ -1,3 +1,8 @@
+// Module render (floor 3): the window, the canvas, the renderer, sprites,
+// animators and cameras, the assets and their loading, and the presentation
+// that ties them to a scene. It includes core and the modules of floor 2.
+// Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
+//
 // Draws the frame: the world's sprites through the main camera, then the UI
 // layers in canvas pixels (top-left origin, y down; the canvas takes the
 // output's shape, see canvas.h), scaled into the output. Runs in System::Render, after the frame's script work.

@@ -69,7 +69,7 @@ struct RoutineId {
 };
 
 struct WaitSeconds {
-    float seconds;
+    float seconds;  ///< seconds of game time
     explicit WaitSeconds(float s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
@@ -86,7 +86,7 @@ struct WaitEndOfFrame {
 struct RoutineInfo {
     std::string_view name;
     enum class Wait { Running, Seconds, EndOfFrame } wait;
-    double wakeTime;
+    double wakeTime;  ///< seconds of game time
 };
 
 class Scheduler {

@@ -1,3 +1,8 @@
+// Module host (floor 5): what runs the game: the command line, the runner and
+// its pacing, scripts, replays, state dumps, the soak bot, the demo, messages
+// to the player and the advertising seam. It includes the floors below it.
+// Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
+//
 // Drives a scene frame after frame: with a fixed frame time (tests, headless
 // runs, benchmarks) or with the real clock. SIGINT and SIGTERM end the loop
 // cleanly, so the store's last frame is committed; every other loop of

@@ -1,3 +1,8 @@
+// Module core, the bottom floor: scenes, scene objects, components and
+// their fields, routines, handles, scene files, the seeded random source, the
+// log and the math. It includes no other module.
+// Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
+//
 // The running scene: owns the objects, the stored templates, the lookups, the
 // routine scheduler, and the frame loop that calls the components' hooks.
 // The frame order is documented at the top of scene.cpp.
@@ -24,14 +29,14 @@ class Prefs;
 class Scene;
 
 struct FrameTime {
-    float delta = 0.0f;          // seconds of the last frame, scaled and capped; the fixed step inside physics steps
-    float unscaledDelta = 0.0f;  // the same before the time scale
-    double frameDelta = 0.0;     // the frame's duration as given to RunFrame, sanitised (replays feed it back)
-    double time = 0.0;           // game time at the start of this frame's work, in seconds
+    float delta = 0.0f;  ///< seconds of the last frame, scaled and capped; the fixed step inside physics steps
+    float unscaledDelta = 0.0f;  ///< seconds: the same before the time scale
+    double frameDelta = 0.0;  ///< seconds: the frame's duration as given to RunFrame, sanitised (replays feed it back)
+    double time = 0.0;  ///< seconds of game time at the start of this frame's work
     uint64_t frame = 0;          // frames begun so far
-    float timeScale = 1.0f;
-    float fixedDelta = 0.02f;    // the physics step
-    float maxDelta = 1.0f / 3.0f;  // a stall must not teleport the game
+    float timeScale = 1.0f;  ///< game seconds per real second
+    float fixedDelta = 0.02f;  ///< seconds: the physics step
+    float maxDelta = 1.0f / 3.0f;  ///< seconds: a stall must not teleport the game
     // Fixed steps one frame may run. A frame that needs more drops the rest of
     // its backlog, so an overloaded game runs its physics in slow motion
     // instead of spending ever longer frames catching up.

@@ -36,7 +36,7 @@ class SceneObject;
 class Canvas : public Component {
     HF_COMPONENT(Canvas)
 public:
-    Vec2 referenceResolution = kCanvasSize;
+    Vec2 referenceResolution = kCanvasSize;  ///< canvas pixels
     int32_t sortOrder = 0;  // higher draws later, on top, and gets the pointer first
 
     void Fields(FieldVisitor& f) override {
@@ -87,8 +87,8 @@ public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition;  // of the pivot, from the anchors' reference point
-    Vec2 sizeDelta{100.0f, 100.0f};  // the size beyond the anchors' span
+    Vec2 anchoredPosition;  ///< canvas pixels: of the pivot, from the anchors' reference point
+    Vec2 sizeDelta{100.0f, 100.0f};  ///< canvas pixels: the size beyond the anchors' span
 
     void Fields(FieldVisitor& f) override {
         f("anchorMin", anchorMin);

@@ -81,7 +81,7 @@ public:
     bool vertical = true;
     Movement movementType = Movement::Clamped;
     bool inertia = true;
-    float decelerationRate = 0.135f;  // velocity kept after a second of coasting
+    float decelerationRate = 0.135f;  ///< 0..1: the share of velocity kept after a second of coasting
     Ref<Scrollbar> horizontalScrollbar;
     Ref<Scrollbar> verticalScrollbar;
 
@@ -94,7 +94,7 @@ public:
     float VerticalNormalizedPosition() const { return NormalizedPosition().y; }
     void SetVerticalNormalizedPosition(float v);
 
-    Vec2 Velocity() const { return velocity_; }  // canvas pixels per second
+    Vec2 Velocity() const { return velocity_; }  ///< canvas pixels per second
     void StopMovement() { velocity_ = {}; }
     bool IsDragging() const { return dragging_; }
 

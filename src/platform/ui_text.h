@@ -20,7 +20,7 @@ namespace engine {
 struct TextRun {
     std::string text;
     engine::Color color = engine::Color::White();
-    float size = 36.0f;
+    float size = 36.0f;  ///< canvas pixels
     bool bold = false;
     bool italic = false;  // parsed and kept; drawn upright
 
@@ -39,7 +39,7 @@ class Text : public Graphic {
 public:
     std::string text;
     Ref<engine::Font> font;  // empty: the default font
-    float fontSize = 36.0f;  // canvas pixels at reference resolution
+    float fontSize = 36.0f;  ///< canvas pixels at reference resolution
     TextAnchor alignment = TextAnchor::UpperLeft;  // scene files: 0..8, UpperLeft to LowerRight row by row
     bool bold = false;
     bool wrap = true;        // break lines at the rectangle's width

@@ -25,8 +25,8 @@ VoiceHandle VoicePool::Take(int channel, const void* clip, uint64_t frame, doubl
     s.loop = loop;
     s.order = ++order_;
     s.holders = 1;
-    ++s.serial;
-    return {channel, s.serial};
+    ++s.generation;
+    return {channel, s.generation};
 }
 
 VoicePool::Grant VoicePool::Acquire(const void* clip, uint64_t frame, double now, double length, bool loop, int cap) {
@@ -36,7 +36,7 @@ VoicePool::Grant VoicePool::Acquire(const void* clip, uint64_t frame, double now
             Slot& s = voices_[static_cast<size_t>(i)];
             if (s.clip == clip && !s.loop && s.frame == frame && Live(s, now)) {
                 ++s.holders;
-                return {{i, s.serial}, true};
+                return {{i, s.generation}, true};
             }
         }
     }
@@ -62,7 +62,7 @@ VoicePool::Grant VoicePool::Acquire(const void* clip, uint64_t frame, double now
 bool VoicePool::Release(VoiceHandle voice) {
     if (!voice.Valid() || voice.channel >= Channels()) return false;
     Slot& s = voices_[static_cast<size_t>(voice.channel)];
-    if (s.serial != voice.serial || !s.clip) return false;
+    if (s.generation != voice.generation || !s.clip) return false;
     if (--s.holders > 0) return false;
     s.clip = nullptr;
     s.loop = false;
@@ -79,7 +79,7 @@ void VoicePool::Clear() {
 bool VoicePool::Sounding(VoiceHandle voice, double now) const {
     if (!voice.Valid() || voice.channel >= Channels()) return false;
     const Slot& s = voices_[static_cast<size_t>(voice.channel)];
-    return s.serial == voice.serial && Live(s, now);
+    return s.generation == voice.generation && Live(s, now);
 }
 
 int VoicePool::Count(const void* clip, double now) const {

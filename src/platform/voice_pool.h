@@ -14,11 +14,12 @@
 
 namespace engine {
 
-/// A voice on a mixer channel; `serial` tells a later voice on the same
-/// channel from this one, so a stale handle never stops someone else's sound.
+/// A voice on a mixer channel, as a slot and a generation (like RoutineId):
+/// the generation tells a later voice on the same channel from this one, so a
+/// stale handle never stops someone else's sound.
 struct VoiceHandle {
     int32_t channel = -1;
-    uint32_t serial = 0;
+    uint32_t generation = 0;
     bool Valid() const { return channel >= 0; }
     friend bool operator==(const VoiceHandle&, const VoiceHandle&) = default;
 };
@@ -58,7 +59,7 @@ private:
         double end = 0.0;  // seconds; ignored while looping
         bool loop = false;
         uint64_t order = 0;  // start order: lower is older
-        uint32_t serial = 0;
+        uint32_t generation = 0;
         int holders = 0;     // starts merged into this voice that have not stopped it
     };
     bool Live(const Slot& s, double now) const { return s.clip && (s.loop || s.end > now); }

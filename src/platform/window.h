@@ -42,7 +42,6 @@ public:
     // Sleeps until an event waits to be pumped, or `seconds` have passed.
     void WaitForEvent(double seconds) const;
 
-    SDL_Window* Native() const { return window_; }
     // In window coordinates, which is what mouse events use.
     Vec2 Size() const;
     // In pixels, which is what is drawn (larger than Size on hi-DPI screens).
@@ -71,6 +70,11 @@ public:
     void RemoveEventListener(int id);
 
 private:
+    // The SDL window, for the engine's renderer and message box only.
+    friend class Renderer;
+    friend bool TellPlayer(const std::string& title, const std::string& text, const Window* parent);
+    SDL_Window* Native() const { return window_; }
+
     explicit Window(SDL_Window* w) : window_(w) {}
     void Handle(const SDL_Event& e);
 

@@ -19,7 +19,7 @@ class Scene;
 class WorldLabel : public Component {
     HF_COMPONENT(WorldLabel)
 public:
-    Vec2 size{240.0f, 96.0f};  // canvas pixels
+    Vec2 size{240.0f, 96.0f};  ///< canvas pixels
 
     void Fields(FieldVisitor& f) override { f("size", size); }
 

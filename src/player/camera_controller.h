@@ -21,7 +21,7 @@ public:
 
     ObjectRef Player;
     ObjectRef Spinner;      // the spinner weapon; its activation widens the view
-    float SpeedMove = 0.0f;  // smoothing time of the follow, seconds
+    float SpeedMove = 0.0f;  ///< seconds: smoothing time of the follow
     engine::Vec3 Offest;    // of the camera from the player
     engine::Vec3 rb;        // the follow's velocity
     bool Manage = true;     // the widening is still to come

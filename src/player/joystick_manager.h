@@ -18,7 +18,7 @@ class JoystickManager : public engine::Component {
 public:
     engine::Ref<BooleanManager> Boolean;
     engine::Ref<movementJoystick> joystickMovement;
-    float playerSpeed = 0.0f;  // world units per second
+    float playerSpeed = 0.0f;  ///< world units per second
     engine::Ref<engine::RigidBody> rb;  // the player's own body, looked up at each battle's start
     engine::Ref<engine::SceneObject> Gun;
     bool GameStarting = false;  // movement is live

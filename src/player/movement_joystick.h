@@ -31,9 +31,9 @@ public:
     ObjectRef joystick;        // the knob
     ObjectRef joystickBG;      // the ring (a RectTransform)
     engine::Vec2 joystickVec;          // unit length while dragged, (0, 0) at rest
-    engine::Vec2 joystickTouchPos;     // where the finger went down
-    engine::Vec2 joystickOriginalPos;  // the resting place of ring and knob
-    float joystickRadius = 0.0f;       // how far the knob may leave the touch point
+    engine::Vec2 joystickTouchPos;  ///< canvas pixels: where the finger went down
+    engine::Vec2 joystickOriginalPos;  ///< canvas pixels: the resting place of ring and knob
+    float joystickRadius = 0.0f;  ///< canvas pixels: how far the knob may leave the touch point
 
     void Fields(engine::FieldVisitor& f) override;
 

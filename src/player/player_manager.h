@@ -12,7 +12,7 @@
 
 namespace game {
 
-class GameManager;
+class BattleHub;
 class BooleanManager;
 
 class PlayerManager : public engine::Component {
@@ -20,7 +20,7 @@ class PlayerManager : public engine::Component {
 public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
-    engine::Ref<GameManager> Manager;
+    engine::Ref<BattleHub> Manager;
     engine::Ref<BooleanManager> Bool;
     engine::Ref<engine::AudioSource> EffectArrow;  // the shot
     engine::Ref<engine::AudioSource> AudioHeat;    // the hurt sound

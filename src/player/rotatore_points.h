@@ -9,7 +9,7 @@ namespace game {
 class RotatorePoints : public engine::Component {
     HF_COMPONENT(RotatorePoints)
 public:
-    float Value = 100.0f;  // degrees per frame
+    float Value = 100.0f;  ///< degrees per frame
 
     void Fields(engine::FieldVisitor& f) override { f("Value", Value); }
 

@@ -16,7 +16,7 @@ public:
     bool Up = false;     // along the zone's up axis, times 500
     bool Down = false;   // along the zone's up axis, times -500
 
-    static constexpr float kKick = 500.0f;
+    static constexpr float kKick = 500.0f;  ///< N, applied for one fixed step
 
     void Fields(engine::FieldVisitor& f) override;
 

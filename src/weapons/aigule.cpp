@@ -1,6 +1,6 @@
 #include "weapons/aigule.h"
 
-#include "battle/game_manager.h"
+#include "battle/battle_hub.h"
 #include "platform/scene.h"
 #include "shared/motion.h"
 
@@ -14,7 +14,7 @@ void aigule::Fields(engine::FieldVisitor& f) {
 void aigule::OnFirstFrame() {
     manager = GetScene().Find("GameManager");
     rb = Get<engine::RigidBody>();
-    hub_ = manager->Get<GameManager>();
+    hub_ = manager->Get<BattleHub>();
 }
 
 void aigule::OnFrame() {

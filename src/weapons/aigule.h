@@ -9,7 +9,7 @@
 
 namespace game {
 
-class GameManager;
+class BattleHub;
 
 class aigule : public engine::Component {
     HF_COMPONENT(aigule)
@@ -17,7 +17,7 @@ public:
     engine::Ref<engine::SceneObject> manager;  // "GameManager", looked up on the first frame
     engine::Ref<engine::RigidBody> rb;         // the needle's own body
 
-    static constexpr float kSpeed = 10.0f;
+    static constexpr float kSpeed = 10.0f;  ///< world units per second
 
     void Fields(engine::FieldVisitor& f) override;
 
@@ -26,7 +26,7 @@ protected:
     void OnFrame() override;
 
 private:
-    engine::Ref<GameManager> hub_;
+    engine::Ref<BattleHub> hub_;
 };
 
 }  // namespace game

@@ -15,8 +15,8 @@ public:
     ObjectRef Aigule;           // the needle template
     ObjectRef ContainerAigule;  // parent of every needle released
 
-    static constexpr float kFirstRelease = 1.0f;
-    static constexpr float kRest = 10.0f;
+    static constexpr float kFirstRelease = 1.0f;  ///< seconds
+    static constexpr float kRest = 10.0f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;
 

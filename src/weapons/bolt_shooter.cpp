@@ -1,7 +1,6 @@
 #include "weapons/bolt_shooter.h"
 
-#include "battle/game_manager.h"
-#include "battle/ui_manager.h"
+#include "battle/battle_hub.h"
 #include "platform/scene.h"
 #include "shared/draws.h"
 #include "shared/motion.h"
@@ -24,8 +23,8 @@ void BoltSHooter::OnCreate() {
     Manager = scene.Find("GameManager");
     DiamondPos = scene.Find("DiamondPos");
     UImanager = scene.Find("UI");
-    hub_ = Manager->Get<GameManager>();
-    flow_ = UImanager->Get<UIManager>();
+    hub_ = Manager->Get<BattleHub>();
+    flow_ = UImanager->Get<ScreenFlow>();
     CheckDestroy();
 }
 

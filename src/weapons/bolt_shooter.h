@@ -12,8 +12,8 @@
 
 namespace game {
 
-class GameManager;
-class UIManager;
+class BattleHub;
+class ScreenFlow;
 
 class BoltSHooter : public engine::Component {
     HF_COMPONENT(BoltSHooter)
@@ -29,10 +29,10 @@ public:
     bool CheckingList = true;  // the diamond position is still to be drawn
     int32_t SpawenPoint = 0;   // the diamond position, 1..17 once drawn
 
-    static constexpr float kSpeed = 10.0f;
-    static constexpr float kEnemyLifetime = 1.5f;
-    static constexpr float kDiamondLifetime = 1.0f;
-    static constexpr float kSelfDestruct = 2.0f;
+    static constexpr float kSpeed = 10.0f;  ///< world units per second
+    static constexpr float kEnemyLifetime = 1.5f;  ///< seconds
+    static constexpr float kDiamondLifetime = 1.0f;  ///< seconds
+    static constexpr float kSelfDestruct = 2.0f;  ///< seconds
     static constexpr int32_t kDiamondPositions = 17;
 
     void Fields(engine::FieldVisitor& f) override;
@@ -52,8 +52,8 @@ private:
     engine::Routine DiamondsBolt();
     engine::Routine ItemSelfDest();
 
-    engine::Ref<GameManager> hub_;
-    engine::Ref<UIManager> flow_;
+    engine::Ref<BattleHub> hub_;
+    engine::Ref<ScreenFlow> flow_;
     // Each deadline runs from the first moment its condition was seen; a
     // later sighting would only start a routine that ends after it.
     bool enemyDeadlineStarted_ = false;

@@ -15,8 +15,8 @@ public:
     ObjectRef Bricking;           // the brick template
     ObjectRef LocalisationBrick;  // parent of every brick released
 
-    static constexpr float kFirstRelease = 1.0f;
-    static constexpr float kRest = 5.0f;
+    static constexpr float kFirstRelease = 1.0f;  ///< seconds
+    static constexpr float kRest = 5.0f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;
 

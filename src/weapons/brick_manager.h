@@ -11,9 +11,9 @@ namespace game {
 class brickManager : public engine::Component {
     HF_COMPONENT(brickManager)
 public:
-    int32_t ForceAdd = 0;  // strength of the single push
+    int32_t ForceAdd = 0;  ///< N, applied for one fixed step: the strength of the single push
 
-    static constexpr float kLifetime = 3.0f;
+    static constexpr float kLifetime = 3.0f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override { f("ForceAdd", ForceAdd); }
 

@@ -1,6 +1,6 @@
 #include "weapons/drone_manager.h"
 
-#include "battle/game_manager.h"
+#include "battle/battle_hub.h"
 #include "platform/scene.h"
 #include "platform/sprite.h"
 #include "shared/motion.h"
@@ -47,7 +47,7 @@ void DroneManager::Follow() {
 void DroneManager::OnFrame() {
     Follow();
     StartRocket = true;
-    if (Manager->Get<GameManager>()->EnemyAvailable) {
+    if (Manager->Get<BattleHub>()->EnemyAvailable) {
         if (SpawenManager) {
             StartRoutine("SpawenRocket", SpawenRocket());
             SpawenManager = false;

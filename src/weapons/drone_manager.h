@@ -22,10 +22,10 @@ public:
     bool SpawenManager = true;     // the loop for a map with enemies is still to start
     bool SpawenManagers = true;    // the loop for an empty map is still to start
 
-    static constexpr float kSpeed = 2.8f;
+    static constexpr float kSpeed = 2.8f;  ///< world units per second
     static constexpr int kRocketsPerSalvo = 10;
-    static constexpr float kRocketGap = 0.15f;
-    static constexpr float kSalvoRest = 1.0f;
+    static constexpr float kRocketGap = 0.15f;  ///< seconds
+    static constexpr float kSalvoRest = 1.0f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;
 

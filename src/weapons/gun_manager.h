@@ -15,7 +15,7 @@ public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
     static constexpr int kBullets = 6;
-    static constexpr float kVolleyPause = 2.0f;
+    static constexpr float kVolleyPause = 2.0f;  ///< seconds
 
     engine::Ref<engine::AudioSource> Audio;  // the shot, once per volley
     // Muzzle points: bullet N leaves from PosN.

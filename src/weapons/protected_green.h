@@ -13,7 +13,7 @@ class ProtectedGreen : public engine::Component {
 public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
-    static constexpr float kInterval = 0.4f;
+    static constexpr float kInterval = 0.4f;  ///< seconds
 
     ObjectRef Rotatore;  // the piece template
     ObjectRef Points;    // parent of every piece

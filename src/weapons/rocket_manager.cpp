@@ -1,6 +1,6 @@
 #include "weapons/rocket_manager.h"
 
-#include "battle/game_manager.h"
+#include "battle/battle_hub.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "shared/draws.h"
@@ -43,7 +43,7 @@ void RocketManager::FlyTowards(engine::Vec3 target) {
 void RocketManager::OnFrame() {
     engine::SceneObject& self = Owner();
     if (self.IsDestroying()) return;
-    if (Manager->Get<GameManager>()->EnemyAvailable) {
+    if (Manager->Get<BattleHub>()->EnemyAvailable) {
         Enemy = GetScene().FindWithTag("Enemy");
         if (const engine::SceneObject* enemy = Enemy.Get()) FlyTowards(enemy->Position());
         return;

@@ -9,7 +9,7 @@ namespace game {
 class SpinnerGun : public engine::Component {
     HF_COMPONENT(SpinnerGun)
 public:
-    static constexpr float kTurn = -5.2f;  // degrees per physics step
+    static constexpr float kTurn = -5.2f;  ///< degrees per physics step
 
 protected:
     void OnPhysicsStep() override;

@@ -1,6 +1,48 @@
 #include "weapons/sprite_weapons.h"
 
+#include <iterator>
+
 namespace game {
+namespace {
+
+using W = SpriteWeapons;
+// The texts are the game's own, blanks and spelling included.
+constexpr W::Weapon kWeapons[] = {
+    {&W::Aguel, &W::SAguel, &W::Naguel, &W::DAguel, &W::Onaguel, "Aguel",
+     " Aguel Like Firebale But wuth Arrow Shoting On Head with HeadShoot"},
+    {&W::Ball, &W::SBall, &W::NBall, &W::DBall, &W::OnBall, "Ball Fooot",
+     " Footbal Ball Heating Heads Of Enemys To Destroy Them Infinitly"},
+    {&W::BrikWall, &W::SBrikWall, &W::NBrikeWall, &W::DBrikWall, &W::OnBrikWall, " Briking Wall",
+     "This Kill Enemys By Breking Them Fulledly"},
+    {&W::DroneA, &W::SDroneA, &W::NDroneA, &W::DDroneA, &W::OnDroneA, "Drone Monster",
+     "This Drone Help You Attace Enemys with bolt"},
+    {&W::DroneB, &W::SDroneB, &W::NDroneB, &W::DDroneB, &W::OnDroneB, "Drone Electricaly",
+     "This Drone Make Other Drones If Available With Multie Shoootings"},
+    {&W::DroneC, &W::SDroneC, &W::NDroneC, &W::DDroneC, &W::OnDroneC, "Drone Magicaly",
+     "This Drone Make Player Move Eays Beside Enemys By Killing Them"},
+    {&W::FireGase, &W::SFireGase, &W::NFireGase, &W::DFireGase, &W::OnFireGase, "Fire Gase",
+     "Fire Gase Firing Enets With 100% Hydroilcation Type Of Fires"},
+    {&W::SalsaRanshom, &W::SSalsaRanshone, &W::NSalsaRanshon, &W::DSalsaRanshon, &W::OnSalsaRanshon, "Fire Cup",
+     " Firing Enemys And Kill Them Exactly Wheen The Fire Exploded"},
+    {&W::Gun, &W::SGun, &W::NGun, &W::DGun, &W::OnGun, " M45-7A",
+     " You Shoot Enemys By this Gun On HeadShoot Directly To KillThem With Six Bults"},
+    {&W::ProtecteurGreen, &W::SProtecteurGreen, &W::NProtecteurGreen, &W::DProtecteurGreen, &W::OnProtecteurGreen,
+     "Protecteur Zz", "This weapon Help you protect Your Self From Zombies thats Attac You"},
+    {&W::SprineA, &W::SSprineA, &W::NSprineA, &W::DSprineA, &W::OnSprineA, "Springing H1A",
+     "Help You To Kill Enemys By Shooting Rotatly On Head"},
+    {&W::SprineB, &W::SSprineB, &W::NSprineB, &W::DSprineB, &W::OnSprineB, "Protecteur H1B",
+     " Make Enemys Move Down By Touching Them With H1B"},
+};
+static_assert(std::size(kWeapons) == W::kLastWeapon - W::kFirstWeapon + 1);
+
+}  // namespace
+
+std::span<const SpriteWeapons::Weapon> SpriteWeapons::Table() { return kWeapons; }
+
+const SpriteWeapons::Weapon* SpriteWeapons::Find(int32_t number) {
+    if (number < kFirstWeapon || number > kLastWeapon) return nullptr;
+    return &kWeapons[number - kFirstWeapon];
+}
 
 void SpriteWeapons::Fields(engine::FieldVisitor& f) {
     f("ProtecteurGreen", ProtecteurGreen);
@@ -61,32 +103,11 @@ void SpriteWeapons::Fields(engine::FieldVisitor& f) {
 
 void SpriteWeapons::OnFirstFrame() { ManagerTexting(); }
 
-// The texts are the game's own, blanks and spelling included.
 void SpriteWeapons::ManagerTexting() {
-    Naguel = "Aguel";
-    DAguel = " Aguel Like Firebale But wuth Arrow Shoting On Head with HeadShoot";
-    NBall = "Ball Fooot";
-    DBall = " Footbal Ball Heating Heads Of Enemys To Destroy Them Infinitly";
-    NBrikeWall = " Briking Wall";
-    DBrikWall = "This Kill Enemys By Breking Them Fulledly";
-    NDroneA = "Drone Monster";
-    DDroneA = "This Drone Help You Attace Enemys with bolt";
-    NDroneB = "Drone Electricaly";
-    DDroneB = "This Drone Make Other Drones If Available With Multie Shoootings";
-    NDroneC = "Drone Magicaly";
-    DDroneC = "This Drone Make Player Move Eays Beside Enemys By Killing Them";
-    NFireGase = "Fire Gase";
-    DFireGase = "Fire Gase Firing Enets With 100% Hydroilcation Type Of Fires";
-    NSalsaRanshon = "Fire Cup";
-    DSalsaRanshon = " Firing Enemys And Kill Them Exactly Wheen The Fire Exploded";
-    NGun = " M45-7A";
-    DGun = " You Shoot Enemys By this Gun On HeadShoot Directly To KillThem With Six Bults";
-    NProtecteurGreen = "Protecteur Zz";
-    DProtecteurGreen = "This weapon Help you protect Your Self From Zombies thats Attac You";
-    NSprineA = "Springing H1A";
-    DSprineA = "Help You To Kill Enemys By Shooting Rotatly On Head";
-    NSprineB = "Protecteur H1B";
-    DSprineB = " Make Enemys Move Down By Touching Them With H1B";
+    for (const Weapon& w : Table()) {
+        this->*w.name = w.nameText;
+        this->*w.description = w.descriptionText;
+    }
 }
 
 void SpriteWeapons::DesactivateAll() {

@@ -2,11 +2,14 @@
 // scene object, icon, display name and description, and one operation per
 // weapon that switches its objects on. Leaving a battle switches them all off.
 //
-// Weapon numbers, as the offer uses them: 1 Aguel, 2 Ball, 3 BrikWall,
+// Table() is the one list of the weapons by number (1 Aguel, 2 Ball, 3 BrikWall,
 // 4 DroneA, 5 DroneB, 6 DroneC, 7 FireGase, 8 SalsaRanshom, 9 Gun,
-// 10 ProtecteurGreen, 11 SprineA, 12 SprineB.
+// 10 ProtecteurGreen, 11 SprineA, 12 SprineB): the offer, the weapon bar and
+// the horde drill all go through it.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/assets.h"
@@ -38,6 +41,24 @@ public:
     // Descriptions, written on the first frame.
     std::string DProtecteurGreen, DDroneA, DDroneB, DDroneC, DBrikWall, DGun, DSprineA, DSprineB, DBall,
         DSalsaRanshon, DFireGase, DAguel;
+
+    // One weapon: where its parts sit on the catalogue, and its own texts.
+    struct Weapon {
+        ObjectRef SpriteWeapons::*object;
+        SpriteRef SpriteWeapons::*icon;
+        std::string SpriteWeapons::*name;
+        std::string SpriteWeapons::*description;
+        void (SpriteWeapons::*activate)();
+        const char* nameText;         // written into `name` on the first frame
+        const char* descriptionText;  // written into `description` on the first frame
+    };
+    static constexpr int32_t kFirstWeapon = 1;
+    static constexpr int32_t kLastWeapon = 12;
+
+    // The twelve weapons, weapon number 1 first.
+    static std::span<const Weapon> Table();
+    // The weapon with this number; nullptr outside 1 to 12.
+    static const Weapon* Find(int32_t number);
 
     void Fields(engine::FieldVisitor& f) override;
 

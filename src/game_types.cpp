@@ -1,4 +1,4 @@
-#include "shared/game_types.h"
+#include "game_types.h"
 
 #include "battle/battle_types.h"
 #include "platform/physics.h"
