@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/asset_media.h"
+#include "platform/clip_media.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/scene.h"
@@ -66,7 +66,7 @@ TEST_F(MixedAudio, MusicIsStreamedAndTheLatestPieceTakesTheStream) {
     AudioClip* menu = assets->GetClip("menu_theme");
     ASSERT_TRUE(menu->Streamed());
     EXPECT_NEAR(menu->Length(), 67.2f, 0.05f);  // read from the file's pages, without decoding it
-    EXPECT_EQ(AssetMedia::Chunk(*menu), nullptr);  // never decoded into memory
+    EXPECT_EQ(ClipMedia::Chunk(*menu), nullptr);  // never decoded into memory
     AudioSource& menuMusic = Source("menu_theme", true, AudioBus::Music);
     AudioSource& battleMusic = Source("battle_theme", true, AudioBus::Music);
     menuMusic.Play();
@@ -116,15 +116,15 @@ TEST_F(MixedAudio, RepeatsOfAVariedEffectDifferInPitch) {
     ASSERT_FLOAT_EQ(hit->Settings().pitch, 0.06f);
     std::set<Uint32> lengths;
     for (int v = 0; v < AudioClip::kVariants; ++v) {
-        ASSERT_NE(AssetMedia::Chunk(*hit, v), nullptr);
-        lengths.insert(AssetMedia::Chunk(*hit, v)->alen);
+        ASSERT_NE(ClipMedia::Chunk(*hit, v), nullptr);
+        lengths.insert(ClipMedia::Chunk(*hit, v)->alen);
     }
     EXPECT_EQ(lengths.size(), static_cast<size_t>(AudioClip::kVariants));  // each variant its own speed
     EXPECT_FLOAT_EQ(hit->VariantPitch(0), 0.94f);
     EXPECT_FLOAT_EQ(hit->VariantPitch(AudioClip::kVariants - 1), 1.06f);
     // Without settings a clip has one pitch.
     AudioClip* shot = assets->GetClip("shot");
-    EXPECT_EQ(AssetMedia::Chunk(*shot, 0), AssetMedia::Chunk(*shot, AudioClip::kVariants - 1));
+    EXPECT_EQ(ClipMedia::Chunk(*shot, 0), ClipMedia::Chunk(*shot, AudioClip::kVariants - 1));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/asset_media.h"
+#include "platform/clip_media.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/scene.h"
@@ -44,7 +44,7 @@ TEST_F(SilentAudio, HasNoDeviceAndKnowsClipLengths) {
     EXPECT_FALSE(audio->HasDevice());
     EXPECT_NEAR(assets->GetClip("short")->Length(), 0.1f, 1e-3);
     EXPECT_NEAR(assets->GetClip("long")->Length(), 1.0f, 1e-3);
-    EXPECT_EQ(AssetMedia::Chunk(*assets->GetClip("short")), nullptr);  // nothing to mix into
+    EXPECT_EQ(ClipMedia::Chunk(*assets->GetClip("short")), nullptr);  // nothing to mix into
     EXPECT_EQ(assets->GetClip("short")->State(), AssetState::Loading);  // decoded once there is a device
 }
 

@@ -1,7 +1,7 @@
 # The engine keeps SDL2 and Box2D to itself: game code and the engine's public
 # headers include neither, nor the engine's private headers that do.
 #   cmake -DSRC=<src dir> -P library_headers_check.cmake
-set(private_headers asset_media.h trigger_grid.h)
+set(private_headers asset_media.h clip_media.h trigger_grid.h)
 set(library_include "#include[ \t]*[<\"](SDL[A-Za-z0-9_]*\\.h|box2d/)")
 set(private_include "#include[ \t]*\"platform/(asset_media|trigger_grid)\\.h\"")
 

@@ -33,11 +33,11 @@ FLOORS = {
 
 # Engine files by stem (a .h and its .cpp share one).
 MODULE_OF = {
-    "core": ["scene", "scene_object", "component", "component_list", "fields", "field_copy",
+    "core": ["asset_state", "scene", "scene_object", "component", "component_list", "fields", "field_copy",
              "scene_file", "routine", "ref", "random", "log", "math", "json_depth", "echo_text"],
     "physics": ["physics", "collision_layers", "trigger_grid"],
     "input": ["input", "device"],
-    "audio": ["audio", "audio_clip", "voice_pool", "peak_limiter"],
+    "audio": ["audio", "audio_clip", "clip_media", "voice_pool", "peak_limiter"],
     "store": ["prefs", "store_journal"],
     # The canvas is the renderer's drawing surface: renderer, window, camera and
     # assets all measure in its pixels, so it sits with them, not with the UI.

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/asset_media.h"
+#include "platform/clip_media.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
 
@@ -188,7 +188,7 @@ VoiceHandle Audio::Start(AudioClip& clip, float volume, bool loop, AudioBus bus)
     const ClipSettings& s = clip.Settings();
     const int variant = s.pitch > 0.0f ? variation_.Range(0, AudioClip::kVariants) : AudioClip::kVariants / 2;
     const float level = s.volume > 0.0f ? volume * (1.0f - s.volume * variation_.Value()) : volume;
-    Mix_Chunk* chunk = AssetMedia::Chunk(clip, variant);
+    Mix_Chunk* chunk = ClipMedia::Chunk(clip, variant);
     if (!chunk) return {};
     const double length = clip.Length() / clip.VariantPitch(variant);
     const VoicePool::Grant grant = voices_.Acquire(&clip, frame_, now_, length, loop, s.voices);
@@ -222,7 +222,7 @@ void Audio::PlayTopPiece(bool fadeIn) {
         return;
     }
     const Piece& top = pieces_.back();
-    Mix_Music* music = AssetMedia::Music(*top.clip);
+    Mix_Music* music = ClipMedia::Music(*top.clip);
     if (!music) return;
     const int loops = top.loop ? -1 : 1;
     if ((fadeIn ? Mix_FadeInMusic(music, loops, kMusicFadeMs) : Mix_PlayMusic(music, loops)) != 0)

@@ -52,7 +52,7 @@ public:
 
 private:
     friend class Assets;
-    friend struct AssetMedia;
+    friend struct ClipMedia;
     // The mixer's samples, loaded on first use; null when there is no device
     // or the clip is streamed. `variant` (0..kVariants-1) picks a pitch
     // variant of an effect with a pitch setting (made on first use).
