@@ -7,6 +7,8 @@
 // engine; run both in one go to read the game's frame as a ratio to it.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -34,6 +36,31 @@ namespace {
 constexpr double kDt = 1.0 / 60.0;
 constexpr size_t kProjectiles = 300;
 
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The CPU time of the physics world's steps (the contact hooks they call
+// included): two marks, one stepped just before the world, one just after.
+// Thread time, so that a busy machine's waits are not counted.
+struct PhysicsClock {
+    struct Mark final : engine::System {
+        Mark(PhysicsClock& clock, bool start) : clock(clock), start(start) {}
+        void PhysicsStep(engine::Scene&, float) override {
+            if (start) clock.started = ThreadSeconds();
+            else clock.seconds += ThreadSeconds() - clock.started;
+        }
+        PhysicsClock& clock;
+        bool start;
+    };
+    double started = 0.0;
+    double seconds = 0.0;
+    Mark before{*this, true};
+    Mark after{*this, false};
+};
+
 class ArsenalBattle {
 public:
     ArsenalBattle() {
@@ -41,7 +68,9 @@ public:
         scene.SetRandom(&random);
         scene.SetStore(store.get());
         physics.SetLayers(game::GameLayers());
+        scene.AddSystem(physicsClock.before);
         scene.AddSystem(physics);
+        scene.AddSystem(physicsClock.after);
         scene.AddSystem(adverts);
         engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
                                 [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
@@ -58,7 +87,9 @@ public:
     ~ArsenalBattle() {
         scene.Clear();
         scene.RemoveSystem(adverts);
+        scene.RemoveSystem(physicsClock.after);
         scene.RemoveSystem(physics);
+        scene.RemoveSystem(physicsClock.before);
     }
 
     void Run(double seconds) {
@@ -83,6 +114,7 @@ public:
     engine::Assets assets{HF_SOURCE_DIR "/content"};
     engine::Random random{42};
     std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
+    PhysicsClock physicsClock;
     engine::PhysicsWorld physics{{0.0f, 0.0f}};
     engine::NoAdverts adverts;
     engine::Scene scene;
@@ -100,12 +132,17 @@ void BM_ArsenalFrame(benchmark::State& state) {
     }
     const int killedBefore = battle.hub->CurrentKilled;
     double contacts = 0.0;
+    battle.physicsClock.seconds = 0.0;
+    const double cpuBefore = ThreadSeconds();
     for (auto _ : state) {
         battle.Frame();
         battle.TopUp(n);  // the spawners' share of the frame
         contacts += battle.physics.Stats().contacts;
     }
     const auto frames = static_cast<double>(state.iterations());
+    // CPU milliseconds a frame: all of it, and the physics steps' share.
+    state.counters["cpu ms"] = 1000.0 * (ThreadSeconds() - cpuBefore) / frames;
+    state.counters["physics ms"] = 1000.0 * battle.physicsClock.seconds / frames;
     state.counters["enemies"] = static_cast<double>(n);
     state.counters["objects"] = static_cast<double>(battle.scene.ObjectCount());
     state.counters["contacts"] = contacts / frames;  // candidate pairs (Box2D and the trigger grid), a frame on average

@@ -241,4 +241,53 @@ TEST(GridTriggers, GiveTheSameContactsAsBox2DSensorsFrameByFrameInTheSameOrder) 
     EXPECT_LT(grid.world.Stats().proxies, sensors.world.Stats().proxies);
 }
 
+// A bare grid trigger is a pose alone: no Box2D body, and still where game
+// code puts it at every step, however it gets there.
+TEST(GridTriggers, ABareTriggerInTheGridHasNoBox2DBodyAndFollowsItsTransform) {
+    for (const bool gridOn : {true, false}) {
+        SCOPED_TRACE(gridOn ? "grid triggers" : "Box2D sensors");
+        engine::PhysicsWorld world{{0.0f, 0.0f}};
+        engine::Scene scene;
+        world.SetGridTriggers(gridOn);
+        scene.AddSystem(world);
+        std::vector<std::string> journal;
+        int frame = 0;
+        auto make = [&](const char* name, Vec2 at) -> engine::SceneObject& {
+            engine::SceneObject& o = scene.Create(name);
+            o.SetPosition(at);
+            auto& ear = o.Add<Ear>();
+            ear.journal = &journal;
+            ear.frame = &frame;
+            return o;
+        };
+        engine::SceneObject& coin = make("Coin", {5.0f, 0.0f});
+        coin.Add<engine::CircleCollider>().SetTrigger(true);
+        engine::SceneObject& player = make("Player", {0.0f, 0.0f});
+        player.Add<engine::RigidBody>().SetGravityScale(0.0f);
+        player.Add<engine::CircleCollider>();
+        EXPECT_EQ(world.BodyCount(), 2);
+        EXPECT_EQ(world.Stats().box2dBodies, gridOn ? 1 : 2);
+
+        auto run = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                ++frame;
+                scene.RunFrame(0.02);
+            }
+        };
+        run(3);
+        coin.SetPosition({0.2f, 0.0f});  // onto the player, by code
+        run(3);
+        coin.Translate({6.0f, 0.0f, 0.0f});  // and off again
+        run(3);
+        EXPECT_EQ(journal, (std::vector<std::string>{"4:Coin.enter:Player", "4:Player.enter:Coin",
+                                                     "7:Coin.exit:Player", "7:Player.exit:Coin"}));
+        scene.Destroy(&coin);
+        run(1);
+        EXPECT_EQ(world.BodyCount(), 1);
+        EXPECT_EQ(world.Stats().box2dBodies, 1);
+        scene.Clear();
+        scene.RemoveSystem(world);
+    }
+}
+
 }  // namespace

@@ -18,17 +18,22 @@
 
 namespace engine {
 
-// A Box2D body and what it stands for: a user RigidBody, or the body made for
-// the bare colliders of one object (one for its triggers, one for its solid ones).
+// A body and what it stands for: a user RigidBody, or the body made for the
+// bare colliders of one object (one for its triggers, one for its solid ones).
+// The bare triggers of an object in the trigger grid need nothing of Box2D
+// but a pose: their body is that pose alone, with no Box2D body.
 struct BodyAnchor {
     PhysicsWorld* world = nullptr;
-    b2Body* body = nullptr;
+    b2Body* body = nullptr;             // null: grid triggers only, posed by `xf`
+    b2Transform xf;                     // the pose of a body-less anchor
     SceneObject* object = nullptr;
     RigidBody* rb = nullptr;            // null: a bare collider's body
     bool trigger = false;               // bare bodies: holds the triggers
     int fixtures = 0;                   // its colliders, grid ones included
     std::vector<Collider*> gridRiders;  // those in the trigger grid
     size_t index = 0;                   // in Impl::anchors
+    int boxFixtures = 0;                // its colliders that are Box2D fixtures
+    size_t boxIndex = 0;                // in Impl::boxAnchors, while it has some
     uint32_t id = 0;                    // tells bodies apart in a ColliderPlacement
     // The transform as last synced, to spot moves made by game code.
     Vec2 pose;
@@ -104,14 +109,32 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 struct GridCollider {
     Collider* collider;
     BodyAnchor* anchor;
+    // The anchor's body (null for a body-less one) and pose, kept here to
+    // spare a lookup per step.
+    const b2Body* body;
+    const b2Transform* xf;
+    // A bare trigger moves as a dynamic body would; one on a user body moves with it.
+    bool moves;
     bool circle;
     b2CircleShape round;
     b2PolygonShape box;
     b2Filter filter;
 
     const b2Shape& Shape() const { return circle ? static_cast<const b2Shape&>(round) : box; }
-    // A bare trigger moves as a dynamic body would; one on a user body moves with it.
-    bool Moves() const { return !anchor->rb; }
+    bool Enabled() const { return !body || body->IsEnabled(); }
+    b2AABB Box() const {
+        b2AABB aabb;
+        if (!circle) {
+            box.ComputeAABB(&aabb, *xf, 0);
+            return aabb;
+        }
+        // As b2CircleShape::ComputeAABB has it, without the virtual call.
+        const b2Vec2 p = b2Mul(*xf, round.m_p);
+        aabb.lowerBound = {p.x - round.m_radius, p.y - round.m_radius};
+        aabb.upperBound = {p.x + round.m_radius, p.y + round.m_radius};
+        return aabb;
+    }
+    bool Moves() const { return moves; }
 };
 
 // The grid of one layer's triggers: a collider looks only in the grids of the
@@ -120,6 +143,7 @@ struct LayerGrid {
     TriggerGrid cells;
     std::vector<b2AABB> boxes;   // this step's, of the colliders whose body is simulated
     std::vector<uint32_t> slots;  // the grid slot of each box
+    std::vector<uint8_t> moves;   // each box's GridCollider::moves, dense for the queries
 };
 
 int LayerOfBits(uint16 category) {
@@ -179,6 +203,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     CollisionLayers layers;
     std::vector<std::string> unknownLayers;  // told once each
     std::vector<std::unique_ptr<BodyAnchor>> anchors;
+    // Those of them with Box2D fixtures: the few that look into the trigger
+    // grid, without walking every enemy's body to find them.
+    std::vector<BodyAnchor*> boxAnchors;
     std::unordered_map<const SceneObject*, std::array<BodyAnchor*, 2>> bare;  // [solid, trigger]
     std::vector<PendingContact> pending;
     std::vector<PendingContact> dispatching;
@@ -193,6 +220,21 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<GridPair> overlaps;      // this step's, sorted by key
     std::vector<GridPair> lastOverlaps;  // the step before's
     int gridCandidates = 0;
+
+    void CountFixture(BodyAnchor& a, int delta) {
+        const bool was = a.boxFixtures > 0;
+        a.boxFixtures += delta;
+        if (was == (a.boxFixtures > 0)) return;
+        if (!was) {
+            a.boxIndex = boxAnchors.size();
+            boxAnchors.push_back(&a);
+            return;
+        }
+        BodyAnchor* last = boxAnchors.back();
+        boxAnchors[a.boxIndex] = last;
+        last->boxIndex = a.boxIndex;
+        boxAnchors.pop_back();
+    }
 
     void Push(ContactKind kind, b2Contact* contact, Vec2 normal = {}, Vec2 point = {}) {
         Collider* a = ColliderOf(contact->GetFixtureA());
@@ -252,7 +294,8 @@ PhysicsWorld::PhysicsWorld(Vec2 gravity) : impl_(std::make_unique<Impl>(gravity)
 PhysicsWorld::~PhysicsWorld() {
     for (auto& a : impl_->anchors) {
         if (a->rb) a->rb->anchor_ = nullptr;
-        for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) ColliderOf(f)->Forget();
+        if (a->body)
+            for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) ColliderOf(f)->Forget();
         for (Collider* c : a->gridRiders) c->Forget();
     }
 }
@@ -291,7 +334,8 @@ void PhysicsWorld::SetGridTriggers(bool on) {
 void PhysicsWorld::Rehome() {
     std::vector<Collider*> placed;
     for (const auto& a : impl_->anchors) {
-        for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) placed.push_back(ColliderOf(f));
+        if (a->body)
+            for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) placed.push_back(ColliderOf(f));
         placed.insert(placed.end(), a->gridRiders.begin(), a->gridRiders.end());
     }
     for (Collider* c : placed) Detach(*c);
@@ -314,18 +358,19 @@ int PhysicsWorld::LayerOf(const Collider& c) {
 
 PhysicsStats PhysicsWorld::Stats() const {
     PhysicsStats s;
-    s.bodies = impl_->world.GetBodyCount();
+    s.bodies = static_cast<int>(impl_->anchors.size());
     s.contacts = impl_->world.GetContactCount() + impl_->gridCandidates;
     s.touching = static_cast<int>(impl_->lastOverlaps.size());
     s.gridColliders = static_cast<int>(impl_->grid.size());
     s.proxies = impl_->world.GetProxyCount();
+    s.box2dBodies = impl_->world.GetBodyCount();
     for (const b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
         if (c->IsTouching()) ++s.touching;
     return s;
 }
 
 int PhysicsWorld::BodyCount() const {
-    return impl_->world.GetBodyCount();
+    return static_cast<int>(impl_->anchors.size());
 }
 
 void PhysicsWorld::ForEachContact(const std::function<void(const Collider*, const Collider*)>& visit) const {
@@ -360,16 +405,20 @@ BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool tri
     } else {
         // Box2D needs a dynamic body for triggers to be seen by other
         // code-moved ones; it has no gravity and only sensors, so nothing ever
-        // moves it. Grid triggers need no more of Box2D than a pose.
+        // moves it.
         d.type = trigger && !impl_->gridOn ? b2_dynamicBody : b2_staticBody;
         d.gravityScale = 0.0f;
         d.fixedRotation = true;
     }
-    a.body = impl_->world.CreateBody(&d);
+    // Grid triggers need no more than a pose: a Box2D body would only make
+    // every step of Box2D walk one more body (one per diamond on the map).
+    const bool bodyless = !rb && trigger && impl_->gridOn;
+    a.xf.Set(d.position, d.angle);
+    if (!bodyless) a.body = impl_->world.CreateBody(&d);
     a.pose = {p.x, p.y};
     a.rotation = r;
-    a.bodyPos = a.body->GetPosition();
-    a.bodyAngle = a.body->GetAngle();
+    a.bodyPos = a.xf.p;
+    a.bodyAngle = d.angle;
     a.index = impl_->anchors.size();
     impl_->anchors.push_back(std::move(anchor));
     if (!rb) impl_->bare[&object][trigger ? 1 : 0] = &a;
@@ -384,7 +433,8 @@ void PhysicsWorld::RemoveAnchor(BodyAnchor& a) {
             if (!it->second[0] && !it->second[1]) impl_->bare.erase(it);
         }
     }
-    impl_->world.DestroyBody(a.body);  // contacts end here, outside the step: no exits
+    if (a.boxFixtures > 0) impl_->CountFixture(a, -a.boxFixtures);
+    if (a.body) impl_->world.DestroyBody(a.body);  // contacts end here, outside the step: no exits
     auto& list = impl_->anchors;
     const size_t i = a.index;
     if (i + 1 != list.size()) {
@@ -456,10 +506,12 @@ void PhysicsWorld::Attach(Collider& c) {
     // Triggers that code moves go to the grid; a dynamic body's stay with it in Box2D.
     if (impl_->gridOn && c.isTrigger_ && !(rb && rb->kind_ == BodyKind::Dynamic)) {
         c.gridSlot_ = static_cast<int>(impl_->grid.size());
-        impl_->grid.push_back({&c, &a, shape.circle, circle, box, def.filter});
+        impl_->grid.push_back({&c, &a, a.body, a.body ? &a.body->GetTransform() : &a.xf, !a.rb, shape.circle,
+                               circle, box, def.filter});
         a.gridRiders.push_back(&c);
     } else {
         c.fixture_ = a.body->CreateFixture(&def);
+        impl_->CountFixture(a, +1);
     }
     c.anchor_ = &a;
     c.world_ = this;
@@ -471,9 +523,10 @@ void PhysicsWorld::Attach(Collider& c) {
 void PhysicsWorld::Detach(Collider& c) {
     if (!c.InWorld()) return;
     BodyAnchor& a = *c.anchor_;
-    if (c.fixture_)
+    if (c.fixture_) {
         a.body->DestroyFixture(c.fixture_);  // no exits: see Impl::stepping
-    else
+        impl_->CountFixture(a, -1);
+    } else
         RemoveFromGrid(c);  // its pairs end without an exit: see Live()
     c.Forget();
     --a.fixtures;
@@ -504,7 +557,8 @@ void PhysicsWorld::Reidentify(BodyAnchor& a) {
         c.serial_ = impl_->nextSerial++;
         ++c.generation_;  // what it touched before is not reported, not even an exit
     };
-    for (b2Fixture* f = a.body->GetFixtureList(); f; f = f->GetNext()) renew(*ColliderOf(f));
+    if (a.body)
+        for (b2Fixture* f = a.body->GetFixtureList(); f; f = f->GetNext()) renew(*ColliderOf(f));
     for (Collider* c : a.gridRiders) renew(*c);
 }
 
@@ -531,6 +585,16 @@ void PhysicsWorld::PushTransforms() {
     for (const auto& ptr : impl_->anchors) {
         BodyAnchor& a = *ptr;
         b2Body* b = a.body;
+        if (!b) {
+            // Grid triggers alone: the pose is all there is.
+            const Vec3 p = a.object->Position();
+            const float r = a.object->Rotation();
+            if (p.x == a.pose.x && p.y == a.pose.y && r == a.rotation) continue;
+            a.pose = {p.x, p.y};
+            a.rotation = r;
+            a.xf.Set({p.x, p.y}, r * kDegToRad);
+            continue;
+        }
         if (!b->IsEnabled()) continue;
         // A code-moved body with nothing of it in Box2D (an enemy, whose
         // trigger is in the grid) need not be an island of its own every step.
@@ -614,17 +678,17 @@ void PhysicsWorld::FindGridContacts() {
     for (LayerGrid& lg : w.layerGrids) {
         lg.boxes.clear();
         lg.slots.clear();
+        lg.moves.clear();
     }
     uint16 present = 0;  // layers with grid colliders
     for (uint32_t slot = 0; slot < w.grid.size(); ++slot) {
         const GridCollider& g = w.grid[slot];
-        const b2Body* body = g.anchor->body;
-        if (!body->IsEnabled()) continue;
-        b2AABB box;
-        g.Shape().ComputeAABB(&box, body->GetTransform(), 0);
+        if (!g.Enabled()) continue;
+        const b2AABB box = g.Box();
         LayerGrid& lg = w.layerGrids[static_cast<size_t>(LayerOfBits(g.filter.categoryBits))];
         lg.boxes.push_back(box);
         lg.slots.push_back(slot);
+        lg.moves.push_back(g.moves);
         present |= g.filter.categoryBits;
     }
     if (present) {
@@ -632,26 +696,49 @@ void PhysicsWorld::FindGridContacts() {
             if (!lg.boxes.empty()) lg.cells.Build(lg.boxes);
         auto consider = [&w](const GridCollider& x, const GridCollider& y) {
             if (!MayTouch(*x.anchor, x.Moves(), x.filter, *y.anchor, y.Moves(), y.filter)) return;
-            w.Consider(*x.collider, x.Shape(), x.anchor->body->GetTransform(), *y.collider, y.Shape(),
-                       y.anchor->body->GetTransform());
+            w.Consider(*x.collider, x.Shape(), *x.xf, *y.collider, y.Shape(), *y.xf);
         };
-        // Grid against grid, each pair once: a layer looks in its own grid
-        // (pairs from their lower index, wide boxes met from the narrow side)
-        // and in those of the higher layers it meets.
+        // Grid against grid, each pair once. Two layers that meet: the
+        // smaller crowd looks in the bigger one's grid (a few weapons among
+        // thousands of enemies, not the other way round), the lower layer's
+        // collider first either way.
+        for (int l = 0; l < CollisionLayers::kMaxLayers; ++l) {
+            const LayerGrid& low = w.layerGrids[static_cast<size_t>(l)];
+            if (low.boxes.empty()) continue;
+            uint32_t higher = static_cast<uint32_t>(w.layers.Mask(l) & present) & ~((2u << l) - 1);
+            for (; higher; higher &= higher - 1) {
+                const LayerGrid& high = w.layerGrids[static_cast<size_t>(std::countr_zero(higher))];
+                // Two things moved by code meet only if one of them moves: the
+                // dense flags say so without a look at either collider.
+                if (low.boxes.size() <= high.boxes.size()) {
+                    for (uint32_t i = 0; i < low.boxes.size(); ++i) {
+                        const bool moves = low.moves[i] != 0;
+                        high.cells.Query(low.boxes[i], [&](uint32_t j) {
+                            if (moves || high.moves[j]) consider(w.grid[low.slots[i]], w.grid[high.slots[j]]);
+                        });
+                    }
+                } else {
+                    for (uint32_t j = 0; j < high.boxes.size(); ++j) {
+                        const bool moves = high.moves[j] != 0;
+                        low.cells.Query(high.boxes[j], [&](uint32_t i) {
+                            if (moves || low.moves[i]) consider(w.grid[low.slots[i]], w.grid[high.slots[j]]);
+                        });
+                    }
+                }
+            }
+        }
+        // Within a layer that meets itself: pairs from their lower index,
+        // wide boxes met from the narrow side.
         for (int l = 0; l < CollisionLayers::kMaxLayers; ++l) {
             const LayerGrid& own = w.layerGrids[static_cast<size_t>(l)];
+            if (own.boxes.empty() || !(w.layers.Mask(l) & (1u << l))) continue;
             for (uint32_t i = 0; i < own.boxes.size(); ++i) {
                 const GridCollider& gi = w.grid[own.slots[i]];
                 const b2AABB& box = own.boxes[i];
-                uint32_t others = static_cast<uint32_t>(gi.filter.maskBits & present) & ~((2u << l) - 1);
-                for (; others; others &= others - 1) {
-                    const LayerGrid& lg = w.layerGrids[static_cast<size_t>(std::countr_zero(others))];
-                    lg.cells.Query(box, [&](uint32_t j) { consider(gi, w.grid[lg.slots[j]]); });
-                }
-                if (!(gi.filter.maskBits & gi.filter.categoryBits)) continue;
                 const bool wide = own.cells.IsWide(i);
                 auto same = [&](uint32_t j) {
                     if (j <= i && (wide || !own.cells.IsWide(j))) return;
+                    if (!own.moves[i] && !own.moves[j]) return;
                     consider(gi, w.grid[own.slots[j]]);
                 };
                 if (!wide) own.cells.Query(box, same, false);
@@ -660,7 +747,7 @@ void PhysicsWorld::FindGridContacts() {
             }
         }
         // Box2D's colliders whose layers meet the grid's look for them there.
-        for (const auto& ptr : w.anchors) {
+        for (const BodyAnchor* ptr : w.boxAnchors) {
             const BodyAnchor& a = *ptr;
             const b2Body* body = a.body;
             if (!body->IsEnabled()) continue;
@@ -677,8 +764,7 @@ void PhysicsWorld::FindGridContacts() {
                     lg.cells.Query(box, [&](uint32_t j) {
                         const GridCollider& g = w.grid[lg.slots[j]];
                         if (!MayTouch(a, moves, filter, *g.anchor, g.Moves(), g.filter)) return;
-                        w.Consider(c, *f->GetShape(), body->GetTransform(), *g.collider, g.Shape(),
-                                   g.anchor->body->GetTransform());
+                        w.Consider(c, *f->GetShape(), body->GetTransform(), *g.collider, g.Shape(), *g.xf);
                     });
                 }
             }
@@ -708,7 +794,8 @@ void PhysicsWorld::FindGridContacts() {
 
 // Still the collider that touched, still in the world, and its object still in play.
 bool PhysicsWorld::Live(const Collider* c, uint32_t generation) {
-    if (!c || !c->InWorld() || c->generation_ != generation || !c->anchor_->body->IsEnabled()) return false;
+    if (!c || !c->InWorld() || c->generation_ != generation || (c->anchor_->body && !c->anchor_->body->IsEnabled()))
+        return false;
     const SceneObject& o = c->Owner();
     return !o.IsDestroying() && o.ActiveInHierarchy();
 }
@@ -956,7 +1043,7 @@ ColliderPlacement Collider::Placement() const {
     ColliderPlacement p;
     if (!anchor_) return p;
     p.body = anchor_->id;
-    p.bodyMass = anchor_->body->GetMass();
+    p.bodyMass = anchor_->body ? anchor_->body->GetMass() : 0.0f;
     if (!fixture_) return p;
     p.fixture = true;
     p.sensor = fixture_->IsSensor();

@@ -91,6 +91,7 @@ struct PhysicsStats {
     int touching = 0;       // of those, the ones really touching
     int gridColliders = 0;  // colliders in the trigger grid rather than in Box2D
     int proxies = 0;        // shapes in Box2D's broad phase (the grid's colliders are not)
+    int box2dBodies = 0;    // of the bodies, those Box2D holds (a bare grid trigger needs none)
 };
 
 // What the world made of one collider, for tests and debug views.
@@ -130,7 +131,8 @@ public:
     // Colliders already in the world move over (as a Refresh()).
     void SetGridTriggers(bool on);
 
-    // Bodies in the Box2D world, the ones made for bare colliders included.
+    // Bodies in the world, the ones made for bare colliders included (those
+    // of bare grid triggers are a pose alone, with nothing in Box2D).
     int BodyCount() const;
     // Box2D's candidate pairs as they stand, for measurements: the two
     // colliders of each pair (null for a shape of no collider's).
