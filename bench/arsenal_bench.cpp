@@ -42,8 +42,8 @@ public:
         scene.SetRandom(&random);
         scene.SetStore(store.get());
         physics.SetLayers(game::GameLayers());
-        scene.AddSystem(physics);
-        scene.AddSystem(adverts);
+        keptSystems.push_back(scene.AddSystem(physics));
+        keptSystems.push_back(scene.AddSystem(adverts));
         engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
                                 [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
         hub = scene.FindPath("GameManager")->Get<game::GameManager>();
@@ -89,6 +89,7 @@ public:
     engine::Scene scene;
     game::GameManager* hub{};
     engine::SceneObject *player{}, *zombie{}, *bolt{};
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 void BM_ArsenalFrame(benchmark::State& state) {

@@ -18,7 +18,7 @@ namespace {
 
 struct BotRig : test::UiRig {
     engine::UiFocus focus{input, ui};
-    BotRig() { scene.AddSystem(focus); }
+    BotRig() { keptSystems.push_back(scene.AddSystem(focus)); }
     ~BotRig() { scene.RemoveSystem(focus); }
 
     engine::SoakBot Bot(uint64_t seed) {

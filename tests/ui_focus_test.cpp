@@ -17,7 +17,7 @@ struct FocusRig : test::UiRig {
     engine::UiFocus focus{input, ui};
     engine::SceneObject& canvas = Canvas();
 
-    FocusRig() { scene.AddSystem(focus); }
+    FocusRig() { keptSystems.push_back(scene.AddSystem(focus)); }
     ~FocusRig() { scene.RemoveSystem(focus); }
 
     void Key(const char* key, const char* held = nullptr) {

@@ -21,8 +21,8 @@ struct UiRig {
     engine::UiSystem ui{scene, input};
 
     UiRig() {
-        scene.AddSystem(input);
-        scene.AddSystem(ui);
+        keptSystems.push_back(scene.AddSystem(input));
+        keptSystems.push_back(scene.AddSystem(ui));
     }
     ~UiRig() {
         scene.RemoveSystem(ui);
@@ -74,6 +74,7 @@ struct UiRig {
         Down(at);
         Up(at);
     }
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 }  // namespace test
