@@ -340,7 +340,8 @@ int Application::RunMode() {
     const Options& o = options_;
     Scene& scene = *scene_;
     Renderer& renderer = presentation_->GetRenderer();
-    Runner runner(scene);
+    runner_ = std::make_unique<Runner>(scene);
+    Runner& runner = *runner_;
     const std::optional<uint64_t> frames =
         o.frames ? std::optional<uint64_t>(static_cast<uint64_t>(*o.frames)) : std::nullopt;
     const bool headless = presentation_->GetWindow() == nullptr;
@@ -433,6 +434,7 @@ void Application::Teardown() {
         service.reset();
         teardownLog_.emplace_back(what);
     };
+    runner_.reset();
     if (scene_) scene_->Clear();
     systems_.clear();
     drop(preloader_, "preloader");

@@ -31,6 +31,7 @@ class Preloader;
 class Presentation;
 class Random;
 class ReplaySource;
+class Runner;
 struct Recording;
 class SdlEventFeed;
 class UiServices;
@@ -128,6 +129,9 @@ private:
     std::unique_ptr<Adverts> adverts_;
     std::unique_ptr<InputRecorder> recorder_;
     std::unique_ptr<Preloader> preloader_;
+    // On the heap with the rest: in a page the browser's loop keeps calling
+    // it after the call that started the loop has been unwound.
+    std::unique_ptr<Runner> runner_;
     std::vector<SystemHandle> systems_;  // what this object put on the scene
 };
 
