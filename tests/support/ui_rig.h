@@ -21,8 +21,8 @@ struct UiRig {
     engine::UiSystem ui{scene, input};
 
     UiRig() {
-        keptSystems.push_back(scene.AddSystem(input));
-        keptSystems.push_back(scene.AddSystem(ui));
+        inputSystem = scene.AddSystem(input);
+        uiSystem = scene.AddSystem(ui);
     }
     ~UiRig() {
         scene.RemoveSystem(ui);
@@ -30,6 +30,9 @@ struct UiRig {
     }
 
     engine::SceneObject& Canvas(const std::string& name = "Canvas", int sortOrder = 0) {
+        return CanvasOn(scene, name, sortOrder);
+    }
+    static engine::SceneObject& CanvasOn(engine::Scene& scene, const std::string& name = "Canvas", int sortOrder = 0) {
         engine::SceneObject& o = scene.Create(name);
         o.Add<engine::Canvas>().sortOrder = sortOrder;
         return o;
@@ -74,7 +77,7 @@ struct UiRig {
         Down(at);
         Up(at);
     }
-    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
+    engine::SystemHandle inputSystem, uiSystem;  // last, so the systems leave first
 };
 
 }  // namespace test
