@@ -68,10 +68,11 @@ public:
         scene.SetRandom(&random);
         scene.SetStore(store.get());
         physics.SetLayers(game::GameLayers());
-        scene.AddSystem(physicsClock.before);
-        scene.AddSystem(physics);
-        scene.AddSystem(physicsClock.after);
-        scene.AddSystem(adverts);
+        // The clock's marks sit just before and just after the world, in its phase.
+        keptSystems.push_back(scene.AddSystem(physicsClock.before, engine::SystemPhase::Physics));
+        keptSystems.push_back(scene.AddSystem(physics));
+        keptSystems.push_back(scene.AddSystem(physicsClock.after, engine::SystemPhase::Physics));
+        keptSystems.push_back(scene.AddSystem(adverts));
         engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
                                 [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
         hub = scene.FindPath("GameManager")->Get<game::GameManager>();
@@ -120,6 +121,7 @@ public:
     engine::Scene scene;
     game::GameManager* hub{};
     engine::SceneObject *player{}, *zombie{}, *bolt{};
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 void BM_ArsenalFrame(benchmark::State& state) {

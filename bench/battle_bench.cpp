@@ -36,7 +36,7 @@ public:
     Battle() {
         scene.SetRandom(&random);
         scene.SetStore(store.get());
-        scene.AddSystem(physics);
+        keptSystems.push_back(scene.AddSystem(physics));
         scene.BeginConstruction();
         auto& boolean = scene.Create("Controller").Add<game::BooleanManager>();
         boolean.GameStart = true;
@@ -151,6 +151,7 @@ public:
     game::GameManager* hub{};
     engine::SceneObject *player{}, *anchor{}, *blood{}, *diamonds{}, *zombie{}, *bolt{};
     uint64_t frame = 0;
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 void BM_BattleFrame(benchmark::State& state) {

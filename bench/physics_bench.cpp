@@ -75,7 +75,7 @@ struct EngineArena {
     int heard = 0;
 
     EngineArena() {
-        scene.AddSystem(world);
+        keptSystems.push_back(scene.AddSystem(world));
         const engine::Vec2 walls[] = {{kArena, 0}, {-kArena, 0}, {0, kArena}, {0, -kArena}};
         for (engine::Vec2 w : walls) {
             engine::SceneObject& o = scene.Create("Wall");
@@ -122,6 +122,7 @@ struct EngineArena {
         Move();
         world.PhysicsStep(scene, kStep);
     }
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 // ---------------------------------------------------------------- plain Box2D

@@ -24,8 +24,8 @@ struct BusyFrame {
     int overlay = 0;
 
     BusyFrame(int sprites, float rotatedShare, int labels, float scale = 0.5f) {
-        scene.AddSystem(assets);
-        scene.AddSystem(*renderer);
+        keptSystems.push_back(scene.AddSystem(assets));
+        keptSystems.push_back(scene.AddSystem(*renderer));
         scene.Create("Camera").Add<Camera>();
         Random rng(42);
         const char* art[] = {"demo_walk_0", "demo_walk_2", "demo_orb", "demo_crate"};
@@ -54,6 +54,7 @@ struct BusyFrame {
         scene.RemoveSystem(*renderer);
         scene.RemoveSystem(assets);
     }
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 void BM_Render2000Sprites50Labels(benchmark::State& state) {

@@ -57,8 +57,8 @@ void BM_UiFrameWhileDragging(benchmark::State& state) {
     engine::Scene scene;
     engine::Input input;
     engine::UiSystem ui(scene, input);
-    scene.AddSystem(input);
-    scene.AddSystem(ui);
+    const engine::SystemHandle inputSystem = scene.AddSystem(input);
+    const engine::SystemHandle uiSystem = scene.AddSystem(ui);
     BuildMenu(scene, static_cast<int>(state.range(0)));
     input.InjectPointerDown({540, 960});
     scene.RunFrame(0.02);
@@ -80,8 +80,8 @@ void BM_UiDrawHeadless(benchmark::State& state) {
     engine::Scene scene;
     engine::Input input;
     engine::UiSystem ui(scene, input);
-    scene.AddSystem(ui);
-    scene.AddSystem(*renderer);
+    const engine::SystemHandle uiSystem2 = scene.AddSystem(ui);
+    const engine::SystemHandle rendererSystem = scene.AddSystem(*renderer);
     renderer->AddLayer(ui);
     BuildMenu(scene, 20);
     scene.RunFrame(0.02);

@@ -21,7 +21,7 @@ void RunFor(engine::Scene& scene, double seconds) {
 TEST(StandInAdverts, AnInterstitialCanBeClosedOnlyAfterItsCountdown) {
     engine::Scene scene;
     engine::StandInAdverts ads(scene);
-    scene.AddSystem(ads);
+    const engine::SystemHandle adsSystem = scene.AddSystem(ads);
     ads.ShowInterstitial();
     RunFor(scene, 1.0);
     ASSERT_NE(ads.Card(), nullptr);
@@ -41,7 +41,7 @@ TEST(StandInAdverts, AnInterstitialCanBeClosedOnlyAfterItsCountdown) {
 TEST(StandInAdverts, AnInterstitialOpensASecondAfterItIsAskedFor) {
     engine::Scene scene;
     engine::StandInAdverts ads(scene);
-    scene.AddSystem(ads);
+    const engine::SystemHandle adsSystem2 = scene.AddSystem(ads);
     ads.ShowInterstitial();
     EXPECT_EQ(ads.Card(), nullptr) << "what the game shows now stays in view";
     EXPECT_TRUE(ads.InterstitialPending());
@@ -60,7 +60,7 @@ TEST(StandInAdverts, AnInterstitialOpensASecondAfterItIsAskedFor) {
 TEST(StandInAdverts, AnInterstitialDueDuringAChosenVideoDoesNotCutItShort) {
     engine::Scene scene;
     engine::StandInAdverts ads(scene);
-    scene.AddSystem(ads);
+    const engine::SystemHandle adsSystem3 = scene.AddSystem(ads);
     int calls = 0;
     ads.ShowInterstitial();
     ads.ShowRewardedVideo([&](bool, const std::string&) { ++calls; });
@@ -84,7 +84,7 @@ TEST(StandInAdverts, ARewardedVideoReportsWhetherItWasWatched) {
     for (const Case c : {Case{1.0, false}, Case{5.1, true}}) {
         engine::Scene scene;
         engine::StandInAdverts ads(scene);
-        scene.AddSystem(ads);
+        const engine::SystemHandle adsSystem = scene.AddSystem(ads);
         int calls = 0;
         bool completed = !c.completed;
         std::string advertiser;

@@ -34,7 +34,7 @@ protected:
             std::filesystem::copy_file(std::filesystem::path(HF_SOURCE_DIR) / "content/music" / (std::string(piece) + ".ogg"),
                                        content.Root() / "music" / (std::string(piece) + ".ogg"));
         assets = std::make_unique<Assets>(content.Root());
-        scene.AddSystem(*audio);
+        keptSystems.push_back(scene.AddSystem(*audio));
     }
     void TearDown() override {
         if (audio && audio->HasDevice()) scene.RemoveSystem(*audio);
@@ -60,6 +60,7 @@ protected:
     std::unique_ptr<Audio> audio;
     std::unique_ptr<Assets> assets;
     Scene scene;
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 TEST_F(MixedAudio, MusicIsStreamedAndTheLatestPieceTakesTheStream) {

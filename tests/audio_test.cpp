@@ -23,7 +23,7 @@ protected:
         content.Wav("long", 1.0f);
         assets = std::make_unique<Assets>(content.Root());
         audio = std::make_unique<Audio>(false);
-        scene.AddSystem(*audio);
+        keptSystems.push_back(scene.AddSystem(*audio));
         source = &scene.Create("Speaker").Add<AudioSource>();
         source->clip = assets->GetClip("short");
         scene.RunFrame(0.02);
@@ -36,6 +36,7 @@ public:  // the stop cases below reach in
     std::unique_ptr<Audio> audio;
     Scene scene;
     AudioSource* source = nullptr;
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 }  // namespace

@@ -44,7 +44,7 @@ engine::SceneObject& MakeBall(engine::Scene& scene, engine::Vec3 at, engine::Vec
 
 class Football : public ::testing::Test {
 protected:
-    void SetUp() override { scene.AddSystem(physics); }
+    void SetUp() override { keptSystems.push_back(scene.AddSystem(physics)); }
     void TearDown() override {
         scene.Clear();
         scene.RemoveSystem(physics);
@@ -76,6 +76,7 @@ protected:
 
     engine::PhysicsWorld physics{{0.0f, 0.0f}};
     engine::Scene scene;
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 using FootballInBattle = test::EnemiesFixture;

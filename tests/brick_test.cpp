@@ -17,7 +17,7 @@ constexpr double kStep = 0.02;
 class Bricks : public ::testing::Test {
 protected:
     void SetUp() override {
-        scene.AddSystem(physics);
+        keptSystems.push_back(scene.AddSystem(physics));
         brick = &scene.CreateTemplate("WallBrick");
         brick->SetTag("Spiner");
         brick->Add<game::brickManager>();
@@ -36,6 +36,7 @@ protected:
     engine::PhysicsWorld physics{{0.0f, 0.0f}};
     engine::Scene scene;
     engine::SceneObject* brick{};
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 TEST_F(Bricks, PushedOnceAlongItsUpAxisThenCoasting) {

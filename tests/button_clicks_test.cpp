@@ -13,7 +13,7 @@ namespace {
 TEST(ButtonClicks, EveryPressOfThePlayerClicksOnce) {
     test::UiRig rig;
     engine::UiFocus focus{rig.input, rig.ui};
-    rig.scene.AddSystem(focus);
+    const engine::SystemHandle focusSystem = rig.scene.AddSystem(focus);
     engine::SceneObject& canvas = rig.Canvas();
     int presses = 0;
     engine::Button& play = test::UiRig::ButtonAt(canvas, "Play", {100, 100, 300, 200}, &presses);

@@ -67,7 +67,7 @@ protected:
         layers.Meet("Enemy", "Weapon");
         layers.Add("Loot");
         world.SetLayers(layers);
-        scene.AddSystem(world);
+        keptSystems.push_back(scene.AddSystem(world));
     }
     void TearDown() override {
         scene.Clear();
@@ -99,6 +99,7 @@ protected:
     engine::PhysicsWorld world{{0.0f, 0.0f}};
     engine::Scene scene;
     std::vector<std::string> heard;
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 TEST_F(LayeredWorld, OnlyLayersThatMeetMakeContacts) {

@@ -187,8 +187,8 @@ TEST_F(GameScene, LoadsWithEveryContractObjectAndItsArt) {
 }
 
 TEST_F(GameScene, PlayStartsABattleInTheArena) {
-    scene.AddSystem(physics);
-    scene.AddSystem(adverts);
+    const engine::SystemHandle physicsSystem = scene.AddSystem(physics);
+    const engine::SystemHandle advertsSystem = scene.AddSystem(adverts);
     Load();
     auto* boolean = At("Controller").Get<game::BooleanManager>();
     auto* hub = At("GameManager").Get<game::GameManager>();

@@ -32,8 +32,8 @@ constexpr double kDt = 1.0 / 60.0;
 class FireWeapons : public ::testing::Test {
 protected:
     void SetUp() override {
-        scene.AddSystem(audio);
-        scene.AddSystem(physics);
+        keptSystems.push_back(scene.AddSystem(audio));
+        keptSystems.push_back(scene.AddSystem(physics));
     }
     void TearDown() override {
         scene.Clear();
@@ -56,6 +56,7 @@ protected:
     engine::Audio audio{false};
     engine::PhysicsWorld physics{{0.0f, 0.0f}};
     engine::Scene scene;
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 // ---------------------------------------------------------------- launcher

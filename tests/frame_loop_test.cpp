@@ -240,7 +240,7 @@ TEST(HookLists, ASoundWakesWhenPlayedAndIdlesWhenItEnds) {
     engine::Assets assets(content.Root());
     engine::Audio audio(false);
     Scene s;
-    s.AddSystem(audio);
+    const engine::SystemHandle audioSystem = s.AddSystem(audio);
     engine::AudioSource& source = s.Create("Speaker").Add<engine::AudioSource>();
     source.clip = assets.GetClip("blip");
     test::RunFrames(s, 2);  // silent from the start

@@ -36,8 +36,8 @@ public:
         physics.SetGridTriggers(gridTriggers);
         scene.SetRandom(&random);
         scene.SetStore(store.get());
-        scene.AddSystem(physics);
-        scene.AddSystem(adverts);
+        keptSystems.push_back(scene.AddSystem(physics));
+        keptSystems.push_back(scene.AddSystem(adverts));
         engine::LoadSceneFolder(
             scene, HF_SOURCE_DIR "/content/scenes",
             [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
@@ -77,6 +77,7 @@ public:
     engine::Scene scene;
     game::GameManager* hub{};
     engine::SceneObject* player{};
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 TEST(GridHorde, TheArsenalAgainstAHordePlaysTheSameWithGridTriggersAsWithBox2DSensors) {

@@ -45,7 +45,7 @@ protected:
         content.Wav("volley", 0.1f);
         assets = std::make_unique<engine::Assets>(content.Root());
         audio = std::make_unique<engine::Audio>(false);
-        scene.AddSystem(*audio);
+        keptSystems.push_back(scene.AddSystem(*audio));
         g_births = &births;
         BuildGun();
     }

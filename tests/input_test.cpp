@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "platform/canvas.h"
 #include "platform/input.h"
 #include "platform/scene.h"
 
@@ -31,7 +32,7 @@ void ExpectState(const Input& in, const PointerState& want, const std::string& w
 TEST(Input, PointerPressedAndReleasedLastOneFrame) {
     engine::Scene scene;
     Input in;
-    scene.AddSystem(in);
+    const engine::SystemHandle inSystem = scene.AddSystem(in);
     struct Step {
         const char* what;
         std::function<void()> inject;
@@ -77,7 +78,7 @@ TEST(Input, InjectionDuringAFrameShowsInTheNextSnapshot) {
 TEST(Input, SnapshotIsTakenOncePerSceneFrame) {
     engine::Scene scene;
     Input in;
-    scene.AddSystem(in);
+    const engine::SystemHandle inSystem2 = scene.AddSystem(in);
     in.InjectPointerDown({1, 1});
     scene.RunFrame(0.02);
     in.InjectPointerUp({1, 1});
@@ -190,7 +191,7 @@ SDL_Event WindowEvent(uint8_t which, int a = 0, int b = 0) {
 // A 540x1080 window: the 1080x1920 canvas at scale 0.5, with 60-pixel bars above and below.
 void MakeWindowed(Input& in) {
     in.SetWindowSize({540, 1080});
-    in.SetMapping(engine::CanvasMapping::Fit({540, 1080}));
+    in.SetMapping([m = engine::CanvasMapping::Fit({540, 1080})](engine::Vec2 p) { return m.ToCanvas(p); });
 }
 
 TEST(InputSdl, MouseMapsThroughTheLetterbox) {

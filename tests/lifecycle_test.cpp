@@ -46,7 +46,7 @@ protected:
 
 TEST_F(Lifecycle, OneFrameRunsTheHooksInTheDocumentedOrder) {
     SystemProbe sys(&journal);
-    scene.AddSystem(sys);
+    const engine::SystemHandle sysSystem = scene.AddSystem(sys);
     SceneObject& o = scene.Create("O");
     Probe& a = test::AddProbe(o, "a");
     Probe& b = test::AddProbe(o, "b");

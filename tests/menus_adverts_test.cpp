@@ -47,7 +47,7 @@ TEST_P(RewardedVideo, TheCloseIsLoggedWithTheAdvertiserAndWhetherItWasWatched) {
     LogLines log;
     engine::Scene scene;
     engine::StandInAdverts ads(scene);
-    scene.AddSystem(ads);
+    const engine::SystemHandle adsSystem = scene.AddSystem(ads);
     game::AdsManager& buttons = scene.Create("Messages").Add<game::AdsManager>();
     buttons.ShowrewardVideo();
     ASSERT_NE(ads.Card(), nullptr);
@@ -74,7 +74,7 @@ TEST(AdsButtons, WithAdvertsOffAVideoIsLoggedAsSkippedAndAnInterstitialIsOnlyAsk
     LogLines log;
     engine::Scene scene;
     engine::NoAdverts ads;
-    scene.AddSystem(ads);
+    const engine::SystemHandle adsSystem2 = scene.AddSystem(ads);
     game::AdsManager& buttons = scene.Create("Messages").Add<game::AdsManager>();
     buttons.ShowrewardVideo();
     buttons.Showintertitial();

@@ -24,8 +24,8 @@ constexpr double kDt = 1.0 / 60.0;
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
-        scene.AddSystem(audio);
-        scene.AddSystem(input);
+        keptSystems.push_back(scene.AddSystem(audio));
+        keptSystems.push_back(scene.AddSystem(input));
         scene.BeginConstruction();
         flags = &scene.Create("Controller").Add<game::BooleanManager>();
         engine::SceneObject& panel = scene.Create("Settings");
@@ -85,6 +85,7 @@ protected:
     game::ManagerSoundClick* clickSound{};
     engine::SceneObject* notice{};
     engine::Text* noticeText{};
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 TEST_F(Settings, EachHandlerShowsItsPairHidesTheOtherAndSetsItsFlag) {

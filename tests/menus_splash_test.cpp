@@ -133,8 +133,8 @@ TEST(Splash, AMissingOrBrokenFileIsNamedOnTheSplashAndInTheLog) {
     SplashScene s;
     engine::Assets assets(dir.Root());
     engine::Preloader loader(assets, 1);
-    s.scene.AddSystem(assets);
-    s.scene.AddSystem(loader);
+    const engine::SystemHandle assetsSystem = s.scene.AddSystem(assets);
+    const engine::SystemHandle loaderSystem = s.scene.AddSystem(loader);
     for (int frame = 0; frame < 8 * 60 && !s.splash->GameLoaded; ++frame) s.scene.RunFrame(1.0 / 60.0);
     engine::Log::RemoveSink(sink);
     s.scene.RemoveSystem(loader);
@@ -163,8 +163,8 @@ TEST(Splash, AllContentIsInBeforeTheMenuOpensEvenWhenTheBarOutrunsIt) {
     SplashScene s;
     engine::Assets assets(dir.Root());
     engine::Preloader loader(assets, 1);  // 400 files at one a frame: longer than the bar
-    s.scene.AddSystem(assets);
-    s.scene.AddSystem(loader);
+    const engine::SystemHandle assetsSystem2 = s.scene.AddSystem(assets);
+    const engine::SystemHandle loaderSystem2 = s.scene.AddSystem(loader);
     int frames = 0;
     while (!s.splash->GameLoaded && frames < 2000) {
         s.scene.RunFrame(1.0 / 60.0);
@@ -203,8 +203,8 @@ TEST(Splash, ProblemsNoFontCanShowAreToldInADialogOnce) {
         engine::Preloader loader(assets, 1);
         std::vector<std::string> told;
         loader.tellPlayer = [&](const std::string&, const std::string& text) { told.push_back(text); };
-        s.scene.AddSystem(assets);
-        s.scene.AddSystem(loader);
+        const engine::SystemHandle assetsSystem = s.scene.AddSystem(assets);
+        const engine::SystemHandle loaderSystem = s.scene.AddSystem(loader);
         for (int frame = 0; frame < 8 * 60; ++frame) s.scene.RunFrame(1.0 / 60.0);
         s.scene.RemoveSystem(loader);
         s.scene.RemoveSystem(assets);

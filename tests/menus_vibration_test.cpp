@@ -16,7 +16,7 @@ constexpr double kDt = 1.0 / 60.0;
 class Vibration : public ::testing::Test {
 protected:
     void SetUp() override {
-        scene.AddSystem(input);
+        keptSystems.push_back(scene.AddSystem(input));
         scene.BeginConstruction();
         hub = &scene.Create("GameManager").Add<game::GameManager>();
         hub->SetEnabled(false);  // holds the health only
@@ -45,6 +45,7 @@ protected:
     game::GameManager* hub{};
     engine::SceneObject *camera{}, *switchObject{};
     game::VibrationFeedback* feedback{};
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 TEST_F(Vibration, AHitShakesTheCameraBrieflyAndAsksForOneRumble) {

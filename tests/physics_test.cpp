@@ -112,7 +112,7 @@ struct Part {
 
 class Physics : public ::testing::Test {
 protected:
-    void SetUp() override { scene.AddSystem(world); }
+    void SetUp() override { keptSystems.push_back(scene.AddSystem(world)); }
 
     Recorder& Listen(SceneObject& o) {
         auto& r = o.Add<Recorder>();
@@ -159,6 +159,7 @@ protected:
     Scene scene;
     Journal journal;
     int step = -1;
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 // ---------------------------------------------------------------- which pairs touch
@@ -868,7 +869,7 @@ TEST(PhysicsWorlds, AWorldRemovedAndDestroyedFirstLetsGoOfItsComponents) {
     RigidBody* rb = nullptr;
     {
         PhysicsWorld world;
-        scene.AddSystem(world);
+        const engine::SystemHandle worldSystem = scene.AddSystem(world);
         rb = &o.Add<RigidBody>();
         c = &o.Add<CircleCollider>();
         scene.Create("Wall").Add<BoxCollider>();

@@ -40,7 +40,7 @@ TEST(RenderMemory, LabelsThatChangeEveryFrameStayWithinTheBudget) {
     auto renderer = Renderer::Headless(assets);  // the whole canvas: labels at full size
     ASSERT_NE(renderer, nullptr);
     Scene scene;
-    scene.AddSystem(*renderer);
+    const engine::SystemHandle rendererSystem = scene.AddSystem(*renderer);
     int frame = 0;
     Overlay layer;
     layer.draw = [&](Painter& p) {

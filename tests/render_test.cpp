@@ -67,8 +67,8 @@ protected:
         assets = std::make_unique<Assets>(content.Root());
         renderer = Renderer::Headless(*assets, 108, 192);
         ASSERT_NE(renderer, nullptr);
-        scene.AddSystem(*assets);
-        scene.AddSystem(*renderer);
+        keptSystems.push_back(scene.AddSystem(*assets));
+        keptSystems.push_back(scene.AddSystem(*renderer));
         Solid("red", kRed);
         Solid("green", kGreen);
         Solid("blue", kBlue);
@@ -116,6 +116,7 @@ protected:
     std::unique_ptr<Assets> assets;
     std::unique_ptr<Renderer> renderer;
     Scene scene;
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 }  // namespace
@@ -235,7 +236,7 @@ TEST(CanvasMapping, FitsThePortraitCanvasAndLetterboxes) {
 TEST_F(Render, LetterboxBarsStayBlackAroundTheCameraBackground) {
     scene.RemoveSystem(*renderer);
     renderer = Renderer::Headless(*assets, 192, 108);  // landscape: the canvas is 60.75 wide, centred
-    scene.AddSystem(*renderer);
+    const engine::SystemHandle rendererSystem = scene.AddSystem(*renderer);
     AddCamera();
     const PixelImage img = Frame();
     EXPECT_TRUE(PixelIs(img, 5, 54, kBlack));
@@ -399,7 +400,7 @@ TEST_F(Render, HeadlessFramesAreDeterministicAndWriteAPng) {
     // Another scene, another renderer: the same pixels.
     Scene other;
     auto second = Renderer::Headless(*assets, 108, 192);
-    other.AddSystem(*second);
+    const engine::SystemHandle secondSystem = other.AddSystem(*second);
     build(other);
     other.RunFrame(0.02);
     EXPECT_EQ(checksum(second->ReadPixels()), checksum(first));
@@ -430,7 +431,7 @@ TEST_F(Render, ScreenshotAtFrameWritesThatFrame) {
 TEST_F(Render, PartialRedrawsMatchFullRedraws) {
     // Two outputs of one scene: one redraws only what changed, one everything.
     auto whole = Renderer::Headless(*assets, 108, 192);
-    scene.AddSystem(*whole);
+    const engine::SystemHandle wholeSystem = scene.AddSystem(*whole);
     renderer->SetPartialRedraw(true);
     AddCamera();
     for (int i = 0; i < 6; ++i) AddSprite(i % 2 ? "green" : "blue", {-2.0f + 0.8f * static_cast<float>(i), 3.0f}, {0.6f, 0.6f});
@@ -507,7 +508,7 @@ TEST_F(Render, CoveredAndScrollingDrawsMatchFullDraws) {
     // an opaque panel until the panel goes: redrawn in parts (or not at all),
     // the picture is still the one drawn in full, frame by frame.
     auto whole = Renderer::Headless(*assets, 108, 192);
-    scene.AddSystem(*whole);
+    const engine::SystemHandle wholeSystem2 = scene.AddSystem(*whole);
     renderer->SetPartialRedraw(true);
     const Texture& pattern = *assets->GetTexture("halves");
     const Sprite& bar = *assets->GetSprite("green");
@@ -799,7 +800,7 @@ TEST(Assets, MissingOrBrokenAssetsBecomePlaceholdersWithOneWarning) {
     layer.draw = [&](Painter& p) { p.DrawSprite(*assets.GetSprite("nothing_here"), {0, 0, 1080, 1920}); };
     renderer->AddLayer(layer);
     Scene scene;
-    scene.AddSystem(*renderer);
+    const engine::SystemHandle rendererSystem2 = scene.AddSystem(*renderer);
     scene.RunFrame(0.02);
     const PixelImage img = renderer->ReadPixels();
     int magenta = 0;
@@ -860,7 +861,7 @@ TEST(Assets, SvgArtIsRasterisedAtTheRequestedScale) {
     ASSERT_EQ(big.GetTexture().PixelSize().x, 20);
     const int overlay = renderer->AddOverlay([&](Painter& p) { p.DrawSprite(big, {0, 0, 240, 120}); });  // 3x the art
     Scene scene;
-    scene.AddSystem(*renderer);
+    const engine::SystemHandle rendererSystem3 = scene.AddSystem(*renderer);
     scene.RunFrame(0.02);
     EXPECT_EQ(big.GetTexture().PixelSize().x, 120);  // 240 canvas px are 120 output px: one raster px each
     renderer->RemoveOverlay(overlay);

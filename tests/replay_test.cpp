@@ -66,9 +66,11 @@ TEST(Replay, ARecordedSessionReplaysToTheSameState) {
         Session s(1234);
         engine::InputRecorder recorder(s.input, 1234, file);
         ASSERT_TRUE(recorder.Ok());
-        if (recorderFirst) s.scene.AddSystem(recorder);
-        s.scene.AddSystem(s.input);
-        if (!recorderFirst) s.scene.AddSystem(recorder);
+        // Their phases order them, whichever is added first.
+        engine::SystemHandle recorderSystem;
+        if (recorderFirst) recorderSystem = s.scene.AddSystem(recorder);
+        const engine::SystemHandle inputSystem = s.scene.AddSystem(s.input);
+        if (!recorderFirst) recorderSystem = s.scene.AddSystem(recorder);
         const double dts[] = {0.016, 0.017, 0.0333, 0.016, 0.2, 0.016};
         for (int i = 0; i < 60; ++i) {
             if (i == 0) s.input.InjectKey("Space", true);  // taken in by frame 1
@@ -92,8 +94,8 @@ TEST(Replay, ARecordedSessionReplaysToTheSameState) {
 
     Session replay(recording->seed);
     engine::ReplaySource source(replay.input, *recording);
-    replay.scene.AddSystem(source);
-    replay.scene.AddSystem(replay.input);
+    const engine::SystemHandle sourceSystem = replay.scene.AddSystem(source);
+    const engine::SystemHandle inputSystem = replay.scene.AddSystem(replay.input);
     engine::ReplaySource::Run(replay.scene, *recording);
     EXPECT_EQ(replay.Dump(), recorded);
     EXPECT_EQ(replay.scene.FindPath("Walker")->Get<Follower>()->jumps, 2);
@@ -105,8 +107,8 @@ TEST(Replay, EachFrameIsInTheFileWhenItEnds) {
     const auto file = TempFile("hf_replay_flush.jsonl");
     Session s(9);
     engine::InputRecorder recorder(s.input, 9, file);
-    s.scene.AddSystem(s.input);
-    s.scene.AddSystem(recorder);
+    const engine::SystemHandle inputSystem2 = s.scene.AddSystem(s.input);
+    const engine::SystemHandle recorderSystem = s.scene.AddSystem(recorder);
     s.input.InjectPointerDown({10, 20});
     s.scene.RunFrame(0.02);
     s.scene.RunFrame(0.03);

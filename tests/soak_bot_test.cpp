@@ -16,10 +16,16 @@
 
 namespace {
 
-struct BotRig : test::UiRig {
+struct BotRig {
+    engine::Scene scene;
+    engine::Input input;
+    engine::UiSystem ui{scene, input};
     engine::UiFocus focus{input, ui};
-    BotRig() { scene.AddSystem(focus); }
-    ~BotRig() { scene.RemoveSystem(focus); }
+    engine::SystemHandle inputSystem = scene.AddSystem(input);
+    engine::SystemHandle uiSystem = scene.AddSystem(ui);
+    engine::SystemHandle focusSystem = scene.AddSystem(focus);
+
+    engine::SceneObject& Canvas() { return test::UiRig::CanvasOn(scene); }
 
     engine::SoakBot Bot(uint64_t seed) {
         return engine::SoakBot(scene, focus, engine::PlayerScriptHooks(scene, input, nullptr), seed);

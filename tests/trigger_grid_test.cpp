@@ -129,7 +129,7 @@ public:
         layers.Add("Lonely");
         world.SetLayers(layers);
         world.SetGridTriggers(gridTriggers);
-        scene.AddSystem(world);
+        keptSystems.push_back(scene.AddSystem(world));
         for (int i = 0; i < 60; ++i) Spawn();
         Wall({-9.0f, 0.0f}, {0.5f, 18.0f});
         Wall({9.0f, 0.0f}, {0.5f, 18.0f});
@@ -219,6 +219,7 @@ private:
 
     std::vector<engine::SceneObject*> things;
     int serial = 0;
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 TEST(GridTriggers, GiveTheSameContactsAsBox2DSensorsFrameByFrameInTheSameOrder) {

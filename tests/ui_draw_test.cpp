@@ -32,7 +32,7 @@ protected:
         renderer = engine::Renderer::Headless(assets, 270, 480);
         ASSERT_TRUE(renderer);
         renderer->AddLayer(rig.ui);
-        rig.scene.AddSystem(*renderer);
+        keptSystems.push_back(rig.scene.AddSystem(*renderer));
         canvas = &rig.Canvas();
     }
     void TearDown() override {
@@ -71,6 +71,7 @@ protected:
     UiRig rig;
     SceneObject* canvas = nullptr;
     PixelImage frame;
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 using Px = PixelImage::Rgba;

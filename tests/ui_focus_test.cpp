@@ -15,9 +15,10 @@ using engine::Rect;
 
 struct FocusRig : test::UiRig {
     engine::UiFocus focus{input, ui};
+    engine::SystemHandle focusSystem;
     engine::SceneObject& canvas = Canvas();
 
-    FocusRig() { scene.AddSystem(focus); }
+    FocusRig() { focusSystem = scene.AddSystem(focus); }
     ~FocusRig() { scene.RemoveSystem(focus); }
 
     void Key(const char* key, const char* held = nullptr) {

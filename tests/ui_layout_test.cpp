@@ -148,7 +148,7 @@ TEST(UiLayout, PressesFromTwoWindowSizesLandOnTheSameButton) {
     };
     const Window windows[] = {{{540, 960}, {270, 790}}, {{1280, 1024}, {640, 842.6667f}}};
     for (const Window& w : windows) {
-        rig.input.SetMapping(engine::CanvasMapping::Fit(w.size));
+        rig.input.SetMapping([m = engine::CanvasMapping::Fit(w.size)](engine::Vec2 p) { return m.ToCanvas(p); });
         const Vec2 at = rig.input.WindowToCanvas(w.centre);
         EXPECT_NEAR(at.x, 540.0f, 1e-2f);
         EXPECT_NEAR(at.y, 1580.0f, 1e-2f);

@@ -30,7 +30,8 @@ protected:
         renderer = engine::Renderer::Headless(assets, 270, 480);
         ASSERT_TRUE(renderer);
         renderer->AddLayer(layer, engine::WorldLabels::kLayerOrder);
-        scene.AddSystem(*renderer);
+        keptSystems.push_back(scene.AddSystem(*renderer));
+        keptSystems.push_back(scene.AddSystem(layer));
         camera = &scene.Create("Camera").Add<engine::Camera>();
         camera->orthographicSize = 5.0f;
     }
@@ -52,6 +53,7 @@ protected:
     engine::Scene scene;
     engine::WorldLabels layer{scene};
     engine::Camera* camera{};
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 TEST_F(WorldLabels, ALabelIsDrawnCentredWhereTheCameraSeesItsObject) {

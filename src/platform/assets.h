@@ -185,6 +185,7 @@ struct LoadReport {
 // work) so components can find it: scene.GetSystem<Assets>().
 class Assets : public System {
 public:
+    SystemPhase Phase() const override { return SystemPhase::Media; }
     // The default font: DejaVu Sans, with its bold face.
     static constexpr std::string_view kDefaultFont = "DejaVuSans";
     // A built-in 4x4 white sprite, for plain coloured images.

@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/assets.h"
+#include "platform/audio_clip.h"
 #include "platform/component.h"
 #include "platform/peak_limiter.h"
 #include "platform/random.h"
@@ -45,6 +45,7 @@ struct MixStats {
 // The audio service; register it with the scene so sources find it.
 class Audio : public System {
 public:
+    SystemPhase Phase() const override { return SystemPhase::Media; }
     /// Mixer channels for effects.
     static constexpr int kChannels = 32;
     /// The output's ceiling: -1.2 dBFS, as a fraction of full scale.

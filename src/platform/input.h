@@ -26,7 +26,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/canvas.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 
@@ -50,6 +49,7 @@ struct Tap {
 
 class Input : public System {
 public:
+    SystemPhase Phase() const override { return SystemPhase::Input; }
     // Window pixels to canvas pixels (the renderer's letterboxing).
     using Mapping = std::function<Vec2(Vec2 windowPixels)>;
 
@@ -118,9 +118,6 @@ public:
     // Windowed play: the window loop passes every SDL event here.
     void HandleSdlEvent(const SDL_Event& event);
     void SetMapping(Mapping mapping) { mapping_ = std::move(mapping); }
-    void SetMapping(const CanvasMapping& m) {
-        mapping_ = [m](Vec2 p) { return m.ToCanvas(p); };
-    }
     void SetWindowSize(Vec2 size) { windowSize_ = pendingWindowSize_ = size; }
     Vec2 WindowToCanvas(Vec2 windowPixels) const { return mapping_ ? mapping_(windowPixels) : windowPixels; }
 

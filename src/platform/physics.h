@@ -105,6 +105,7 @@ struct ColliderPlacement {
 
 class PhysicsWorld final : public System {
 public:
+    SystemPhase Phase() const override { return SystemPhase::Physics; }
     static constexpr int kVelocityIterations = 8;
     static constexpr int kPositionIterations = 3;
 

@@ -602,10 +602,11 @@ std::unique_ptr<Prefs> PrefsOpener::Open(const std::filesystem::path& path) {
 
 std::unique_ptr<Prefs> Prefs::Open(const std::filesystem::path& path) { return PrefsOpener::Open(path); }
 
-std::filesystem::path Prefs::DefaultPath(const char* cliOverride) {
+std::filesystem::path Prefs::DefaultPath(const char* cliOverride, std::string_view app, std::string_view envPrefix) {
     if (cliOverride != nullptr && cliOverride[0] != '\0') return cliOverride;
-    if (const char* env = std::getenv("HORDEFALL_STORE"); env != nullptr && env[0] != '\0') return env;
-    const std::filesystem::path tail = std::filesystem::path("hordefall") / "prefs.db";
+    const std::string variable = std::string(envPrefix) + "STORE";
+    if (const char* env = std::getenv(variable.c_str()); env != nullptr && env[0] != '\0') return env;
+    const std::filesystem::path tail = std::filesystem::path(app) / "prefs.db";
     // The XDG base directory rules say to ignore a relative value.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         return std::filesystem::path(xdg) / tail;

@@ -62,7 +62,9 @@ public:
     // $HORDEFALL_STORE, else $XDG_DATA_HOME/hordefall/prefs.db (an absolute
     // XDG_DATA_HOME only), else ~/.local/share/hordefall/prefs.db, else
     // prefs.db in the working directory when there is no home either.
-    static std::filesystem::path DefaultPath(const char* cliOverride);
+    // `app` and `envPrefix` name the folder and the variable ($<envPrefix>STORE).
+    static std::filesystem::path DefaultPath(const char* cliOverride, std::string_view app = "hordefall",
+                                             std::string_view envPrefix = "HORDEFALL_");
 
     ~Prefs();  // commits pending writes, so a clean exit loses nothing
     Prefs(const Prefs&) = delete;

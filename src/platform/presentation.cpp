@@ -9,7 +9,6 @@
 #include "platform/camera.h"
 #include "platform/gl_probe.h"
 #include "platform/log.h"
-#include "platform/runner.h"
 #include "platform/scene_file.h"
 #include "platform/sprite.h"
 
@@ -56,38 +55,14 @@ std::unique_ptr<Presentation> Presentation::Start(const Options& o) {
 
 Presentation::~Presentation() { Detach(); }
 
-void Presentation::Pace(Runner& runner) const {
-    Window* window = window_.get();
-    if (!window) return;
-    Renderer* renderer = renderer_.get();
-    runner.frameReport = [window, renderer] {
-        FramePacer::Frame f;
-        const RenderStats& stats = renderer->LastFrameStats();
-        f.drawn = !stats.skipped;
-        f.ambient = !stats.worldChanged;
-        f.input = window->EventsPumped() > 0;
-        f.hidden = window->IsMinimized();
-        return f;
-    };
-    runner.waitForInput = [window](double seconds) { window->WaitForEvent(seconds); };
-}
-
 void Presentation::Attach(Scene& scene) {
     Detach();
-    scene_ = &scene;
-    if (window_) scene.AddSystem(*window_);
-    scene.AddSystem(*assets_);
-    scene.AddSystem(*audio_);
-    scene.AddSystem(*renderer_);
+    if (window_) systems_.push_back(scene.AddSystem(*window_));
+    systems_.push_back(scene.AddSystem(*assets_));
+    systems_.push_back(scene.AddSystem(*audio_));
+    systems_.push_back(scene.AddSystem(*renderer_));
 }
 
-void Presentation::Detach() {
-    if (!scene_) return;
-    if (window_) scene_->RemoveSystem(*window_);
-    scene_->RemoveSystem(*assets_);
-    scene_->RemoveSystem(*audio_);
-    scene_->RemoveSystem(*renderer_);
-    scene_ = nullptr;
-}
+void Presentation::Detach() { systems_.clear(); }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/assets.h"
 #include "platform/audio.h"
@@ -13,8 +14,6 @@
 #include "platform/window.h"
 
 namespace engine {
-
-class Runner;
 
 // Makes SpriteRenderer, Camera, Animator and AudioSource known to scene files.
 void RegisterPresentationComponents();
@@ -35,8 +34,6 @@ public:
     Presentation& operator=(const Presentation&) = delete;
 
     void Attach(Scene& scene);
-    // A windowed real-time run sleeps while nothing changes on screen.
-    void Pace(Runner& runner) const;
 
     Window* GetWindow() const { return window_.get(); }  // null when headless
     Audio& GetAudio() const { return *audio_; }
@@ -52,7 +49,7 @@ private:
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<Renderer> renderer_;
-    Scene* scene_ = nullptr;
+    std::vector<SystemHandle> systems_;  // on the attached scene
 };
 
 }  // namespace engine

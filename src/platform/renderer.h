@@ -147,6 +147,7 @@ struct RenderCacheStats {
 
 class Renderer : public System {
 public:
+    SystemPhase Phase() const override { return SystemPhase::Media; }
     // Uploads not drawn for this many frames are dropped (and art rasterised
     // finer for a close-up goes back to its usual pixels).
     static constexpr uint64_t kUploadKeepFrames = 300;

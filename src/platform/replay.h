@@ -65,6 +65,7 @@ struct Recording {
 // a system before the input, then run the recording's frames with their dts.
 class ReplaySource final : public System {
 public:
+    SystemPhase Phase() const override { return SystemPhase::Replay; }
     ReplaySource(Input& input, const Recording& recording) : input_(input), recording_(recording) {}
     void BeginFrame(Scene& scene) override;
 

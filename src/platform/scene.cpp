@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/field_copy.h"
 #include "platform/log.h"
@@ -60,8 +61,43 @@ Prefs& Scene::Store() {
     return *ownStore_;
 }
 
+SystemHandle Scene::AddSystem(System& system, SystemPhase phase) {
+    RemoveSystem(system);
+    // After the last system of this phase or an earlier one.
+    size_t at = systems_.size();
+    while (at > 0 && systemPhases_[at - 1] > phase) --at;
+    systems_.insert(systems_.begin() + static_cast<std::ptrdiff_t>(at), &system);
+    systemPhases_.insert(systemPhases_.begin() + static_cast<std::ptrdiff_t>(at), phase);
+    system.Attached(*this);
+    return SystemHandle(self_, &system);
+}
+
 void Scene::RemoveSystem(System& system) {
-    systems_.erase(std::remove(systems_.begin(), systems_.end(), &system), systems_.end());
+    for (size_t i = systems_.size(); i-- > 0;) {
+        if (systems_[i] != &system) continue;
+        systems_.erase(systems_.begin() + static_cast<std::ptrdiff_t>(i));
+        systemPhases_.erase(systemPhases_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+SystemHandle::SystemHandle(SystemHandle&& other) noexcept
+    : scene_(std::move(other.scene_)), system_(std::exchange(other.system_, nullptr)) {}
+
+SystemHandle::~SystemHandle() { Reset(); }
+
+SystemHandle& SystemHandle::operator=(SystemHandle&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        scene_ = std::move(other.scene_);
+        system_ = std::exchange(other.system_, nullptr);
+    }
+    return *this;
+}
+
+void SystemHandle::Reset() {
+    if (const std::shared_ptr<Scene*> scene = scene_.lock(); scene && system_) (*scene)->RemoveSystem(*system_);
+    scene_.reset();
+    system_ = nullptr;
 }
 
 // ---------------------------------------------------------------- objects

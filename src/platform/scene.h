@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/component.h"
@@ -45,14 +46,53 @@ struct FrameTime {
     bool inPhysicsStep = false;
 };
 
+// When a system takes its turn in each step of the frame. The scene calls its
+// systems in this order, those of one phase in the order they were added, so
+// the order of start-up code does not decide the order of a frame.
+enum class SystemPhase : uint8_t {
+    Physics,   // the physics world
+    Events,    // recorded window events, queued before the window pumps them
+    Window,    // the window pumps the system's event queue
+    Media,     // assets, audio, the renderer
+    Replay,    // replayed input, given before the input takes its snapshot
+    Input,     // the input's snapshot of the frame
+    Ui,        // the UI's routing, keyboard focus, the world labels
+    Services,  // adverts, the recorder, the preloader, a game's own systems
+};
+
 // An engine service that takes part in the frame: input, physics, rendering.
 class System {
 public:
     virtual ~System() = default;
+    // Its place in the frame (see SystemPhase); the scene asks when it is added.
+    virtual SystemPhase Phase() const { return SystemPhase::Services; }
+    // Called as the scene takes it in, before its first frame there.
+    virtual void Attached(Scene&) {}
     virtual void BeginFrame(Scene&) {}                // input, before anything else
     virtual void PhysicsStep(Scene&, float /*dt*/) {}  // after the physics-step hooks; reports contacts
     virtual void Render(Scene&) {}                    // after the end-of-frame routines
     virtual void EndFrame(Scene&) {}                  // after end-of-frame destruction
+};
+
+// Keeps a system on a scene: destroying (or resetting) the handle takes the
+// system off again. Safe to outlive the scene.
+class [[nodiscard]] SystemHandle {
+public:
+    SystemHandle() = default;
+    SystemHandle(SystemHandle&& other) noexcept;
+    SystemHandle& operator=(SystemHandle&& other) noexcept;
+    ~SystemHandle();
+
+    // Takes the system off its scene now.
+    void Reset();
+    explicit operator bool() const { return system_ != nullptr && !scene_.expired(); }
+
+private:
+    friend class Scene;
+    SystemHandle(std::weak_ptr<Scene*> scene, System* system) : scene_(std::move(scene)), system_(system) {}
+
+    std::weak_ptr<Scene*> scene_;
+    System* system_ = nullptr;
 };
 
 class Scene {
@@ -130,8 +170,14 @@ public:
     Prefs& Store();
     void SetStore(Prefs* store) { store_ = store; }
 
-    void AddSystem(System& system) { systems_.push_back(&system); }
+    // Puts the system in the frame at its phase (its own, or the one given),
+    // after the systems already there in that phase. Adding one that is
+    // there moves it. The returned handle takes it off again.
+    SystemHandle AddSystem(System& system) { return AddSystem(system, system.Phase()); }
+    SystemHandle AddSystem(System& system, SystemPhase phase);
+    // Takes it off now (its handle then does nothing).
     void RemoveSystem(System& system);
+    const std::vector<System*>& Systems() const { return systems_; }
     template <class T>
     T* GetSystem() const {
         for (System* s : systems_)
@@ -185,7 +231,9 @@ private:
     ObjectIndex byName_;
     ObjectIndex byTag_;
     Scheduler scheduler_;
-    std::vector<System*> systems_;
+    std::vector<System*> systems_;            // in frame order
+    std::vector<SystemPhase> systemPhases_;  // beside systems_
+    std::shared_ptr<Scene*> self_ = std::make_shared<Scene*>(this);  // what handles watch
     Random* random_ = nullptr;
     Prefs* store_ = nullptr;
     std::unique_ptr<Random> ownRandom_;

@@ -25,6 +25,7 @@ namespace engine {
 
 class SdlEventFeed final : public System {
 public:
+    SystemPhase Phase() const override { return SystemPhase::Events; }
     // Nothing, and the reason, when the file cannot be read or has a bad line.
     static std::optional<SdlEventFeed> Load(const std::filesystem::path& file, std::string& error);
 

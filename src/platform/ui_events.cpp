@@ -65,10 +65,24 @@ void NoteViewport(SceneObject& o, std::vector<SceneObject*>& viewports) {
 UiSystem::UiSystem(Scene& scene, Input& input) : scene_(scene), input_(input) {}
 UiSystem::~UiSystem() = default;
 
+void UiSystem::Track(Canvas& canvas) {
+    Forget(canvas);
+    canvases_.emplace_back(&canvas);
+}
+
+void UiSystem::Forget(Canvas& canvas) {
+    std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; });
+}
+
+void UiSystem::Attached(Scene& scene) {
+    for (Component* c : scene.Components())
+        if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && canvas->IsActiveAndEnabled()) Track(*canvas);
+}
+
 std::vector<Canvas*> UiSystem::Canvases() const {
     std::vector<Canvas*> out;
-    for (Canvas* c : Canvas::Enabled())
-        if (&c->GetScene() == &scene_ && c->IsActiveAndEnabled() && RectTransform::IsRootCanvas(c->Owner()))
+    for (const Ref<Canvas>& ref : canvases_)
+        if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled() && RectTransform::IsRootCanvas(c->Owner()))
             out.push_back(c);
     std::vector<std::pair<Canvas*, std::vector<size_t>>> keyed;
     for (Canvas* c : out) keyed.emplace_back(c, HierarchyPath(scene_, c->Owner()));

@@ -76,6 +76,7 @@ public:
 
 class UiSystem : public System, public UiLayer {
 public:
+    SystemPhase Phase() const override { return SystemPhase::Ui; }
     UiSystem(Scene& scene, Input& input);
     ~UiSystem() override;
     UiSystem(const UiSystem&) = delete;
@@ -99,6 +100,11 @@ public:
     std::vector<Placed> Placements();
     // Root canvases of the scene in drawing order.
     std::vector<Canvas*> Canvases() const;
+    // The scene's enabled canvases tell the UI as they come and go.
+    void Track(Canvas& canvas);
+    void Forget(Canvas& canvas);
+    // Takes in the canvases that were enabled before.
+    void Attached(Scene& scene) override;
     // Told of every button press of the player (pointer or keyboard), after
     // the button's own listeners ran: a click sound, say.
     int AddClickObserver(std::function<void(Button&)> observer);
@@ -137,6 +143,7 @@ private:
 
     Scene& scene_;
     Input& input_;
+    std::vector<Ref<Canvas>> canvases_;  // enabled, in the order they were
     std::vector<Node> nodes_;
     bool nodesStale_ = true;
 

@@ -25,6 +25,7 @@ class UiSystem;
 
 class UiFocus : public System, public UiLayer {
 public:
+    SystemPhase Phase() const override { return SystemPhase::Ui; }
     UiFocus(Input& input, UiSystem& ui);
 
     // Off: navigation keys are left to the game (arrow keys steer a battle).

@@ -2,22 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/scene.h"
 #include "platform/scene_object.h"
+#include "platform/ui_events.h"
 
 namespace engine {
 
 // ---------------------------------------------------------------- Canvas
-
-namespace {
-std::vector<Canvas*>& EnabledCanvases() {
-    static std::vector<Canvas*> list;
-    return list;
-}
-void Forget(Canvas* c) {
-    auto& list = EnabledCanvases();
-    list.erase(std::remove(list.begin(), list.end(), c), list.end());
-}
-}  // namespace
 
 float Canvas::ScaleFactor() const {
     if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
@@ -27,14 +18,14 @@ float Canvas::ScaleFactor() const {
 
 Vec2 Canvas::LayoutSize() const { return CanvasSize() / ScaleFactor(); }
 
-const std::vector<Canvas*>& Canvas::Enabled() { return EnabledCanvases(); }
-
+// The scene's UI keeps the list of enabled canvases it routes and draws.
 void Canvas::OnEnable() {
-    Forget(this);
-    EnabledCanvases().push_back(this);
+    if (auto* ui = GetScene().GetSystem<UiSystem>()) ui->Track(*this);
 }
-void Canvas::OnDisable() { Forget(this); }
-void Canvas::OnDestroy() { Forget(this); }
+void Canvas::OnDisable() {
+    if (auto* ui = GetScene().GetSystem<UiSystem>()) ui->Forget(*this);
+}
+void Canvas::OnDestroy() { OnDisable(); }
 
 // ---------------------------------------------------------------- UiLayout
 

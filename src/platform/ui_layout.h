@@ -49,9 +49,6 @@ public:
     // The root rectangle's size in layout units.
     Vec2 LayoutSize() const;
 
-    // Enabled canvases of every scene, in the order they were enabled.
-    static const std::vector<Canvas*>& Enabled();
-
 protected:
     void OnEnable() override;
     void OnDisable() override;

@@ -15,9 +15,10 @@ UiServices::UiServices(Scene& scene, Renderer& renderer, Window* window)
         input_.SetMapping([w](Vec2 p) { return w->PointerMapping().ToCanvas(p); });
         listener_ = window_->AddEventListener([this](const SDL_Event& e) { input_.HandleSdlEvent(e); });
     }
-    scene_.AddSystem(input_);
-    scene_.AddSystem(ui_);
-    scene_.AddSystem(focus_);
+    systems_.push_back(scene_.AddSystem(input_));
+    systems_.push_back(scene_.AddSystem(ui_));
+    systems_.push_back(scene_.AddSystem(focus_));
+    systems_.push_back(scene_.AddSystem(labels_));
     renderer_.AddLayer(ui_, kLayerOrder);
     renderer_.AddLayer(focus_, kLayerOrder + 1);
     renderer_.AddLayer(labels_, WorldLabels::kLayerOrder);
@@ -27,9 +28,7 @@ UiServices::~UiServices() {
     renderer_.RemoveLayer(labels_);
     renderer_.RemoveLayer(focus_);
     renderer_.RemoveLayer(ui_);
-    scene_.RemoveSystem(focus_);
-    scene_.RemoveSystem(ui_);
-    scene_.RemoveSystem(input_);
+    systems_.clear();
     if (window_) window_->RemoveEventListener(listener_);
 }
 

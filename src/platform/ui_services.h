@@ -5,6 +5,8 @@
 // takes its snapshot) and destroy it before the presentation.
 #pragma once
 
+#include <vector>
+
 #include "platform/input.h"
 #include "platform/ui_events.h"
 #include "platform/ui_focus.h"
@@ -38,6 +40,7 @@ private:
     UiSystem ui_;
     UiFocus focus_;
     WorldLabels labels_;
+    std::vector<SystemHandle> systems_;  // go first, before the systems they hold
 };
 
 }  // namespace engine

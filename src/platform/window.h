@@ -20,6 +20,7 @@ namespace engine {
 
 class Window : public System {
 public:
+    SystemPhase Phase() const override { return SystemPhase::Window; }
     struct Options {
         std::string title = "Hordefall";
         int width = 540;   // window coordinates
@@ -59,6 +60,8 @@ public:
     // system's own flag can lag behind it or, without a window manager, never follow.
     bool WantsFullscreen() const { return wantsFullscreen_; }
     bool CloseRequested() const { return closed_; }
+    // Called when the player closes the window (the host ends its run).
+    std::function<void()> onClose;
     // Minimised or hidden: nothing of it can be seen, so nothing is drawn.
     bool IsMinimized() const { return minimized_; }
     // Something outside the game changed the picture (expose, resize): the

@@ -1,7 +1,6 @@
 #include "platform/world_labels.h"
 
 #include <algorithm>
-#include <map>
 
 #include "platform/camera.h"
 #include "platform/scene.h"
@@ -9,15 +8,6 @@
 #include "platform/ui_graphic.h"
 
 namespace engine {
-namespace {
-
-// One layer per scene: the presentation creates it, labels find it.
-std::map<const Scene*, WorldLabels*>& Layers() {
-    static std::map<const Scene*, WorldLabels*> layers;
-    return layers;
-}
-
-}  // namespace
 
 void WorldLabel::OnEnable() {
     if (WorldLabels* layer = WorldLabels::Of(GetScene())) layer->Add(*this);
@@ -27,16 +17,11 @@ void WorldLabel::OnDisable() {
     if (WorldLabels* layer = WorldLabels::Of(GetScene())) layer->Remove(*this);
 }
 
-WorldLabels::WorldLabels(Scene& scene) : scene_(scene) { Layers()[&scene_] = this; }
+WorldLabels* WorldLabels::Of(const Scene& scene) { return scene.GetSystem<WorldLabels>(); }
 
-WorldLabels::~WorldLabels() {
-    const auto it = Layers().find(&scene_);
-    if (it != Layers().end() && it->second == this) Layers().erase(it);
-}
-
-WorldLabels* WorldLabels::Of(const Scene& scene) {
-    const auto it = Layers().find(&scene);
-    return it == Layers().end() ? nullptr : it->second;
+void WorldLabels::Attached(Scene& scene) {
+    for (Component* c : scene.Components())
+        if (auto* label = dynamic_cast<WorldLabel*>(c); label && label->IsActiveAndEnabled()) Add(*label);
 }
 
 void WorldLabels::Add(WorldLabel& label) {

@@ -11,6 +11,7 @@
 #include "platform/math.h"
 #include "platform/ref.h"
 #include "platform/renderer.h"
+#include "platform/scene.h"
 
 namespace engine {
 
@@ -28,15 +29,18 @@ protected:
     void OnDisable() override;
 };
 
-class WorldLabels : public UiLayer {
+// The layer is a system of its scene, so labels find it through the scene.
+class WorldLabels : public System, public UiLayer {
 public:
     static constexpr int kLayerOrder = 50;  // over the world, under the canvases
 
-    explicit WorldLabels(Scene& scene);
-    ~WorldLabels() override;
+    explicit WorldLabels(Scene& scene) : scene_(scene) {}
     WorldLabels(const WorldLabels&) = delete;
     WorldLabels& operator=(const WorldLabels&) = delete;
 
+    SystemPhase Phase() const override { return SystemPhase::Ui; }
+    // Takes in the labels that were already shown.
+    void Attached(Scene& scene) override;
     void Draw(Painter& painter) override;
 
     // The labels shown now, in the order they came.

@@ -42,8 +42,8 @@ protected:
         logSink = engine::Log::AddSink([this](engine::LogLevel, std::string_view line) { log.emplace_back(line); });
         scene.SetRandom(&random);
         scene.SetStore(store.get());
-        scene.AddSystem(physics);
-        scene.AddSystem(adverts);
+        keptSystems.push_back(scene.AddSystem(physics));
+        keptSystems.push_back(scene.AddSystem(adverts));
         Build();
     }
     void TearDown() override { engine::Log::RemoveSink(logSink); }
@@ -220,6 +220,7 @@ protected:
     engine::Image *healthBar{}, *reloadBar{}, *levelBar{}, *flashing{};
     engine::RichText *level1{}, *level2{}, *kills{}, *coins{};
     engine::Text *finishKills{}, *time{}, *finishTime{}, *bestTime{};
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 }  // namespace test

@@ -47,8 +47,8 @@ struct CountersRig {
         game::RegisterLootTypes();
         scene.SetRandom(&random);
         scene.SetStore(store.get());
-        scene.AddSystem(input);
-        scene.AddSystem(ui);
+        keptSystems.push_back(scene.AddSystem(input));
+        keptSystems.push_back(scene.AddSystem(ui));
         Build();
     }
     ~CountersRig() {
@@ -151,6 +151,7 @@ struct CountersRig {
     engine::Text* level = nullptr;
     engine::Image* bar = nullptr;
     std::array<engine::Button*, 6> buttons{};
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 }  // namespace test

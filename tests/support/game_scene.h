@@ -32,8 +32,8 @@ protected:
         scene.SetRandom(&random);
         scene.SetStore(store.get());
         physics.SetLayers(game::GameLayers());
-        scene.AddSystem(physics);
-        scene.AddSystem(adverts);
+        keptSystems.push_back(scene.AddSystem(physics));
+        keptSystems.push_back(scene.AddSystem(adverts));
         engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
                                 [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
     }
@@ -55,6 +55,7 @@ protected:
     engine::PhysicsWorld physics{{0.0f, 0.0f}};
     engine::NoAdverts adverts;
     engine::Scene scene;
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 }  // namespace test

@@ -61,9 +61,9 @@ struct MapsRig {
     std::array<engine::SceneObject*, 6> templates{};
 
     explicit MapsRig(int cardCount = 6) {
-        scene.AddSystem(input);
-        scene.AddSystem(ui);
-        scene.AddSystem(audio);
+        keptSystems.push_back(scene.AddSystem(input));
+        keptSystems.push_back(scene.AddSystem(ui));
+        keptSystems.push_back(scene.AddSystem(audio));
         scene.BeginConstruction();
         canvas = &scene.Create("Canvas");
         canvas->Add<engine::Canvas>();
@@ -244,6 +244,7 @@ struct MapsRig {
     }
     // The centre of a card's resting place on the canvas.
     engine::Vec2 Middle() const { return {540, 300 + 450}; }
+    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 }  // namespace test

@@ -39,8 +39,8 @@ protected:
 
     void SetUp() override {
         BattleFixture::SetUp();
-        scene.AddSystem(input);
-        scene.AddSystem(ui);
+        keptSystems.push_back(scene.AddSystem(input));
+        keptSystems.push_back(scene.AddSystem(ui));
         BuildPlayer();
     }
     void TearDown() override {

@@ -21,8 +21,8 @@ struct UiRig {
     engine::UiSystem ui{scene, input};
 
     UiRig() {
-        scene.AddSystem(input);
-        scene.AddSystem(ui);
+        inputSystem = scene.AddSystem(input);
+        uiSystem = scene.AddSystem(ui);
     }
     ~UiRig() {
         scene.RemoveSystem(ui);
@@ -30,6 +30,9 @@ struct UiRig {
     }
 
     engine::SceneObject& Canvas(const std::string& name = "Canvas", int sortOrder = 0) {
+        return CanvasOn(scene, name, sortOrder);
+    }
+    static engine::SceneObject& CanvasOn(engine::Scene& scene, const std::string& name = "Canvas", int sortOrder = 0) {
         engine::SceneObject& o = scene.Create(name);
         o.Add<engine::Canvas>().sortOrder = sortOrder;
         return o;
@@ -74,6 +77,7 @@ struct UiRig {
         Down(at);
         Up(at);
     }
+    engine::SystemHandle inputSystem, uiSystem;  // last, so the systems leave first
 };
 
 }  // namespace test
