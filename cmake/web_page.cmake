@@ -2,8 +2,9 @@
 # hordefall.js + .wasm + .data (the content folder, preloaded at /content),
 # next to web/index.html, the app's manifest, icons and offline copy (sw.js),
 # all alone in build/web/page/: the folder to serve.
-target_sources(hf_platform PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/web/runner_web.cpp
-                                   ${PROJECT_SOURCE_DIR}/src/platform/web/page_hooks.cpp)
+# (The runner's browser loop is among the engine's own sources, built for the
+# browser only.)
+target_sources(hf_platform PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/web/page_hooks.cpp)
 
 set(HF_WEB_FONT_DIR /usr/share/fonts/truetype/dejavu)
 # SHELL: keeps each flag with its argument (CMake folds repeated flags).

@@ -13,7 +13,7 @@
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
-#include "shared/game_types.h"
+#include "game_types.h"
 #include "support/scratch_dir.h"
 
 namespace {

@@ -474,7 +474,7 @@ TEST_F(Render, AScreenThatMovesEverywhereIsDrawnWholeThenComparedAgain) {
     // drawn whole while it moves, skipped again once it stands, and frame by
     // frame the picture is the one drawn in full.
     auto whole = Renderer::Headless(*assets, 108, 192);
-    scene.AddSystem(*whole);
+    const engine::SystemHandle wholeSystem = scene.AddSystem(*whole);
     renderer->SetPartialRedraw(true);
     int frame = 0;
     const auto draw = [&frame](Painter& p) {

@@ -250,7 +250,7 @@ TEST(GridTriggers, ABareTriggerInTheGridHasNoBox2DBodyAndFollowsItsTransform) {
         engine::PhysicsWorld world{{0.0f, 0.0f}};
         engine::Scene scene;
         world.SetGridTriggers(gridOn);
-        scene.AddSystem(world);
+        const engine::SystemHandle worldSystem = scene.AddSystem(world);
         std::vector<std::string> journal;
         int frame = 0;
         auto make = [&](const char* name, Vec2 at) -> engine::SceneObject& {

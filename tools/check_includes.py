@@ -27,8 +27,8 @@ FLOORS = {
     "physics": 2, "input": 2, "audio": 2, "store": 2,
     "render": 3,
     "ui": 4,
-    "host": 5,
-    "web": 6,
+    "web": 5,
+    "host": 6,
 }
 
 # Engine files by stem (a .h and its .cpp share one).
@@ -45,9 +45,9 @@ MODULE_OF = {
                "preloader", "window", "window_memory", "gl_probe"],
     "ui": ["world_labels"],
     "host": ["command_line", "runner", "script", "script_hooks", "replay", "state_dump",
-             "soak_bot", "demo", "demo_ui", "adverts", "adverts_card", "frame_pacer",
+             "runner_web", "soak_bot", "demo", "demo_ui", "adverts", "adverts_card", "frame_pacer",
              "memory_trend", "sdl_event_feed", "player_message"],
-    "web": ["page_hooks", "runner_web"],
+    "web": ["page_hooks"],
 }
 
 # Files that are not in MODULE_OF yet, by the start of their name.
@@ -75,11 +75,7 @@ ENGINE_HEADER = "platform/engine.h"
 # arrow that is gone is reported, so the list only shrinks.
 KNOWN_ARROWS = {
     ("scene.cpp", "prefs.h"),         # core -> store: the end-of-frame commit
-    ("audio.h", "assets.h"),          # audio -> render: clips come from the assets
-    ("input.h", "canvas.h"),          # input -> render: pointers in canvas pixels
     ("animator.cpp", "ui_image.h"),   # render -> ui: an animator drives UI images too
-    ("presentation.cpp", "runner.h"),  # render -> host
-    ("window.cpp", "runner.h"),       # render -> host
 }
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}

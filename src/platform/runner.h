@@ -1,5 +1,5 @@
-// Module host (floor 5): what runs the game: the command line, the runner and
-// its pacing, scripts, replays, state dumps, the soak bot, the demo, messages
+// Module host (floor 6): what runs the game: the application, the command
+// line, the runner and its pacing (in a window and in the browser), scripts, replays, state dumps, the soak bot, the demo, messages
 // to the player and the advertising seam. It includes the floors below it.
 // Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
 //

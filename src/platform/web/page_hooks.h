@@ -1,5 +1,5 @@
-// Module web (floor 6): the browser's frame loop, the page's hooks and the
-// standard-library gaps of the web build. It includes the floors below it.
+// Module web (floor 5): the page's hooks and the standard-library gaps of the
+// web build. It includes the floors below it.
 // Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
 //
 // What the page (and its browser tests) can ask the running game: the stored

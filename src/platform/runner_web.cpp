@@ -2,6 +2,8 @@
 // with the real time since the last one. The page stays open when the game
 // asks to quit, so quitting only stops the frames; a fault in the game stops
 // them too, says what in the log and lets the page show that it stopped.
+// Built only for the browser.
+#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
 #include <exception>
@@ -60,3 +62,5 @@ void Runner::RunInBrowser(std::function<void()> afterFrame) {
 }
 
 }  // namespace engine
+
+#endif  // __EMSCRIPTEN__
