@@ -128,6 +128,21 @@ int RunSoak(engine::Scene& scene, engine::UiServices& ui, engine::Renderer& rend
     return 0;
 }
 
+// A windowed real-time run sleeps while nothing changes on screen.
+void PaceByScreen(engine::Runner& runner, const engine::Presentation& presentation) {
+    engine::Window* window = presentation.GetWindow();
+    if (!window) return;
+    engine::Renderer* renderer = &presentation.GetRenderer();
+    runner.frameReport = [window, renderer] {
+        engine::FramePacer::Frame f;
+        f.drawn = !renderer->LastFrameStats().skipped;
+        f.input = window->EventsPumped() > 0;
+        f.hidden = window->IsMinimized();
+        return f;
+    };
+    runner.waitForInput = [window](double seconds) { window->WaitForEvent(seconds); };
+}
+
 // A screenshot that was asked for and not written is a failed run.
 int ScreenshotStatus(const engine::Renderer& renderer, const std::string& file) {
     if (renderer.ScreenshotsWritten() > 0) return 0;
@@ -238,6 +253,9 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<engine::Presentation> presentation = engine::Presentation::Start(view);
     if (!presentation) return 1;
+    // Closing the window ends the run; every loop of frames checks for it.
+    if (engine::Window* window = presentation->GetWindow())
+        window->onClose = [] { engine::Runner::RequestQuit(); };
     // End-to-end tests of a window play through SDL's own event queue.
     std::optional<engine::SdlEventFeed> feed;
     if (const char* events = std::getenv("HORDEFALL_TEST_EVENTS"); events && !view.headless) {
@@ -367,7 +385,7 @@ int main(int argc, char** argv) {
             if (options.screenshot && frames && *frames > 0)
                 presentation->GetRenderer().ScreenshotAtFrame(*frames, *options.screenshot);
             runner.beforeFrame = [&ui] { return !ui->GetInput().QuitRequested(); };
-            presentation->Pace(runner);
+            PaceByScreen(runner, *presentation);
 #ifdef __EMSCRIPTEN__
             // The browser drives the frames; after a frame whose commit wrote
             // rows, the save folder is copied to the browser's storage.

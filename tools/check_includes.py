@@ -77,9 +77,6 @@ KNOWN_ARROWS = {
     ("scene.cpp", "prefs.h"),         # core -> store: the end-of-frame commit
     ("audio.h", "assets.h"),          # audio -> render: clips come from the assets
     ("input.h", "canvas.h"),          # input -> render: pointers in canvas pixels
-    ("animator.cpp", "ui_image.h"),   # render -> ui: an animator drives UI images too
-    ("presentation.cpp", "runner.h"),  # render -> host
-    ("window.cpp", "runner.h"),       # render -> host
     # shared -> the subsystems and the host: registers every component type,
     # and is moving beside main.cpp, into the executable.
     ("game_types.cpp", "*"),

@@ -9,7 +9,6 @@
 #include "platform/camera.h"
 #include "platform/gl_probe.h"
 #include "platform/log.h"
-#include "platform/runner.h"
 #include "platform/scene_file.h"
 #include "platform/sprite.h"
 
@@ -55,20 +54,6 @@ std::unique_ptr<Presentation> Presentation::Start(const Options& o) {
 }
 
 Presentation::~Presentation() { Detach(); }
-
-void Presentation::Pace(Runner& runner) const {
-    Window* window = window_.get();
-    if (!window) return;
-    Renderer* renderer = renderer_.get();
-    runner.frameReport = [window, renderer] {
-        FramePacer::Frame f;
-        f.drawn = !renderer->LastFrameStats().skipped;
-        f.input = window->EventsPumped() > 0;
-        f.hidden = window->IsMinimized();
-        return f;
-    };
-    runner.waitForInput = [window](double seconds) { window->WaitForEvent(seconds); };
-}
 
 void Presentation::Attach(Scene& scene) {
     Detach();

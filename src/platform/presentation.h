@@ -14,8 +14,6 @@
 
 namespace engine {
 
-class Runner;
-
 // Makes SpriteRenderer, Camera, Animator and AudioSource known to scene files.
 void RegisterPresentationComponents();
 
@@ -35,8 +33,6 @@ public:
     Presentation& operator=(const Presentation&) = delete;
 
     void Attach(Scene& scene);
-    // A windowed real-time run sleeps while nothing changes on screen.
-    void Pace(Runner& runner) const;
 
     Window* GetWindow() const { return window_.get(); }  // null when headless
     Audio& GetAudio() const { return *audio_; }

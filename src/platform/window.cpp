@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "platform/log.h"
-#include "platform/runner.h"
 
 namespace engine {
 
@@ -81,7 +80,7 @@ void Window::Handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             closed_ = true;
-            Runner::RequestQuit();
+            if (onClose) onClose();
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();

@@ -1,7 +1,7 @@
 // The game window (SDL2): resizable, hi-DPI aware, F11 for desktop
 // fullscreen. As a System it pumps the window's events at the start of each
 // frame and hands them to listeners (the UI's input); closing the window
-// asks the runner to quit.
+// calls onClose, where the host ends its run.
 #pragma once
 
 #include <functional>
@@ -60,6 +60,8 @@ public:
     // system's own flag can lag behind it or, without a window manager, never follow.
     bool WantsFullscreen() const { return wantsFullscreen_; }
     bool CloseRequested() const { return closed_; }
+    // Called when the player closes the window (the host ends its run).
+    std::function<void()> onClose;
     // Minimised or hidden: nothing of it can be seen, so nothing is drawn.
     bool IsMinimized() const { return minimized_; }
     // Something outside the game changed the picture (expose, resize): the
