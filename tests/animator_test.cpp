@@ -202,10 +202,14 @@ TEST_F(Animation, WithoutASpriteRendererTheFramesGoToTheImage) {
         const auto name = [](const Ref<Sprite>& s) { return s ? s->Name() : std::string("(none)"); };
         test::RunFrames(scene, 1);
         EXPECT_EQ(name(image.sprite), withRenderer ? "(none)" : "walk0");
-        if (sprite) EXPECT_EQ(name(sprite->sprite), "walk0");
+        if (sprite) {
+            EXPECT_EQ(name(sprite->sprite), "walk0");
+        }
         test::RunFrames(scene, 5);  // 0.12 s: the next frame
         EXPECT_EQ(name(image.sprite), withRenderer ? "(none)" : "walk1");
-        if (sprite) EXPECT_EQ(name(sprite->sprite), "walk1");
+        if (sprite) {
+            EXPECT_EQ(name(sprite->sprite), "walk1");
+        }
     }
 }
 
@@ -214,6 +218,7 @@ TEST_F(Animation, AnyAnimationTargetTakesTheFramesOfAnObjectWithoutARenderer) {
     auto& holder = o.Add<FrameHolder>();
     auto& anim = o.Add<Animator>();
     anim.AddState("hit", *assets, {"hit0", "hit1", "hit2"}, 25.0f, false);
+    anim.AddState("walk", *assets, {"walk0", "walk1"}, 10.0f, true);
     test::RunFrames(scene, 6);  // 0.12 s at 25 fps: past the last frame, which holds
     ASSERT_FALSE(holder.shown.empty());
     EXPECT_EQ(holder.shown.front(), "hit0");
