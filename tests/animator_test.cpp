@@ -1,5 +1,6 @@
 // Flip-book animation: frame timing, the same-state rule, what it does to
-// the sprite renderer, and states bound from scene files and clones.
+// the sprite renderer (or the image or other target in its place), and
+// states bound from scene files and clones.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,12 +16,23 @@
 #include "platform/scene_file.h"
 #include "platform/scene_object.h"
 #include "platform/sprite.h"
+#include "platform/ui_image.h"
 #include "support/probe.h"
 #include "support/scratch.h"
 
 using namespace engine;
 
 namespace {
+
+// A picture holder of a module above the renderer's, as the UI's image is one.
+class FrameHolder : public Component, public AnimationTarget {
+    HF_COMPONENT(FrameHolder)
+public:
+    void ShowAnimationFrame(const Ref<Sprite>& frame) override {
+        shown.push_back(frame ? frame->Name() : "(none)");
+    }
+    std::vector<std::string> shown;
+};
 
 class Animation : public ::testing::Test {
 protected:
@@ -196,4 +208,48 @@ TEST_F(Animation, KeepsShowingItsFrameWhenTheRendererComesLateOrIsReplaced) {
     EXPECT_EQ(second.sprite->Name(), "hit0");
     test::RunFrames(scene, 4);
     EXPECT_EQ(second.sprite->Name(), "walk0");
+}
+
+TEST_F(Animation, WithoutASpriteRendererTheFramesGoToTheImage) {
+    // An animated UI icon: an image and no renderer. With both, the renderer
+    // shows the frames and the image keeps its own sprite.
+    for (const bool withRenderer : {false, true}) {
+        SCOPED_TRACE(withRenderer ? "image and renderer" : "image only");
+        SceneObject& o = scene.Create("Icon");
+        auto& image = o.Add<Image>();
+        SpriteRenderer* sprite = withRenderer ? &o.Add<SpriteRenderer>() : nullptr;
+        o.Add<Animator>().AddState("walk", *assets, {"walk0", "walk1"}, 10.0f, true);
+        const auto name = [](const Ref<Sprite>& s) { return s ? s->Name() : std::string("(none)"); };
+        test::RunFrames(scene, 1);
+        EXPECT_EQ(name(image.sprite), withRenderer ? "(none)" : "walk0");
+        if (sprite) {
+            EXPECT_EQ(name(sprite->sprite), "walk0");
+        }
+        test::RunFrames(scene, 5);  // 0.12 s: the next frame
+        EXPECT_EQ(name(image.sprite), withRenderer ? "(none)" : "walk1");
+        if (sprite) {
+            EXPECT_EQ(name(sprite->sprite), "walk1");
+        }
+    }
+}
+
+TEST_F(Animation, AnyAnimationTargetTakesTheFramesOfAnObjectWithoutARenderer) {
+    SceneObject& o = scene.Create("Holder");
+    auto& holder = o.Add<FrameHolder>();
+    auto& anim = o.Add<Animator>();
+    anim.AddState("hit", *assets, {"hit0", "hit1", "hit2"}, 25.0f, false);
+    anim.AddState("walk", *assets, {"walk0", "walk1"}, 10.0f, true);
+    test::RunFrames(scene, 6);  // 0.12 s at 25 fps: past the last frame, which holds
+    ASSERT_FALSE(holder.shown.empty());
+    EXPECT_EQ(holder.shown.front(), "hit0");
+    EXPECT_EQ(holder.shown.back(), "hit2");
+    EXPECT_TRUE(anim.IsFinished());
+    // A renderer added later takes over; the holder hears no more.
+    const size_t heard = holder.shown.size();
+    auto& sprite = o.Add<SpriteRenderer>();
+    anim.Play("walk");
+    test::RunFrames(scene, 1);
+    ASSERT_TRUE(sprite.sprite);
+    EXPECT_EQ(sprite.sprite->Name(), "walk0");
+    EXPECT_EQ(holder.shown.size(), heard);
 }

@@ -75,7 +75,6 @@ ENGINE_HEADER = "platform/engine.h"
 # arrow that is gone is reported, so the list only shrinks.
 KNOWN_ARROWS = {
     ("scene.cpp", "prefs.h"),         # core -> store: the end-of-frame commit
-    ("animator.cpp", "ui_image.h"),   # render -> ui: an animator drives UI images too
 }
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}

@@ -6,7 +6,6 @@
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/sprite.h"
-#include "platform/ui_image.h"
 
 namespace engine {
 
@@ -108,8 +107,9 @@ void Animator::Apply() {
     SpriteRenderer* sr = renderer_.Get();
     if (sr && shown_ && frame_ == shownFrame_) return;
     if (!sr) renderer_ = sr = Get<SpriteRenderer>();
-    if (sr) sr->sprite = s->frames[static_cast<size_t>(frame_)];
-    else if (auto* image = Get<Image>()) image->sprite = s->frames[static_cast<size_t>(frame_)];  // UI icons
+    const Ref<Sprite>& picture = s->frames[static_cast<size_t>(frame_)];
+    if (sr) sr->sprite = picture;
+    else if (auto* target = Get<AnimationTarget>()) target->ShowAnimationFrame(picture);  // UI icons
     shown_ = sr != nullptr;
     shownFrame_ = frame_;
     notedList_ = states.data();

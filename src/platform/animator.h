@@ -1,7 +1,8 @@
 // Flip-book animation: named states, each a list of sprites shown at a
 // number of frames per second, looping or holding the last frame. Sets the
-// SpriteRenderer's sprite on the same object (or, on a UI object without
-// one, its Image's sprite) when a state starts and whenever its frame changes.
+// SpriteRenderer's sprite on the same object (or, on an object without one,
+// that of its first AnimationTarget: a UI image) when a state starts and
+// whenever its frame changes.
 #pragma once
 
 #include <string>
@@ -15,6 +16,17 @@
 namespace engine {
 
 class SpriteRenderer;
+
+// A component that shows an animator's frames where there is no
+// SpriteRenderer; the UI's images are one. Higher modules implement it, so
+// the animator needs to know nothing of them.
+class AnimationTarget {
+public:
+    virtual void ShowAnimationFrame(const Ref<Sprite>& frame) = 0;
+
+protected:
+    ~AnimationTarget() = default;
+};
 
 struct AnimationState {
     std::string name;

@@ -5,13 +5,16 @@
 
 #include <cstdint>
 
+#include "platform/animator.h"
 #include "platform/assets.h"
 #include "platform/renderer.h"
 #include "platform/ui_graphic.h"
 
 namespace engine {
 
-class Image : public Graphic {
+// An animator on the same object without a SpriteRenderer flips its sprite
+// (animated icons).
+class Image : public Graphic, public AnimationTarget {
     HF_COMPONENT(Image)
 public:
     // How much of the image is shown; None draws it whole. Values in scene
@@ -31,6 +34,7 @@ public:
 
     engine::Sprite* Sprite() const { return sprite.Get(); }
     void SetSprite(engine::Sprite* s) { sprite = s; }
+    void ShowAnimationFrame(const Ref<engine::Sprite>& frame) override { sprite = frame; }
 
     // Always within 0..1: a setter clamps (NaN counts as 0), and so does the
     // read of a value that came in from a scene file. Exact comparisons with

@@ -1,7 +1,7 @@
 // The game window (SDL2): resizable, hi-DPI aware, F11 for desktop
 // fullscreen. As a System it pumps the window's events at the start of each
 // frame and hands them to listeners (the UI's input); closing the window
-// asks the runner to quit.
+// calls onClose, where the host ends its run.
 #pragma once
 
 #include <functional>
