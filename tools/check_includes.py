@@ -73,9 +73,7 @@ ENGINE_HEADER = "platform/engine.h"
 # upward includes become hooks the higher module registers. By file name (the
 # included "*" for any), so they read the same before and after the move; an
 # arrow that is gone is reported, so the list only shrinks.
-KNOWN_ARROWS = {
-    ("scene.cpp", "prefs.h"),         # core -> store: the end-of-frame commit
-}
+KNOWN_ARROWS: set[tuple[str, str]] = set()
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

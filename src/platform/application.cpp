@@ -25,6 +25,7 @@
 #include "platform/sdl_event_feed.h"
 #include "platform/soak_bot.h"
 #include "platform/state_dump.h"
+#include "platform/store_commit.h"
 #include "platform/ui_services.h"
 #include "platform/window.h"
 #include "platform/window_memory.h"
@@ -247,6 +248,8 @@ int Application::Start() {
     Scene& scene = *scene_;
     scene.SetRandom(random_.get());
     scene.SetStore(store_.get());
+    storeCommit_ = std::make_unique<StoreCommit>(*store_);
+    systems_.push_back(scene.AddSystem(*storeCommit_));
     systems_.push_back(scene.AddSystem(*physics_));
     if (!view.headless && !o.size) {
         // The window comes back as the player left it.
@@ -449,6 +452,7 @@ void Application::Teardown() {
     drop(scene_, "scene");
     drop(physics_, "physics");
     drop(random_, "random");
+    storeCommit_.reset();
     drop(store_, "store");
 }
 

@@ -31,6 +31,7 @@ class Preloader;
 class Presentation;
 class Random;
 class ReplaySource;
+class StoreCommit;
 class Runner;
 struct Recording;
 class SdlEventFeed;
@@ -119,6 +120,7 @@ private:
     // In the order they start; they go in reverse.
     std::unique_ptr<Recording> recording_;
     std::unique_ptr<Prefs> store_;
+    std::unique_ptr<StoreCommit> storeCommit_;  // writes the store at each frame's end
     std::unique_ptr<Random> random_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<Scene> scene_;

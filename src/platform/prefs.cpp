@@ -18,9 +18,18 @@
 #include <unistd.h>
 
 #include "platform/log.h"
+#include "platform/scene.h"
 #include "platform/store_journal.h"
 
 namespace engine {
+
+namespace {
+// A scene given no store keeps its values in memory of its own (tests, tools).
+const bool kFallbackStoreRegistered = [] {
+    Scene::SetFallbackStoreMaker([]() -> std::shared_ptr<Prefs> { return Prefs::Open({}); });
+    return true;
+}();
+}  // namespace
 
 namespace {
 

@@ -14,7 +14,7 @@
 //   8. routines waiting for the end of the frame
 //   9. render    System::Render
 //  10. destruction of the objects and components destroyed during the frame
-//      (OnDisable, then OnDestroy), then System::EndFrame, then the store's commit
+//      (OnDisable, then OnDestroy), then System::EndFrame (the store's commit last, a StoreCommit system)
 //
 // Within a phase, components are called in creation order. Per-frame hooks
 // (4, 5, 7 and the physics-step hook) run only for enabled components on
@@ -29,10 +29,10 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <stdexcept>
 
 #include "platform/field_copy.h"
 #include "platform/log.h"
-#include "platform/prefs.h"
 #include "platform/random.h"
 
 namespace engine {
@@ -57,7 +57,12 @@ Random& Scene::Rng() {
 
 Prefs& Scene::Store() {
     if (store_) return *store_;
-    if (!ownStore_) ownStore_ = Prefs::Open({});
+    if (!ownStore_) {
+        // The store module registers the maker; a program that never links it
+        // never uses a store either.
+        if (!makeFallbackStore_) throw std::logic_error("Scene::Store: no store was set and no store module is linked");
+        ownStore_ = makeFallbackStore_();
+    }
     return *ownStore_;
 }
 
@@ -525,7 +530,6 @@ void Scene::RunFrame(double rawDelta) {
     for (System* s : systems_) s->Render(*this);
     RunDestruction();
     for (System* s : systems_) s->EndFrame(*this);
-    Store().Commit();
 }
 
 }  // namespace engine

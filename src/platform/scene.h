@@ -58,6 +58,7 @@ enum class SystemPhase : uint8_t {
     Input,     // the input's snapshot of the frame
     Ui,        // the UI's routing, keyboard focus, the world labels
     Services,  // adverts, the recorder, the preloader, a game's own systems
+    Store,     // the store's end-of-frame commit (StoreCommit), after everything else
 };
 
 // An engine service that takes part in the frame: input, physics, rendering.
@@ -167,8 +168,14 @@ public:
     Scheduler& Routines() { return scheduler_; }
     Random& Rng();
     void SetRandom(Random* random) { random_ = random; }
+    // The store components read and write: the one SetStore gave, or else an
+    // in-memory one of this scene's own, made on first use by the maker the
+    // store module registers. The scene never commits it: a StoreCommit
+    // system does, at the end of each frame.
     Prefs& Store();
     void SetStore(Prefs* store) { store_ = store; }
+    using StoreMaker = std::shared_ptr<Prefs> (*)();
+    static void SetFallbackStoreMaker(StoreMaker make) { makeFallbackStore_ = make; }
 
     // Puts the system in the frame at its phase (its own, or the one given),
     // after the systems already there in that phase. Adding one that is
@@ -237,7 +244,8 @@ private:
     Random* random_ = nullptr;
     Prefs* store_ = nullptr;
     std::unique_ptr<Random> ownRandom_;
-    std::unique_ptr<Prefs> ownStore_;
+    std::shared_ptr<Prefs> ownStore_;  // shared: its deleter comes from the store module
+    static inline StoreMaker makeFallbackStore_ = nullptr;
 };
 
 }  // namespace engine

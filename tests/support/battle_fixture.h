@@ -26,6 +26,7 @@
 #include "platform/scene.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
+#include "platform/store_commit.h"
 #include "player/player_manager.h"
 #include "weapons/manager_weapons.h"
 #include "weapons/sprite_weapons.h"
@@ -42,6 +43,7 @@ protected:
         logSink = engine::Log::AddSink([this](engine::LogLevel, std::string_view line) { log.emplace_back(line); });
         scene.SetRandom(&random);
         scene.SetStore(store.get());
+        keptSystems.push_back(scene.AddSystem(storeCommit));
         keptSystems.push_back(scene.AddSystem(physics));
         keptSystems.push_back(scene.AddSystem(adverts));
         Build();
@@ -197,6 +199,7 @@ protected:
     int logSink = 0;
     engine::Random random{7};
     std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
+    engine::StoreCommit storeCommit{*store};  // the game's end-of-frame commit
     engine::PhysicsWorld physics{{0.0f, 0.0f}};
     engine::NoAdverts adverts;
     NavigationRig nav;  // before the scene, so its sprites outlive it

@@ -21,6 +21,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/ui_button.h"
+#include "platform/store_commit.h"
 #include "support/scratch_dir.h"
 #include "support/ui_rig.h"
 #include "platform/ui_events.h"
@@ -47,6 +48,7 @@ struct CountersRig {
         game::RegisterLootTypes();
         scene.SetRandom(&random);
         scene.SetStore(store.get());
+        keptSystems.push_back(scene.AddSystem(storeCommit));
         keptSystems.push_back(scene.AddSystem(input));
         keptSystems.push_back(scene.AddSystem(ui));
         Build();
@@ -137,6 +139,7 @@ struct CountersRig {
 
     engine::Random random{5};
     std::unique_ptr<engine::Prefs> store;
+    engine::StoreCommit storeCommit{*store};  // the game's end-of-frame commit
     engine::Scene scene;
     engine::Input input;
     engine::UiSystem ui{scene, input};

@@ -18,6 +18,7 @@
 #include "platform/scene.h"
 #include "platform/scene_file.h"
 #include "platform/scene_object.h"
+#include "platform/store_commit.h"
 #include "shared/game_layers.h"
 #include "game_types.h"
 
@@ -31,6 +32,7 @@ protected:
         game::RegisterGameTypes();
         scene.SetRandom(&random);
         scene.SetStore(store.get());
+        keptSystems.push_back(scene.AddSystem(storeCommit));
         physics.SetLayers(game::GameLayers());
         keptSystems.push_back(scene.AddSystem(physics));
         keptSystems.push_back(scene.AddSystem(adverts));
@@ -52,6 +54,7 @@ protected:
     engine::Assets assets{HF_SOURCE_DIR "/content"};
     engine::Random random;
     std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
+    engine::StoreCommit storeCommit{*store};  // the game's end-of-frame commit
     engine::PhysicsWorld physics{{0.0f, 0.0f}};
     engine::NoAdverts adverts;
     engine::Scene scene;
