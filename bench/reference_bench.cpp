@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 namespace {
 

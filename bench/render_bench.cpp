@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/camera.h"
-#include "platform/random.h"
-#include "platform/renderer.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/sprite.h"
+#include "platform/render/assets.h"
+#include "platform/render/camera.h"
+#include "platform/core/random.h"
+#include "platform/render/renderer.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/render/sprite.h"
 
 namespace {
 

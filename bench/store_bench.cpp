@@ -1,7 +1,7 @@
 // Cost of the end-of-frame store Commit, on a real file: ten keys written
 // every frame, once with values that change and once with values that do not
 // (which must cost next to nothing, as most frames change nothing).
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "support/scratch_dir.h"
 
 namespace {

@@ -5,17 +5,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/input.h"
-#include "platform/renderer.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
-#include "platform/ui_events.h"
-#include "platform/ui_image.h"
-#include "platform/ui_layout.h"
-#include "platform/ui_scroll.h"
-#include "platform/ui_text.h"
+#include "platform/render/assets.h"
+#include "platform/input/input.h"
+#include "platform/render/renderer.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_scroll.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "platform/host/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> words{"hordefall"};

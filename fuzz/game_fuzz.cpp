@@ -24,16 +24,16 @@
 #include <nlohmann/json.hpp>
 
 #include "menus/splash_manager.h"
-#include "platform/adverts.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/presentation.h"
-#include "platform/random.h"
-#include "platform/scene.h"
-#include "platform/scene_file.h"
-#include "platform/scene_object.h"
-#include "platform/ui_services.h"
+#include "platform/host/adverts.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/store/prefs.h"
+#include "platform/render/presentation.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_services.h"
 #include "game_types.h"
 
 namespace {

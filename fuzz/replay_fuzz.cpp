@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/replay.h"
-#include "platform/scene.h"
+#include "platform/host/replay.h"
+#include "platform/core/scene.h"
 #include "support/scratch_dir.h"
 
 namespace {

@@ -7,12 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/presentation.h"
-#include "platform/scene.h"
-#include "platform/scene_file.h"
-#include "platform/ui_types.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/presentation.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
+#include "platform/ui/ui_types.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::SetStderr(false);

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/log.h"
+#include "platform/store/prefs.h"
 #include "support/scratch_dir.h"
 
 namespace {

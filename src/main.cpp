@@ -4,11 +4,11 @@
 #include <string>
 
 #include "battle/horde_drill.h"
-#include "platform/application.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/host/application.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
 #include "shared/game_layers.h"
 #include "game_types.h"
 #include "shared/stored_keys.h"

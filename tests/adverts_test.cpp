@@ -1,9 +1,9 @@
 // The advertising service stand-ins: the in-game card and adverts switched off.
 #include <gtest/gtest.h>
 
-#include "platform/adverts_card.h"
-#include "platform/scene.h"
-#include "platform/ui_button.h"
+#include "platform/host/adverts_card.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_button.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/animator.h"
-#include "platform/assets.h"
-#include "platform/log.h"
-#include "platform/presentation.h"
-#include "platform/scene.h"
-#include "platform/scene_file.h"
-#include "platform/scene_object.h"
-#include "platform/sprite.h"
-#include "platform/ui_image.h"
+#include "platform/render/animator.h"
+#include "platform/render/assets.h"
+#include "platform/core/log.h"
+#include "platform/render/presentation.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/scene_object.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui_image.h"
 #include "support/probe.h"
 #include "support/scratch.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
+#include "platform/host/application.h"
+#include "platform/physics/physics.h"
+#include "platform/store/prefs.h"
+#include "platform/core/scene.h"
 #include "game_types.h"
 #include "support/scratch_dir.h"
 

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "platform/clip_media.h"
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/audio/clip_media.h"
+#include "platform/render/assets.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
 #include "support/probe.h"
 #include "support/scratch.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "menus/fade_in.h"
-#include "platform/sprite.h"
-#include "platform/ui_image.h"
-#include "platform/ui_layout.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_layout.h"
 #include "support/game_scene.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "menus/button_clicks.h"
-#include "platform/audio.h"
-#include "platform/ui_focus.h"
+#include "platform/audio/audio.h"
+#include "platform/ui/ui_focus.h"
 #include "support/ui_rig.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/command_line.h"
+#include "platform/host/command_line.h"
 #include "support/game_process.h"
 #include "support/scratch_dir.h"
 

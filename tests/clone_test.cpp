@@ -1,7 +1,7 @@
 // Cloning templates: names, placement, copied fields and remapped references.
 #include <gtest/gtest.h>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "support/probe.h"
 
 using engine::Ref;

@@ -9,7 +9,7 @@
 
 #include "loot/diamond_manager_ui.h"
 #include "loot/drop_dowen_effect.h"
-#include "platform/assets.h"
+#include "platform/render/assets.h"
 #include "shared/counter.h"
 #include "support/counters_rig.h"
 

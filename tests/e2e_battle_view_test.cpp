@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/asset_media.h"
-#include "platform/assets.h"
+#include "platform/render/asset_media.h"
+#include "platform/render/assets.h"
 #include "support/scripted_game.h"
 
 namespace {

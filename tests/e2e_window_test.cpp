@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "platform/asset_media.h"
-#include "platform/assets.h"
+#include "platform/render/asset_media.h"
+#include "platform/render/assets.h"
 #include "support/game_process.h"
 #include "support/scratch_dir.h"
 

@@ -8,10 +8,10 @@
 #include <set>
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/presentation.h"
-#include "platform/scene_file.h"
-#include "platform/ui_types.h"
+#include "platform/render/assets.h"
+#include "platform/render/presentation.h"
+#include "platform/core/scene_file.h"
+#include "platform/ui/ui_types.h"
 #include "game_types.h"
 #include "support/enemies_fixture.h"
 

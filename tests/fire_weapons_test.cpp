@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/render/animator.h"
+#include "platform/render/assets.h"
+#include "platform/audio/audio.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
 #include "support/probe.h"
 #include "weapons/protected_green.h"
 #include "weapons/ranshone.h"

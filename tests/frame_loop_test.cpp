@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/render/assets.h"
+#include "platform/audio/audio.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
 #include "support/log_capture.h"
 #include "support/probe.h"
 #include "support/scratch.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/frame_pacer.h"
+#include "platform/host/frame_pacer.h"
 
 using engine::FramePacer;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/audio.h"
+#include "platform/render/assets.h"
+#include "platform/audio/audio.h"
 #include "shared/motion.h"
 #include "support/enemies_fixture.h"
 #include "support/scratch.h"

@@ -9,7 +9,7 @@
 #include "battle/game_manager.h"
 #include "battle/horde_drill.h"
 #include "battle/ui_manager.h"
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "support/game_scene.h"
 #include "support/log_capture.h"
 #include "weapons/sprite_weapons.h"

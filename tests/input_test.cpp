@@ -4,9 +4,9 @@
 
 #include <SDL.h>
 
-#include "platform/canvas.h"
-#include "platform/input.h"
-#include "platform/scene.h"
+#include "platform/render/canvas.h"
+#include "platform/input/input.h"
+#include "platform/core/scene.h"
 
 using engine::Input;
 using engine::PointerSample;

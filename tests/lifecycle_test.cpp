@@ -2,7 +2,7 @@
 // disabling, deactivating and reactivating do to hooks and routines.
 #include <gtest/gtest.h>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "support/probe.h"
 
 using engine::Routine;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "battle/boolean_manager.h"
-#include "platform/assets.h"
-#include "platform/prefs.h"
-#include "platform/scene_file.h"
-#include "platform/ui_button.h"
+#include "platform/render/assets.h"
+#include "platform/store/prefs.h"
+#include "platform/core/scene_file.h"
+#include "platform/ui/ui_button.h"
 #include "shared/counter.h"
 #include "game_types.h"
 #include "support/game_scene.h"

@@ -10,11 +10,11 @@
 #include "maps/swipe.h"
 #include "menus/ads_manager.h"
 #include "menus/manager_ads.h"
-#include "platform/adverts.h"
-#include "platform/adverts_card.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/ui_button.h"
+#include "platform/host/adverts.h"
+#include "platform/host/adverts_card.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_button.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "menus/audio_manager.h"
 #include "menus/manager_sound_click.h"
 #include "menus/mute_key.h"
-#include "platform/ui_text.h"
+#include "platform/ui/ui_text.h"
 #include "menus/setting_manager.h"
-#include "platform/audio.h"
-#include "platform/input.h"
-#include "platform/ref.h"
-#include "platform/scene.h"
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene.h"
 
 namespace {
 

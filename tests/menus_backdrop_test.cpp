@@ -6,8 +6,8 @@
 
 #include "menus/infinity_manager.h"
 #include "menus/transform_face.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_image.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "battle/game_manager.h"
 #include "menus/main_menu.h"
 #include "menus/manager_floating_btn.h"
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "support/battle_fixture.h"
 #include "support/menu_rig.h"
 

@@ -8,12 +8,12 @@
 
 #include "menus/shadow_text.h"
 #include "menus/splash_manager.h"
-#include "platform/assets.h"
-#include "platform/log.h"
-#include "platform/preloader.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/render/assets.h"
+#include "platform/core/log.h"
+#include "platform/render/preloader.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 #include "support/scratch.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/peak_limiter.h"
+#include "platform/audio/peak_limiter.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
 #include "support/probe.h"
 
 using engine::BodyKind;

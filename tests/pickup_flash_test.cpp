@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "support/game_scene.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "battle/ui_manager.h"
-#include "platform/scene_file.h"
-#include "platform/presentation.h"
-#include "platform/ui_types.h"
+#include "platform/core/scene_file.h"
+#include "platform/render/presentation.h"
+#include "platform/ui/ui_types.h"
 #include "player/follow_point.h"
 #include "player/rotatore_points.h"
 #include "shared/damped_follow.h"

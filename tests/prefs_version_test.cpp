@@ -1,6 +1,6 @@
 // The store's layout version: today's and older saves are upgraded at open
 // without losing a value; a save from a newer game is shown but never written.
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
 

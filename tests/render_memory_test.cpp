@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/asset_media.h"
-#include "platform/assets.h"
-#include "platform/renderer.h"
-#include "platform/scene.h"
+#include "platform/render/asset_media.h"
+#include "platform/render/assets.h"
+#include "platform/render/renderer.h"
+#include "platform/core/scene.h"
 #include "support/scratch.h"
 
 using namespace engine;

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/renderer.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/sprite.h"
-#include "platform/ui_layout.h"
+#include "platform/render/assets.h"
+#include "platform/render/camera.h"
+#include "platform/core/log.h"
+#include "platform/render/renderer.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui_layout.h"
 #include "support/scratch.h"
 
 using namespace engine;

@@ -3,11 +3,11 @@
 
 #include <fstream>
 
-#include "platform/input.h"
-#include "platform/random.h"
-#include "platform/replay.h"
-#include "platform/scene.h"
-#include "platform/state_dump.h"
+#include "platform/input/input.h"
+#include "platform/core/random.h"
+#include "platform/host/replay.h"
+#include "platform/core/scene.h"
+#include "platform/host/state_dump.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "support/probe.h"
 
 using engine::Routine;

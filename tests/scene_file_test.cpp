@@ -5,8 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/scene.h"
-#include "platform/scene_file.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
 #include "support/probe.h"
 #include "support/scratch_dir.h"
 

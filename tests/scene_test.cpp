@@ -1,7 +1,7 @@
 // Scene graph: lookups, transforms, parenting and handles.
 #include <gtest/gtest.h>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "support/probe.h"
 
 using engine::Scene;

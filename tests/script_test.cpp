@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/scene.h"
-#include "platform/script.h"
+#include "platform/store/prefs.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
+#include "platform/host/script.h"
 #include "support/probe.h"
 #include "support/scratch_dir.h"
 
@@ -240,7 +240,7 @@ TEST(ScriptDumps, TheSameRunGivesByteIdenticalDumps) {
 }  // namespace
 
 // Clicks from a script take the player's path through the input and the UI.
-#include "platform/script_hooks.h"
+#include "platform/host/script_hooks.h"
 #include "support/ui_rig.h"
 
 namespace {

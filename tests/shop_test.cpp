@@ -11,8 +11,8 @@
 #include "battle/game_manager.h"
 #include "loot/drop_dowen_effect.h"
 #include "menus/manager_floating_btn.h"
-#include "platform/assets.h"
-#include "platform/scene_file.h"
+#include "platform/render/assets.h"
+#include "platform/core/scene_file.h"
 #include "game_types.h"
 #include "support/counters_rig.h"
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/memory_trend.h"
-#include "platform/script_hooks.h"
-#include "platform/soak_bot.h"
-#include "platform/ui_focus.h"
+#include "platform/host/memory_trend.h"
+#include "platform/host/script_hooks.h"
+#include "platform/host/soak_bot.h"
+#include "platform/ui/ui_focus.h"
 #include "support/game_process.h"
 #include "support/scratch_dir.h"
 #include "support/ui_rig.h"

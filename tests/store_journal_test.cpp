@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/prefs.h"
-#include "platform/store_journal.h"
+#include "platform/store/prefs.h"
+#include "platform/store/store_journal.h"
 #include "store_check.h"
 #include "support/scratch_dir.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace {
 

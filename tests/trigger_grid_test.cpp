@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/trigger_grid.h"
+#include "platform/physics/physics.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/physics/trigger_grid.h"
 
 using engine::BodyKind;
 using engine::Vec2;

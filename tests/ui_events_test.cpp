@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
-#include "platform/ui_events.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 #include "support/ui_rig.h"
 
 using engine::PointerEvent;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui_focus.h"
+#include "platform/ui/ui_focus.h"
 #include "support/ui_rig.h"
 
 namespace {

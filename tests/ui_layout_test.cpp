@@ -2,9 +2,9 @@
 // canvas reference sizes, and pointer positions from two window sizes.
 #include <gtest/gtest.h>
 
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/ui_layout.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_layout.h"
 #include "support/ui_rig.h"
 
 using engine::Rect;

@@ -5,13 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/scene_file.h"
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
-#include "platform/ui_layout.h"
-#include "platform/ui_scroll.h"
-#include "platform/ui_text.h"
-#include "platform/ui_types.h"
+#include "platform/core/scene_file.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_scroll.h"
+#include "platform/ui/ui_text.h"
+#include "platform/ui/ui_types.h"
 #include "support/ui_rig.h"
 
 using nlohmann::json;

@@ -6,11 +6,11 @@
 #include <limits>
 #include <vector>
 
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
-#include "platform/ui_scroll.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_scroll.h"
 #include "support/ui_rig.h"
 
 using engine::RectTransform;

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
-#include "platform/ui_layout.h"
-#include "platform/ui_scroll.h"
-#include "platform/ui_text.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_scroll.h"
+#include "platform/ui/ui_text.h"
 
 using engine::Color;
 using engine::Image;

@@ -3,7 +3,7 @@
 // and handles that go stale when their channel is given to another sound.
 #include <gtest/gtest.h>
 
-#include "platform/voice_pool.h"
+#include "platform/audio/voice_pool.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
 #include "support/probe.h"
 #include "weapons/aigule_manager.h"
 #include "weapons/brick.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/ui_button.h"
+#include "platform/render/assets.h"
+#include "platform/ui/ui_button.h"
 #include "game_types.h"
 #include "support/battle_fixture.h"
 #include "weapons/check_weapons.h"

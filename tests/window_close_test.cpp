@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/window.h"
+#include "platform/render/window.h"
 #include "support/game_process.h"
 #include "support/scratch_dir.h"
 

@@ -3,8 +3,8 @@
 // or 100,000 pixels.
 #include <gtest/gtest.h>
 
-#include "platform/prefs.h"
-#include "platform/window_memory.h"
+#include "platform/store/prefs.h"
+#include "platform/render/window_memory.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/camera.h"
-#include "platform/renderer.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/ui_graphic.h"
-#include "platform/world_labels.h"
+#include "platform/render/assets.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_graphic.h"
+#include "platform/ui/world_labels.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "support/loot_fixture.h"
 
 namespace {

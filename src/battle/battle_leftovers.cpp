@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace game {
 

@@ -10,7 +10,7 @@
 #include "battle/kill_ledger.h"
 #include "battle/timer_manager.h"
 #include "battle/ui_manager.h"
-#include "platform/scene_file.h"
+#include "platform/core/scene_file.h"
 #include "shared/button_handler.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 // The holder of the global flags, on "Controller".
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

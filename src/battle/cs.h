@@ -2,7 +2,7 @@
 #pragma once
 
 #include "battle/game_manager.h"
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/input.h"
-#include "platform/scene.h"
-#include "platform/ui_focus.h"
+#include "platform/input/input.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_focus.h"
 
 namespace game {
 

@@ -8,8 +8,8 @@
 // (pause, weapon offer, menus) is in front.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ui_button.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui_button.h"
 
 namespace game {
 

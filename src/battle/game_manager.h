@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "battle/battle_hub.h"
-#include "platform/ui_text.h"
+#include "platform/ui/ui_text.h"
 
 namespace game {
 

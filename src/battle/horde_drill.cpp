@@ -6,9 +6,9 @@
 #include "battle/boolean_manager.h"
 #include "battle/game_manager.h"
 #include "battle/ui_manager.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/scene.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
 #include "player/player_manager.h"
 #include "weapons/sprite_weapons.h"
 

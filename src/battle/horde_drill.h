@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/scene_object.h"
 
 namespace engine {
 class Random;

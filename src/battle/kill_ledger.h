@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

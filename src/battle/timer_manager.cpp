@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace game {
 

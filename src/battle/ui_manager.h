@@ -7,7 +7,7 @@
 #include <string>
 
 #include "battle/battle_hub.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

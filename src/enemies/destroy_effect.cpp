@@ -1,6 +1,6 @@
 #include "enemies/destroy_effect.h"
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 // Removes a short-lived effect object (blood, hit sparks) after `time` seconds.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -7,9 +7,9 @@
 
 #include <string_view>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace engine {
 class SpriteRenderer;

@@ -6,7 +6,7 @@
 #include "enemies/localisation_present.h"
 #include "enemies/manager_enemys.h"
 #include "enemies/spawen_manager.h"
-#include "platform/scene_file.h"
+#include "platform/core/scene_file.h"
 #include "shared/button_handler.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 #include "battle/battle_hub.h"
 #include "enemies/controller_spawening.h"
 #include "enemies/spawen_manager.h"
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace game {
 

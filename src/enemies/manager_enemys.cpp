@@ -4,8 +4,8 @@
 
 #include "enemies/spawen_manager.h"
 #include "loot/manager_mecanique.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
+#include "platform/store/prefs.h"
+#include "platform/core/scene.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 // ("Score"); each new enemy touch leaves a blood splash on him.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

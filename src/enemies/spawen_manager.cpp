@@ -1,6 +1,6 @@
 #include "enemies/spawen_manager.h"
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "shared/draws.h"
 
 namespace game {

@@ -4,8 +4,8 @@
 // and share the resting flag, so any rest loop pauses all of them.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -3,9 +3,9 @@
 // onto him and vanishes about a second later.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "loot/destroy_items.h"
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "shared/draws.h"
 
 namespace game {

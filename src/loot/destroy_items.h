@@ -2,7 +2,7 @@
 // random tilt of 1 to 179 degrees and removes it after `time` seconds.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

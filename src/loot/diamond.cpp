@@ -2,8 +2,8 @@
 
 #include "battle/boolean_manager.h"
 #include "battle/battle_hub.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
 #include "shared/motion.h"
 
 namespace game {

@@ -5,9 +5,9 @@
 // later. Nothing moves while the battle is not running.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

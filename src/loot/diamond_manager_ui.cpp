@@ -2,9 +2,9 @@
 
 #include "battle/battle_hub.h"
 #include "enemies/spawen_manager.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
-#include "platform/ui_layout.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_layout.h"
 #include "shared/draws.h"
 
 namespace game {

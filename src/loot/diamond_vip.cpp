@@ -2,8 +2,8 @@
 
 #include "battle/battle_hub.h"
 #include "loot/manager_mecanique.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
+#include "platform/store/prefs.h"
+#include "platform/core/scene.h"
 #include "shared/counter.h"
 #include "shared/draws.h"
 #include "shared/motion.h"

@@ -1,7 +1,7 @@
 #include "loot/drop_dowen_effect.h"
 
-#include "platform/scene.h"
-#include "platform/ui_layout.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_layout.h"
 #include "shared/draws.h"
 
 namespace game {

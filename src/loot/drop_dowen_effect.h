@@ -5,8 +5,8 @@
 // and a launch hides the home screen in the frame it first shows it.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

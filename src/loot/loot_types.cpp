@@ -8,7 +8,7 @@
 #include "loot/drop_dowen_effect.h"
 #include "loot/manager_mecanique.h"
 #include "loot/shop_manager.h"
-#include "platform/scene_file.h"
+#include "platform/core/scene_file.h"
 #include "shared/button_handler.h"
 
 namespace game {

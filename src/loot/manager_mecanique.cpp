@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/prefs.h"
-#include "platform/scene.h"
+#include "platform/store/prefs.h"
+#include "platform/core/scene.h"
 #include "shared/counter.h"
 
 namespace game {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/component.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace game {
 

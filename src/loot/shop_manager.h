@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/component.h"
-#include "platform/ui_button.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui_button.h"
 
 namespace game {
 

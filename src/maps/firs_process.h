@@ -2,9 +2,9 @@
 // markers in step with the done flags (a done level unlocks the next one).
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_button.h"
 
 namespace game {
 

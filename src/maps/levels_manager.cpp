@@ -3,7 +3,7 @@
 #include "maps/map_texts.h"
 #include "maps/select_map_manager.h"
 #include "maps/swipe.h"
-#include "platform/ui_text.h"
+#include "platform/ui/ui_text.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "maps/map_texts.h"
 #include "maps/select_map_manager.h"
-#include "platform/ui_text.h"
+#include "platform/ui/ui_text.h"
 
 namespace game {
 

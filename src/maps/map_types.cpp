@@ -6,7 +6,7 @@
 #include "maps/process_managerment.h"
 #include "maps/select_map_manager.h"
 #include "maps/swipe.h"
-#include "platform/scene_file.h"
+#include "platform/core/scene_file.h"
 #include "shared/button_handler.h"
 
 namespace game {

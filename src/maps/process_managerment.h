@@ -3,8 +3,8 @@
 // progress panel. Progress lives in memory only.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ui_button.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui_button.h"
 
 namespace game {
 

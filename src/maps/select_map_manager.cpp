@@ -2,7 +2,7 @@
 
 #include "maps/map_texts.h"
 #include "maps/swipe.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -3,10 +3,10 @@
 // the header animation plays (once per change).
 #pragma once
 
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/render/animator.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace game {
 

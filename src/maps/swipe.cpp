@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/input.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
-#include "platform/ui_scroll.h"
+#include "platform/input/input.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_scroll.h"
 
 namespace game {
 

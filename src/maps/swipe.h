@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_button.h"
 
 namespace engine {
 class Scrollbar;

@@ -1,6 +1,6 @@
 #include "menus/audio_bus_switch.h"
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace game {
 

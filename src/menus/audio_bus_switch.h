@@ -3,8 +3,8 @@
 // switch turns the "Sound" object on and off, and with it every effect.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/component.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "menus/audio_checker_player.h"
 
 #include "battle/battle_hub.h"
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // in which the screen flow asks all audio to stop (the player's death).
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "menus/button_clicks.h"
 
-#include "platform/audio.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/ui_events.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_events.h"
 
 namespace game {
 

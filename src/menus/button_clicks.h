@@ -3,7 +3,7 @@
 // sound switch's business (the click sound's own component mutes it).
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

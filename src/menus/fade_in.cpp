@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/ui_graphic.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_graphic.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // first 14 seconds after it starts, then one every 94 seconds.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 // The main menu's two panels: settings and messages, opened and closed by buttons.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

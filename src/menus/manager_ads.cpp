@@ -2,7 +2,7 @@
 
 #include "maps/select_map_manager.h"
 #include "maps/swipe.h"
-#include "platform/ui_button.h"
+#include "platform/ui/ui_button.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "menus/manager_floating_btn.h"
 
 #include "battle/battle_hub.h"
-#include "platform/animator.h"
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
+#include "platform/render/animator.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_image.h"
 
 namespace game {
 

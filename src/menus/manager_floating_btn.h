@@ -4,8 +4,8 @@
 // (a lock instead of the icon, presses ignored) until the battle opens them.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace engine {
 class Button;

@@ -1,6 +1,6 @@
 #include "menus/manager_sound_click.h"
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // switch's object) is off.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

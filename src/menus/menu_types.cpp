@@ -21,7 +21,7 @@
 #include "menus/splash_manager.h"
 #include "menus/transform_face.h"
 #include "menus/vibration_feedback.h"
-#include "platform/scene_file.h"
+#include "platform/core/scene_file.h"
 #include "shared/button_handler.h"
 
 namespace game {

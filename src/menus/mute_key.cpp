@@ -1,9 +1,9 @@
 #include "menus/mute_key.h"
 
-#include "platform/audio.h"
-#include "platform/input.h"
-#include "platform/scene.h"
-#include "platform/ui_text.h"
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_text.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 // it went ("Sound off" / "Sound on").
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace engine {
 class Text;

@@ -1,8 +1,8 @@
 #include "menus/save_notice.h"
 
-#include "platform/prefs.h"
-#include "platform/scene.h"
-#include "platform/ui_text.h"
+#include "platform/store/prefs.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_text.h"
 
 namespace game {
 

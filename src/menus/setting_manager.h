@@ -2,8 +2,8 @@
 // pair of buttons and a pair of icons; a switch writes its shared flag.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "menus/shadow_text.h"
 
-#include "platform/scene_object.h"
-#include "platform/ui_text.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_text.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // source label's text after every frame, so the shadow never lags behind.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
 
 namespace engine {
 class Text;

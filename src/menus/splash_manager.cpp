@@ -1,9 +1,9 @@
 #include "menus/splash_manager.h"
 
-#include "platform/preloader.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/render/preloader.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace game {
 

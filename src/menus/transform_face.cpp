@@ -1,7 +1,7 @@
 #include "menus/transform_face.h"
 
-#include "platform/scene.h"
-#include "platform/ui_image.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_image.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 // Drifts a raw image's texture at a constant speed (the menu's backdrop).
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/input.h"
-#include "platform/scene.h"
+#include "platform/input/input.h"
+#include "platform/core/scene.h"
 
 namespace game {
 

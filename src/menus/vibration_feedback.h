@@ -5,9 +5,9 @@
 #pragma once
 
 #include "battle/battle_hub.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 // Marks a corner of the arena's border in the scene; it has no behaviour.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/scene.h"
+#include "platform/render/camera.h"
+#include "platform/core/scene.h"
 #include "shared/damped_follow.h"
 
 namespace game {

@@ -8,9 +8,9 @@
 // grows with tan(fieldOfView / 2).
 #pragma once
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/scene.h"
-#include "platform/sprite.h"
+#include "platform/core/scene.h"
+#include "platform/render/sprite.h"
 
 namespace game {
 

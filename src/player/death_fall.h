@@ -5,9 +5,9 @@
 // stands again, as he was, once the finish screen is gone.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

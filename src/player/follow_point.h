@@ -1,8 +1,8 @@
 // Keeps its object at the height of another: x and z stay its own.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

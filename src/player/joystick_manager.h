@@ -3,10 +3,10 @@
 // player (and the gun) to face left or right.
 #pragma once
 
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/physics.h"
-#include "platform/scene_object.h"
+#include "platform/render/animator.h"
+#include "platform/core/component.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "player/key_steering.h"
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 // or zero), so walking, facing and the arrow follow the same rules.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace engine {
 class Input;

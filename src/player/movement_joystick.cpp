@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/canvas.h"
-#include "platform/input.h"
-#include "platform/scene.h"
-#include "platform/ui_layout.h"
+#include "platform/render/canvas.h"
+#include "platform/input/input.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_layout.h"
 #include "player/key_steering.h"
 
 namespace game {

@@ -14,10 +14,10 @@
 
 #include <cstdint>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
-#include "platform/ui_events.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_events.h"
 
 namespace game {
 

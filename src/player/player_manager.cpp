@@ -2,7 +2,7 @@
 
 #include "battle/boolean_manager.h"
 #include "battle/battle_hub.h"
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "shared/damped_follow.h"
 
 namespace game {

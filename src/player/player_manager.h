@@ -5,10 +5,10 @@
 // it off (and stops the player's body) whenever the battle is frozen.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "player/player_types.h"
 
-#include "platform/scene_file.h"
+#include "platform/core/scene_file.h"
 #include "player/border_corner.h"
 #include "player/camera_controller.h"
 #include "player/death_fall.h"

@@ -1,6 +1,6 @@
 #include "player/rotatore_points.h"
 
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

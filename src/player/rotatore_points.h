@@ -2,7 +2,7 @@
 // per frame, not per second).
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "player/screen_pin.h"
 
-#include "platform/camera.h"
-#include "platform/scene.h"
-#include "platform/ui_layout.h"
+#include "platform/render/camera.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_layout.h"
 
 namespace game {
 

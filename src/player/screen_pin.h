@@ -4,8 +4,8 @@
 // has followed, so the two never drift apart by a frame.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/routine.h"
+#include "platform/core/component.h"
+#include "platform/core/routine.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 //   RegisterHandler<GameManager, &GameManager::BtnPause>("BtnPause");
 #pragma once
 
-#include "platform/ui_button.h"
+#include "platform/ui/ui_button.h"
 
 namespace game {
 

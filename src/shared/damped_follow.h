@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace game {
 

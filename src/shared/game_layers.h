@@ -4,7 +4,7 @@
 // Everything else would only make contacts that nobody hears.
 #pragma once
 
-#include "platform/collision_layers.h"
+#include "platform/physics/collision_layers.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // is single precision, like the fields it works on.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace game {
 

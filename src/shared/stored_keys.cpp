@@ -1,6 +1,6 @@
 #include "shared/stored_keys.h"
 
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 
 namespace game {
 

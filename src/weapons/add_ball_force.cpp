@@ -1,6 +1,6 @@
 #include "weapons/add_ball_force.h"
 
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // it, with a force of 500 along the zone's own axes (one kick per set flag).
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -3,9 +3,9 @@
 // of the touch). It vanishes in the first frame with no enemy on the map.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/physics.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

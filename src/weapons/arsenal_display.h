@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
-#include "platform/ui_image.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_image.h"
 
 namespace game {
 

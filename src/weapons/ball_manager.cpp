@@ -1,6 +1,6 @@
 #include "weapons/ball_manager.h"
 
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

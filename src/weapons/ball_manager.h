@@ -3,9 +3,9 @@
 // mirrored about the contact normal. Enemies die of its touch (tag "ball").
 #pragma once
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/physics.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "weapons/bolt_shooter.h"
 
 #include "battle/battle_hub.h"
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "shared/draws.h"
 #include "shared/motion.h"
 

@@ -1,6 +1,6 @@
 #include "weapons/brick.h"
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // after it is switched on, then every six seconds, along its own up axis.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

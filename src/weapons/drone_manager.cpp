@@ -1,8 +1,8 @@
 #include "weapons/drone_manager.h"
 
 #include "battle/battle_hub.h"
-#include "platform/scene.h"
-#include "platform/sprite.h"
+#include "platform/core/scene.h"
+#include "platform/render/sprite.h"
 #include "shared/motion.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "weapons/gun_bullte.h"
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "shared/motion.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "weapons/gun_manager.h"
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace game {
 

@@ -3,9 +3,9 @@
 // each muzzle point, each bullet flying to its own target point.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "weapons/manager_weapons.h"
 
 #include "battle/battle_hub.h"
-#include "platform/scene.h"
-#include "platform/ui_button.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_button.h"
 #include "shared/draws.h"
 #include "weapons/sprite_weapons.h"
 

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace game {
 

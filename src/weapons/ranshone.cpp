@@ -1,7 +1,7 @@
 #include "weapons/ranshone.h"
 
-#include "platform/audio.h"
-#include "platform/scene.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene.h"
 #include "shared/motion.h"
 
 namespace game {

@@ -3,9 +3,9 @@
 // sound. The target never changes after that first frame.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "weapons/rany_route.h"
 
-#include "platform/audio.h"
-#include "platform/scene.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene.h"
 #include "weapons/ranshone.h"
 
 namespace game {

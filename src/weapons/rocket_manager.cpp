@@ -1,8 +1,8 @@
 #include "weapons/rocket_manager.h"
 
 #include "battle/battle_hub.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
 #include "shared/draws.h"
 #include "shared/motion.h"
 

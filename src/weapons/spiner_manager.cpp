@@ -1,8 +1,8 @@
 #include "weapons/spiner_manager.h"
 
-#include "platform/animator.h"
-#include "platform/physics.h"
-#include "platform/scene_object.h"
+#include "platform/render/animator.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 // Its object carries an animator ("FadeOut", "FadeIn") and a circle collider.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // blades under it orbit the player it rides with.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -12,9 +12,9 @@
 #include <span>
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/render/assets.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 
 namespace game {
 

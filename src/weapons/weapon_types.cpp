@@ -1,6 +1,6 @@
 #include "weapons/weapon_types.h"
 
-#include "platform/scene_file.h"
+#include "platform/core/scene_file.h"
 #include "shared/button_handler.h"
 #include "weapons/add_ball_force.h"
 #include "weapons/aigule.h"

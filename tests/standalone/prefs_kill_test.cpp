@@ -1,7 +1,7 @@
 // Store tests that need a process of their own: a writer killed mid-frame,
 // and a file size limit standing in for a full disk (process-wide settings
 // the main runner should not see).
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "support/scratch_dir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace {
 std::atomic<long> g_live{0};

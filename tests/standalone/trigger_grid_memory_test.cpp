@@ -9,8 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/random.h"
-#include "platform/trigger_grid.h"
+#include "platform/core/random.h"
+#include "platform/physics/trigger_grid.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "enemies/destroy_effect.h"
-#include "platform/sprite.h"
+#include "platform/render/sprite.h"
 #include "support/enemies_fixture.h"
 #include "weapons/drone_manager.h"
 #include "weapons/rocket_manager.h"

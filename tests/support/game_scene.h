@@ -10,15 +10,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/adverts.h"
-#include "platform/assets.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/scene.h"
-#include "platform/scene_file.h"
-#include "platform/scene_object.h"
-#include "platform/store_commit.h"
+#include "platform/host/adverts.h"
+#include "platform/render/assets.h"
+#include "platform/physics/physics.h"
+#include "platform/store/prefs.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/scene_object.h"
+#include "platform/store/store_commit.h"
 #include "shared/game_layers.h"
 #include "game_types.h"
 

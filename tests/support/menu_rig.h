@@ -9,12 +9,12 @@
 
 #include "battle/game_manager.h"
 #include "menus/manager_floating_btn.h"
-#include "platform/animator.h"
-#include "platform/assets.h"
-#include "platform/scene.h"
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/render/animator.h"
+#include "platform/render/assets.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace test {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/core/component.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
 
 namespace test {
 

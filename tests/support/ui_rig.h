@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "platform/input.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
-#include "platform/ui_events.h"
-#include "platform/ui_image.h"
-#include "platform/ui_layout.h"
+#include "platform/input/input.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_layout.h"
 
 namespace test {
 

@@ -23,9 +23,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/command_line.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
+#include "platform/host/command_line.h"
+#include "platform/store/prefs.h"
+#include "platform/core/random.h"
 #include "store_check.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/store_journal.h"
+#include "platform/store/store_journal.h"
 
 namespace killloop {
 

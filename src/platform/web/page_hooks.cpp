@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/input.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/ui_layout.h"
+#include "platform/input/input.h"
+#include "platform/store/prefs.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_layout.h"
 
 namespace engine {
 namespace {

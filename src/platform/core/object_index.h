@@ -1,0 +1,78 @@
+// Live objects by name or by tag, each key's objects in creation order.
+// A horde adds and removes hundreds of same-tagged objects a frame, so a
+// removal leaves a hole (found by binary search on the creation serial) and
+// a key's list is closed up only once half of it is holes.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/scene_object.h"
+
+namespace engine {
+
+class ObjectIndex {
+public:
+    void Add(const std::string& key, SceneObject* o, uint64_t serial) {
+        List& list = lists_[key];
+        // New objects come last; renamed ones slot in by their serial.
+        auto at = std::lower_bound(list.entries.begin(), list.entries.end(), serial,
+                                   [](const Entry& e, uint64_t s) { return e.serial < s; });
+        list.entries.insert(at, {serial, o});
+    }
+
+    void Remove(const std::string& key, SceneObject* o, uint64_t serial) {
+        auto found = lists_.find(key);
+        if (found == lists_.end()) return;
+        List& list = found->second;
+        auto at = std::lower_bound(list.entries.begin(), list.entries.end(), serial,
+                                   [](const Entry& e, uint64_t s) { return e.serial < s; });
+        if (at == list.entries.end() || at->object != o) return;
+        at->object = nullptr;
+        if (++list.holes == list.entries.size()) {
+            lists_.erase(found);
+        } else if (list.holes * 2 > list.entries.size()) {
+            std::erase_if(list.entries, [](const Entry& e) { return e.object == nullptr; });
+            list.holes = 0;
+        }
+    }
+
+    SceneObject* FirstActive(std::string_view key) const {
+        auto found = lists_.find(key);
+        if (found == lists_.end()) return nullptr;
+        for (const Entry& e : found->second.entries)
+            if (e.object && e.object->ActiveInHierarchy()) return e.object;
+        return nullptr;
+    }
+
+    std::vector<SceneObject*> AllActive(std::string_view key) const {
+        std::vector<SceneObject*> out;
+        auto found = lists_.find(key);
+        if (found == lists_.end()) return out;
+        out.reserve(found->second.entries.size() - found->second.holes);
+        for (const Entry& e : found->second.entries)
+            if (e.object && e.object->ActiveInHierarchy()) out.push_back(e.object);
+        return out;
+    }
+
+private:
+    struct Entry {
+        uint64_t serial;
+        SceneObject* object;  // null: removed, closed up later
+    };
+    struct List {
+        std::vector<Entry> entries;
+        size_t holes = 0;
+    };
+    struct StringHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, List, StringHash, std::equal_to<>> lists_;
+};
+
+}  // namespace engine

@@ -1,0 +1,535 @@
+// The frame loop. One frame, in this order:
+//
+//   1. time      delta = last frame's duration, capped at 1/3 s, times the time scale
+//   2. input     System::BeginFrame
+//   3. physics   zero or more fixed steps of 0.02 s, from the accumulated delta:
+//                OnPhysicsStep of every started component, then System::PhysicsStep,
+//                which reports the step's contacts (OnTriggerEnter/Exit, OnCollisionEnter).
+//                At most maxPhysicsSteps (4) a frame: the rest of a backlog is dropped,
+//                and the first time two frames in a row drop some, the log says so
+//   4. OnFirstFrame of components that have not had it (once in a life)
+//   5. OnFrame
+//   6. routines whose wait for seconds has run out
+//   7. OnAfterFrame
+//   8. routines waiting for the end of the frame
+//   9. render    System::Render
+//  10. destruction of the objects and components destroyed during the frame
+//      (OnDisable, then OnDestroy), then System::EndFrame (the store's commit last, a StoreCommit system)
+//
+// Within a phase, components are called in creation order. Per-frame hooks
+// (4, 5, 7 and the physics-step hook) run only for enabled components on
+// objects active in the hierarchy; contact hooks also reach disabled ones.
+// Each of those hooks walks its own list, which holds only the components
+// whose class overrides it; a component that has declared itself idle
+// (SetFrameHooksIdle) is skipped until it wakes.
+// Components created during a phase get their first frame in phase 4 of the
+// next frame, or of this one if they were created before phase 4 ended.
+#include "platform/core/scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <stdexcept>
+
+#include "platform/core/field_copy.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+
+namespace engine {
+
+Scene::Scene() = default;
+
+Scene::~Scene() { Clear(); }
+
+void Scene::Clear() {
+    // With the usual hooks, so components can let go of engine services.
+    for (SceneObject* root : roots_) Destroy(root);
+    RunDestruction();
+    for (SceneObject* t : templates_) DeleteTree(t);
+    templates_.clear();
+}
+
+Random& Scene::Rng() {
+    if (random_) return *random_;
+    if (!ownRandom_) ownRandom_ = std::make_unique<Random>(1);
+    return *ownRandom_;
+}
+
+Prefs& Scene::Store() {
+    if (store_) return *store_;
+    if (!ownStore_) {
+        // The store module registers the maker; a program that never links it
+        // never uses a store either.
+        if (!makeFallbackStore_) throw std::logic_error("Scene::Store: no store was set and no store module is linked");
+        ownStore_ = makeFallbackStore_();
+    }
+    return *ownStore_;
+}
+
+SystemHandle Scene::AddSystem(System& system, SystemPhase phase) {
+    RemoveSystem(system);
+    // After the last system of this phase or an earlier one.
+    size_t at = systems_.size();
+    while (at > 0 && systemPhases_[at - 1] > phase) --at;
+    systems_.insert(systems_.begin() + static_cast<std::ptrdiff_t>(at), &system);
+    systemPhases_.insert(systemPhases_.begin() + static_cast<std::ptrdiff_t>(at), phase);
+    system.Attached(*this);
+    return SystemHandle(self_, &system);
+}
+
+void Scene::RemoveSystem(System& system) {
+    for (size_t i = systems_.size(); i-- > 0;) {
+        if (systems_[i] != &system) continue;
+        systems_.erase(systems_.begin() + static_cast<std::ptrdiff_t>(i));
+        systemPhases_.erase(systemPhases_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+SystemHandle::SystemHandle(SystemHandle&& other) noexcept
+    : scene_(std::move(other.scene_)), system_(std::exchange(other.system_, nullptr)) {}
+
+SystemHandle::~SystemHandle() { Reset(); }
+
+SystemHandle& SystemHandle::operator=(SystemHandle&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        scene_ = std::move(other.scene_);
+        system_ = std::exchange(other.system_, nullptr);
+    }
+    return *this;
+}
+
+void SystemHandle::Reset() {
+    if (const std::shared_ptr<Scene*> scene = scene_.lock(); scene && system_) (*scene)->RemoveSystem(*system_);
+    scene_.reset();
+    system_ = nullptr;
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& Scene::NewObject(std::string name, SceneObject* parent, bool live) {
+    auto* o = new SceneObject(*this, std::move(name), live);
+    o->serial_ = nextSerial_++;
+    o->parent_ = parent;
+    (parent ? parent->children_ : (live ? roots_ : templates_)).push_back(o);
+    o->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    if (live) {
+        ++objectCount_;
+        byName_.Add(o->name_, o, o->serial_);
+        byTag_.Add(o->tag_, o, o->serial_);
+    }
+    return *o;
+}
+
+SceneObject& Scene::Create(std::string name, SceneObject* parent) {
+    if (parent && !parent->live_) return NewObject(std::move(name), parent, false);
+    return NewObject(std::move(name), parent, true);
+}
+
+SceneObject& Scene::CreateTemplate(std::string name) { return NewObject(std::move(name), nullptr, false); }
+
+SceneObject& Scene::CreateChild(SceneObject& parent, std::string name) { return Create(std::move(name), &parent); }
+
+SceneObject* Scene::Template(std::string_view name) const {
+    for (SceneObject* t : templates_)
+        if (t->name_ == name) return t;
+    return nullptr;
+}
+
+void Scene::Register(Component& c) {
+    c.serial_ = nextSerial_++;
+    c.live_ = true;
+    components_.Add(&c, c.serial_, false);
+    c.hooks_ = c.FrameHooks();
+    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.Add(&c, c.serial_, c.idle_);
+    if (c.hooks_ & kFrameHook) frameList_.Add(&c, c.serial_, c.idle_);
+    if (c.hooks_ & kAfterFrameHook) afterFrameList_.Add(&c, c.serial_, c.idle_);
+    if (constructing_ == 0 && c.object_->activeInHierarchy_) Activate(c);
+}
+
+// The object went active (or the component was added or enabled on an active object).
+void Scene::Activate(Component& c) {
+    if (!c.created_) {
+        c.created_ = true;
+        c.OnCreate();
+    }
+    if (c.enabled_ && !c.enableSent_ && c.object_->activeInHierarchy_) {
+        c.enableSent_ = true;
+        c.OnEnable();
+    }
+    if (c.enabled_ && !c.started_) QueueFirstFrame(c);
+}
+
+// The object went inactive: the per-frame hooks stop, and its routines stop for good.
+void Scene::Deactivate(Component& c) {
+    if (c.enableSent_) {
+        c.enableSent_ = false;
+        c.OnDisable();
+    }
+    c.StopAllRoutines();
+}
+
+void Scene::QueueFirstFrame(Component& c) {
+    if (c.startQueued_) return;
+    c.startQueued_ = true;
+    firstFrameQueue_.emplace_back(&c);
+}
+
+void Scene::Awaken(SceneObject& root) {
+    if (!root.activeInHierarchy_) return;
+    std::vector<Component*> list;
+    for (auto& c : root.components_) list.push_back(c.get());
+    for (Component* c : list) Activate(*c);
+    const std::vector<SceneObject*> kids = root.children_;
+    for (SceneObject* child : kids) Awaken(*child);
+}
+
+// ---------------------------------------------------------------- clones
+
+SceneObject& Scene::CopyTree(const SceneObject& from, SceneObject* parent,
+                             std::vector<std::pair<Component*, Component*>>& pairs,
+                             std::unordered_map<uint32_t, Handle>& remap) {
+    SceneObject& o = NewObject(from.name_, parent, true);
+    o.SetTag(from.tag_);
+    o.activeSelf_ = from.activeSelf_;
+    o.activeInHierarchy_ = o.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    o.localPosition_ = from.localPosition_;
+    o.localRotation_ = from.localRotation_;
+    o.localScale_ = from.localScale_;
+    remap[from.GetHandle().index] = o.GetHandle();
+    for (const auto& c : from.components_) {
+        std::unique_ptr<Component> copy = c->NewEmpty();
+        copy->enabled_ = c->enabled_;
+        Component& added = o.Attach(std::move(copy));
+        pairs.emplace_back(c.get(), &added);
+        remap[c->GetHandle().index] = added.GetHandle();
+    }
+    for (SceneObject* child : from.children_) CopyTree(*child, &o, pairs, remap);
+    return o;
+}
+
+SceneObject& Scene::Clone(const SceneObject& original, SceneObject* parent) {
+    return Clone(original, original.localPosition_, original.localRotation_, parent);
+}
+
+SceneObject& Scene::Clone(const SceneObject& original, Vec3 position, float rotation, SceneObject* parent) {
+    ++constructing_;
+    std::vector<std::pair<Component*, Component*>> pairs;
+    std::unordered_map<uint32_t, Handle> remap;
+    SceneObject& root = CopyTree(original, nullptr, pairs, remap);
+    root.SetName(original.name_ + "(Clone)");
+    root.localPosition_ = position;
+    root.localRotation_ = rotation;
+
+    // References into the copied tree follow the copy; the rest stay as they are.
+    const RemapFn follow = [&remap](Handle h) {
+        if (h.IsNull() || !Registry::Resolve(h)) return h;
+        auto it = remap.find(h.index);
+        return it != remap.end() ? it->second : h;
+    };
+    for (auto& [from, to] : pairs) CopyFields(*from, *to, follow);
+
+    if (parent) root.SetParent(parent, true);
+    --constructing_;
+    Awaken(root);
+    return root;
+}
+
+void Scene::EndConstruction(const std::vector<SceneObject*>& newRoots) {
+    --constructing_;
+    if (constructing_ > 0) return;
+    for (SceneObject* root : newRoots) {
+        if (!root->live_) continue;
+        root->RefreshActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
+        Awaken(*root);
+    }
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Scene::Destroy(SceneObject* object) {
+    if (!object || object->destroying_) return;
+    std::vector<SceneObject*> stack{object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->destroying_ = true;
+        for (SceneObject* c : o->children_) stack.push_back(c);
+    }
+    destroyQueue_.emplace_back(object);
+}
+
+void Scene::Destroy(Component* component) {
+    if (component) destroyComponentQueue_.emplace_back(component);
+}
+
+void Scene::RunDestruction() {
+    while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
+        // Hooks below may destroy more; those are handled by the next round.
+        std::vector<Ref<Component>> comps;
+        std::swap(comps, destroyComponentQueue_);
+        for (const Ref<Component>& ref : comps) {
+            Component* c = ref.Get();
+            if (!c || c->object_->destroying_) continue;  // goes with its object
+            if (c->enableSent_) {
+                c->enableSent_ = false;
+                c->OnDisable();
+            }
+            if (c->created_) c->OnDestroy();
+            c->StopAllRoutines();
+            if (!(c = ref.Get())) continue;
+            auto& list = c->object_->components_;
+            auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+            if (it == list.end()) continue;
+            if (c->live_) {
+                std::vector<uint64_t> serial{c->serial_};
+                Unlist(serial);
+            }
+            list.erase(it);
+        }
+
+        std::vector<Ref<SceneObject>> objects;
+        std::swap(objects, destroyQueue_);
+        std::vector<SceneObject*> dying;
+        std::vector<Ref<Component>> members;
+        for (const Ref<SceneObject>& ref : objects) {
+            SceneObject* root = ref.Get();
+            if (!root) continue;
+            bool underDying = false;
+            for (SceneObject* p = root->parent_; p; p = p->parent_) underDying |= p->destroying_;
+            if (underDying) continue;  // its ancestor takes it along
+
+            members.clear();
+            CollectComponents(*root, members);
+            for (const Ref<Component>& m : members) {
+                Component* c = m.Get();
+                if (c && c->enableSent_) {
+                    c->enableSent_ = false;
+                    c->OnDisable();
+                }
+            }
+            for (const Ref<Component>& m : members) {
+                Component* c = m.Get();
+                if (!c) continue;
+                if (c->created_) c->OnDestroy();
+                if ((c = m.Get())) c->StopAllRoutines();
+            }
+            if (!(root = ref.Get())) continue;
+            root->RefreshActive(false);  // nothing further may call hooks on it
+            dying.push_back(root);
+        }
+        // The trees leave their parents, the hook lists are updated once for
+        // the whole round, then the memory is freed.
+        Unlink(dying);
+        std::vector<uint64_t> serials;
+        for (SceneObject* root : dying) MarkDead(*root, serials);
+        Unlist(serials);
+        for (SceneObject* root : dying) DeleteTree(root);
+    }
+}
+
+// Takes the roots out of their parents' child lists (or the scene's roots),
+// each list closed up in one pass, however many of its members go.
+void Scene::Unlink(const std::vector<SceneObject*>& roots) {
+    std::vector<std::vector<SceneObject*>*> lists;
+    for (SceneObject* root : roots) {
+        root->unlinking_ = true;
+        auto* siblings = root->parent_ ? &root->parent_->children_ : (root->live_ ? &roots_ : &templates_);
+        if (std::find(lists.begin(), lists.end(), siblings) == lists.end()) lists.push_back(siblings);
+    }
+    for (auto* list : lists) std::erase_if(*list, [](const SceneObject* o) { return o->unlinking_; });
+    for (SceneObject* root : roots) {
+        root->unlinking_ = false;
+        root->parent_ = nullptr;
+    }
+}
+
+void Scene::CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out) {
+    for (auto& c : root.components_) out.emplace_back(c.get());
+    for (SceneObject* child : root.children_) CollectComponents(*child, out);
+}
+
+void Scene::MarkDead(SceneObject& root, std::vector<uint64_t>& serials) {
+    for (auto& c : root.components_) {
+        c->StopAllRoutines();
+        if (c->live_) serials.push_back(c->serial_);
+        c->live_ = false;
+    }
+    for (SceneObject* child : root.children_) MarkDead(*child, serials);
+}
+
+void Scene::Unlist(std::vector<uint64_t>& serials) {
+    if (serials.empty()) return;
+    std::sort(serials.begin(), serials.end());
+    for (ComponentList* list : {&components_, &physicsStepList_, &frameList_, &afterFrameList_}) list->Remove(serials);
+}
+
+void Scene::DeleteTree(SceneObject* o) {
+    for (SceneObject* c : o->children_) DeleteTree(c);
+    o->children_.clear();
+    if (o->live_) {
+        byName_.Remove(o->name_, o, o->serial_);
+        byTag_.Remove(o->tag_, o, o->serial_);
+        --objectCount_;
+    }
+    delete o;
+}
+
+// ---------------------------------------------------------------- lookups
+
+SceneObject* Scene::Find(std::string_view name) const { return byName_.FirstActive(name); }
+std::vector<SceneObject*> Scene::FindAll(std::string_view name) const { return byName_.AllActive(name); }
+SceneObject* Scene::FindWithTag(std::string_view tag) const { return byTag_.FirstActive(tag); }
+std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const { return byTag_.AllActive(tag); }
+
+SceneObject* Scene::FindPath(std::string_view path) const {
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (SceneObject* root : roots_) {
+        if (root->name_ != head) continue;
+        if (slash == std::string_view::npos) return root;
+        if (SceneObject* found = root->FindChild(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- contacts
+
+namespace {
+template <class Hook>
+void SendToAll(SceneObject& to, Hook hook) {
+    if (!to.ActiveInHierarchy()) return;
+    // Handles taken first: a hook may add or destroy components. Most objects
+    // have a handful, so they fit on the stack (thousands of contacts a frame).
+    constexpr size_t kOnStack = 8;
+    const auto& components = to.Components();
+    const size_t n = components.size();
+    Ref<Component> onStack[kOnStack];
+    std::vector<Ref<Component>> onHeap;
+    Ref<Component>* list = onStack;
+    if (n > kOnStack) {
+        onHeap.resize(n);
+        list = onHeap.data();
+    }
+    for (size_t i = 0; i < n; ++i) list[i] = components[i].get();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = list[i].Get()) hook(*c);
+}
+}  // namespace
+
+void Scene::SendTriggerEnter(SceneObject& to, const Contact& contact) {
+    SendToAll(to, [&](Component& c) { c.OnTriggerEnter(contact); });
+}
+void Scene::SendTriggerExit(SceneObject& to, const Contact& contact) {
+    SendToAll(to, [&](Component& c) { c.OnTriggerExit(contact); });
+}
+void Scene::SendCollisionEnter(SceneObject& to, const Contact& contact) {
+    SendToAll(to, [&](Component& c) { c.OnCollisionEnter(contact); });
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Scene::RunFirstFrames() {
+    // The queue may grow while we go: a first-frame hook may create objects.
+    for (size_t i = 0; i < firstFrameQueue_.size(); ++i) {
+        Component* c = firstFrameQueue_[i].Get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->IsActiveAndEnabled()) continue;  // queued again when enabled
+        c->started_ = true;
+        c->OnFirstFrame();
+    }
+    firstFrameQueue_.clear();
+}
+
+void Scene::NoteIdle(Component& c) {
+    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.SetIdle(c.serial_, c.idle_);
+    if (c.hooks_ & kFrameHook) frameList_.SetIdle(c.serial_, c.idle_);
+    if (c.hooks_ & kAfterFrameHook) afterFrameList_.SetIdle(c.serial_, c.idle_);
+}
+
+namespace {
+constexpr size_t kPrefetchAhead = 8;
+}  // namespace
+
+// Components are only appended during a frame; indexing by position with
+// the count taken first keeps the loops safe and leaves newcomers out.
+template <class Hook>
+void Scene::CallEach(const ComponentList& components, Hook hook) {
+    const std::vector<Component*>& list = components.Entries();
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        // The components and their objects are all over the heap: ask for
+        // the component far ahead, and for the object of one that has arrived.
+        if (i + 2 * kPrefetchAhead < n) __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
+        if (i + kPrefetchAhead < n)
+            if (const Component* ahead = list[i + kPrefetchAhead]) __builtin_prefetch(ahead->object_);
+        if (components.IsIdle(i)) continue;  // idle or gone: without a visit to the component
+        Component* c = list[i];
+        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) hook(*c);
+    }
+}
+
+void Scene::RunPhysicsSteps(double gameSeconds) {
+    physicsBacklog_ += gameSeconds;
+    const double step = time_.fixedDelta;
+    const float frameDelta = time_.delta;
+    int steps = 0;
+    bool dropped = false;
+    while (physicsBacklog_ + 1e-9 >= step) {
+        if (steps >= time_.maxPhysicsSteps) {
+            // A backlog we cannot catch up with is dropped: slow motion, not a spiral.
+            physicsBacklog_ = 0.0;
+            dropped = true;
+            break;
+        }
+        time_.inPhysicsStep = true;
+        time_.delta = time_.fixedDelta;
+        CallEach(physicsStepList_, [](Component& c) { c.OnPhysicsStep(); });
+        for (System* s : systems_) s->PhysicsStep(*this, time_.fixedDelta);
+        time_.inPhysicsStep = false;
+        time_.delta = frameDelta;
+        physicsBacklog_ -= step;
+        ++steps;
+    }
+    if (physicsBacklog_ < 0.0) physicsBacklog_ = 0.0;
+    if (!dropped) {
+        droppedInARow_ = 0;
+        return;
+    }
+    ++droppedStepFrames_;
+    // One stall (a level loading) is not worth a line; frames that keep
+    // coming slow are, once in the scene's life.
+    if (++droppedInARow_ == 2 && !behindLogged_) {
+        behindLogged_ = true;
+        Log::Warning("The game is running behind: physics runs at most " + std::to_string(time_.maxPhysicsSteps) +
+                     " steps a frame, so it goes in slow motion until the frames are quick again");
+    }
+}
+
+void Scene::RunFrame(double rawDelta) {
+    const double raw = std::isfinite(rawDelta) && rawDelta > 0.0 ? rawDelta : 0.0;
+    time_.frameDelta = raw;
+    const double capped = std::min(raw, static_cast<double>(time_.maxDelta));
+    time_.unscaledDelta = static_cast<float>(capped);
+    time_.delta = static_cast<float>(capped * time_.timeScale);
+    ++time_.frame;
+    time_.time += capped * time_.timeScale;  // in double: a float sum would drift off whole seconds
+    scheduler_.BeginFrame(time_.frame, time_.time);
+
+    for (System* s : systems_) s->BeginFrame(*this);
+
+    RunPhysicsSteps(capped * time_.timeScale);
+
+    RunFirstFrames();
+    CallEach(frameList_, [](Component& c) { c.OnFrame(); });
+    scheduler_.ResumeDueSeconds();
+    CallEach(afterFrameList_, [](Component& c) { c.OnAfterFrame(); });
+    scheduler_.ResumeEndOfFrame();
+
+    for (System* s : systems_) s->Render(*this);
+    RunDestruction();
+    for (System* s : systems_) s->EndFrame(*this);
+}
+
+}  // namespace engine

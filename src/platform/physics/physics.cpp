@@ -1,0 +1,1136 @@
+#include "platform/physics/physics.h"
+
+#include "platform/core/scene_file.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/physics/trigger_grid.h"
+
+namespace engine {
+
+// A body and what it stands for: a user RigidBody, or the body made for the
+// bare colliders of one object (one for its triggers, one for its solid ones).
+// The bare triggers of an object in the trigger grid need nothing of Box2D
+// but a pose: their body is that pose alone, with no Box2D body.
+struct BodyAnchor {
+    PhysicsWorld* world = nullptr;
+    b2Body* body = nullptr;             // null: grid triggers only, posed by `xf`
+    b2Transform xf;                     // the pose of a body-less anchor
+    SceneObject* object = nullptr;
+    RigidBody* rb = nullptr;            // null: a bare collider's body
+    bool trigger = false;               // bare bodies: holds the triggers
+    int fixtures = 0;                   // its colliders, grid ones included
+    std::vector<Collider*> gridRiders;  // those in the trigger grid
+    size_t index = 0;                   // in Impl::anchors
+    int boxFixtures = 0;                // its colliders that are Box2D fixtures
+    size_t boxIndex = 0;                // in Impl::boxAnchors, while it has some
+    uint32_t id = 0;                    // tells bodies apart in a ColliderPlacement
+    // The transform as last synced, to spot moves made by game code.
+    Vec2 pose;
+    float rotation = 0.0f;
+    // The body as we last left it, to spot moves made by the simulation.
+    b2Vec2 bodyPos{0.0f, 0.0f};
+    float bodyAngle = 0.0f;
+};
+
+namespace {
+
+constexpr float kMinMass = 1e-4f;
+constexpr float kMinExtent = 1e-3f;
+
+b2BodyType ToB2(BodyKind kind) {
+    switch (kind) {
+        case BodyKind::Kinematic:
+            return b2_kinematicBody;
+        case BodyKind::Static:
+            return b2_staticBody;
+        case BodyKind::Dynamic:
+            break;
+    }
+    return b2_dynamicBody;  // also for values a scene file got wrong
+}
+
+Collider* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider*>(f->GetUserData().pointer);
+}
+BodyAnchor* AnchorOf(b2Body* b) {
+    return reinterpret_cast<BodyAnchor*>(b->GetUserData().pointer);
+}
+
+b2AABB FixturesBox(b2Body& b) {
+    b2AABB box;
+    box.lowerBound = box.upperBound = b.GetPosition();
+    for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext())
+        for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) box.Combine(f->GetAABB(i));
+    return box;
+}
+
+void WakeInside(b2World& world, const b2AABB& box) {
+    struct Waker final : b2QueryCallback {
+        bool ReportFixture(b2Fixture* f) override {
+            if (f->GetBody()->GetType() != b2_staticBody) f->GetBody()->SetAwake(true);
+            return true;
+        }
+    } waker;
+    world.QueryAABB(&waker, box);
+}
+
+enum class ContactKind : uint8_t { TriggerEnter, TriggerExit, CollisionEnter };
+
+// A contact seen during the step, delivered after it: Box2D must not be
+// changed from inside its callbacks, and game code changes everything.
+struct PendingContact {
+    ContactKind kind;
+    Ref<Collider> a;
+    Ref<Collider> b;
+    uint32_t generationA;
+    uint32_t generationB;
+    Vec2 normal;  // from a to b, as Box2D has it
+    Vec2 point;
+    uint64_t pair = 0;  // triggers: the two serials, lower first (a's)
+};
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    return (static_cast<uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+}
+
+// A trigger in the grid: its shape in its body's frame, and what Box2D would
+// have known of it as a fixture.
+struct GridCollider {
+    Collider* collider;
+    BodyAnchor* anchor;
+    // The anchor's body (null for a body-less one) and pose, kept here to
+    // spare a lookup per step.
+    const b2Body* body;
+    const b2Transform* xf;
+    // A bare trigger moves as a dynamic body would; one on a user body moves with it.
+    bool moves;
+    bool circle;
+    b2CircleShape round;
+    b2PolygonShape box;
+    b2Filter filter;
+
+    const b2Shape& Shape() const { return circle ? static_cast<const b2Shape&>(round) : box; }
+    bool Enabled() const { return !body || body->IsEnabled(); }
+    b2AABB Box() const {
+        b2AABB aabb;
+        if (!circle) {
+            box.ComputeAABB(&aabb, *xf, 0);
+            return aabb;
+        }
+        // As b2CircleShape::ComputeAABB has it, without the virtual call.
+        const b2Vec2 p = b2Mul(*xf, round.m_p);
+        aabb.lowerBound = {p.x - round.m_radius, p.y - round.m_radius};
+        aabb.upperBound = {p.x + round.m_radius, p.y + round.m_radius};
+        return aabb;
+    }
+    bool Moves() const { return moves; }
+};
+
+// The grid of one layer's triggers: a collider looks only in the grids of the
+// layers it meets, so an enemy never even sees the other enemies.
+struct LayerGrid {
+    TriggerGrid cells;
+    std::vector<b2AABB> boxes;   // this step's, of the colliders whose body is simulated
+    std::vector<uint32_t> slots;  // the grid slot of each box
+    std::vector<uint8_t> moves;   // each box's GridCollider::moves, dense for the queries
+};
+
+int LayerOfBits(uint16 category) {
+    return std::countr_zero(static_cast<unsigned>(category));
+}
+
+// Two colliders touching in this step, lower serial first.
+struct GridPair {
+    uint64_t key;
+    Ref<Collider> a;
+    Ref<Collider> b;
+    uint32_t generationA;
+    uint32_t generationB;
+};
+
+// Box2D's own rules for whether two fixtures may touch at all, and ours:
+// layers meet, one side moves, not one body, and not one thing moved by code.
+bool MayTouch(const BodyAnchor& a, bool aMoves, const b2Filter& fa, const BodyAnchor& b, bool bMoves,
+              const b2Filter& fb) {
+    if (!(fa.categoryBits & fb.maskBits) || !(fb.categoryBits & fa.maskBits)) return false;
+    if (&a == &b || (!aMoves && !bMoves)) return false;
+    if (a.rb || b.rb) return true;
+    return a.object != b.object && !a.object->IsChildOf(*b.object) && !b.object->IsChildOf(*a.object);
+}
+
+// One side of a contact, taken before any hook runs: hooks may move colliders.
+struct Side {
+    Ref<Component> collider;
+    Ref<SceneObject> object;
+    Ref<SceneObject> bodyObject;  // the RigidBody's object when it is another one
+    std::string tag;
+};
+
+void Send(Scene& scene, ContactKind kind, SceneObject& to, const Contact& c) {
+    switch (kind) {
+        case ContactKind::TriggerEnter:
+            scene.SendTriggerEnter(to, c);
+            break;
+        case ContactKind::TriggerExit:
+            scene.SendTriggerExit(to, c);
+            break;
+        case ContactKind::CollisionEnter:
+            scene.SendCollisionEnter(to, c);
+            break;
+    }
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
+    explicit Impl(Vec2 gravity) : world({gravity.x, gravity.y}) {
+        world.SetContactListener(this);
+        world.SetContactFilter(this);
+    }
+
+    b2World world;
+    CollisionLayers layers;
+    std::vector<std::string> unknownLayers;  // told once each
+    std::vector<std::unique_ptr<BodyAnchor>> anchors;
+    // Those of them with Box2D fixtures: the few that look into the trigger
+    // grid, without walking every enemy's body to find them.
+    std::vector<BodyAnchor*> boxAnchors;
+    std::unordered_map<const SceneObject*, std::array<BodyAnchor*, 2>> bare;  // [solid, trigger]
+    std::vector<PendingContact> pending;
+    std::vector<PendingContact> dispatching;
+    bool stepping = false;  // contacts ending outside the step are fixtures leaving: not reported
+    uint32_t nextSerial = 1;
+    uint32_t nextBodyId = 1;
+
+    // The trigger grid.
+    bool gridOn = true;
+    std::vector<GridCollider> grid;  // Collider::gridSlot_ indexes it
+    std::array<LayerGrid, CollisionLayers::kMaxLayers> layerGrids;
+    std::vector<GridPair> overlaps;      // this step's, sorted by key
+    std::vector<GridPair> lastOverlaps;  // the step before's
+    int gridCandidates = 0;
+
+    void CountFixture(BodyAnchor& a, int delta) {
+        const bool was = a.boxFixtures > 0;
+        a.boxFixtures += delta;
+        if (was == (a.boxFixtures > 0)) return;
+        if (!was) {
+            a.boxIndex = boxAnchors.size();
+            boxAnchors.push_back(&a);
+            return;
+        }
+        BodyAnchor* last = boxAnchors.back();
+        boxAnchors[a.boxIndex] = last;
+        last->boxIndex = a.boxIndex;
+        boxAnchors.pop_back();
+    }
+
+    void Push(ContactKind kind, b2Contact* contact, Vec2 normal = {}, Vec2 point = {}) {
+        Collider* a = ColliderOf(contact->GetFixtureA());
+        Collider* b = ColliderOf(contact->GetFixtureB());
+        if (kind != ContactKind::CollisionEnter && b->serial_ < a->serial_)
+            std::swap(a, b);  // no normal to turn
+        pending.push_back(
+            {kind, a, b, a->generation_, b->generation_, normal, point, PairKey(a->serial_, b->serial_)});
+    }
+
+    // Tests one candidate pair of the grid's step exactly.
+    void Consider(Collider& a, const b2Shape& sa, const b2Transform& xa, Collider& b, const b2Shape& sb,
+                  const b2Transform& xb) {
+        ++gridCandidates;
+        if (!b2TestOverlap(&sa, 0, &sb, 0, xa, xb)) return;
+        Collider* lo = &a;
+        Collider* hi = &b;
+        if (hi->serial_ < lo->serial_) std::swap(lo, hi);
+        overlaps.push_back({PairKey(lo->serial_, hi->serial_), lo, hi, lo->generation_, hi->generation_});
+    }
+
+    void BeginContact(b2Contact* contact) override {
+        if (!stepping) return;
+        if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) {
+            Push(ContactKind::TriggerEnter, contact);
+            return;
+        }
+        b2WorldManifold m;
+        contact->GetWorldManifold(&m);
+        const Vec2 point =
+            contact->GetManifold()->pointCount > 0 ? Vec2{m.points[0].x, m.points[0].y} : Vec2{};
+        Push(ContactKind::CollisionEnter, contact, {m.normal.x, m.normal.y}, point);
+    }
+
+    void EndContact(b2Contact* contact) override {
+        if (!stepping) return;
+        if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor())
+            Push(ContactKind::TriggerExit, contact);
+    }
+
+    // Bare colliders of one object, or of an object and its descendants, are
+    // one thing moved by game code: they never touch each other.
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        if (!b2ContactFilter::ShouldCollide(fa, fb)) return false;
+        const BodyAnchor* a = AnchorOf(fa->GetBody());
+        const BodyAnchor* b = AnchorOf(fb->GetBody());
+        if (a->rb || b->rb) return true;
+        return a->object != b->object && !a->object->IsChildOf(*b->object) &&
+               !b->object->IsChildOf(*a->object);
+    }
+};
+
+// ---------------------------------------------------------------- the world
+
+PhysicsWorld::PhysicsWorld(Vec2 gravity) : impl_(std::make_unique<Impl>(gravity)) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& a : impl_->anchors) {
+        if (a->rb) a->rb->anchor_ = nullptr;
+        if (a->body)
+            for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) ColliderOf(f)->Forget();
+        for (Collider* c : a->gridRiders) c->Forget();
+    }
+}
+
+Vec2 PhysicsWorld::Gravity() const {
+    const b2Vec2 g = impl_->world.GetGravity();
+    return {g.x, g.y};
+}
+
+void PhysicsWorld::SetGravity(Vec2 gravity) {
+    impl_->world.SetGravity({gravity.x, gravity.y});
+}
+
+const CollisionLayers& PhysicsWorld::Layers() const {
+    return impl_->layers;
+}
+
+void PhysicsWorld::SetLayers(const CollisionLayers& layers) {
+    impl_->layers = layers;
+    impl_->unknownLayers.clear();
+    Rehome();
+}
+
+bool PhysicsWorld::GridTriggers() const {
+    return impl_->gridOn;
+}
+
+void PhysicsWorld::SetGridTriggers(bool on) {
+    if (on == impl_->gridOn) return;
+    impl_->gridOn = on;
+    Rehome();
+}
+
+// Every collider leaves and joins again, all leaving first: the bodies made
+// for bare colliders go and come back as the new rules make them.
+void PhysicsWorld::Rehome() {
+    std::vector<Collider*> placed;
+    for (const auto& a : impl_->anchors) {
+        if (a->body)
+            for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) placed.push_back(ColliderOf(f));
+        placed.insert(placed.end(), a->gridRiders.begin(), a->gridRiders.end());
+    }
+    for (Collider* c : placed) Detach(*c);
+    for (Collider* c : placed)
+        if (c->WantsFixture()) Attach(*c);
+}
+
+int PhysicsWorld::LayerOf(const Collider& c) {
+    const int layer = impl_->layers.Find(c.layer_);
+    if (layer >= 0) return layer;
+    // A world that names no layers puts everything on Default without a word.
+    auto& told = impl_->unknownLayers;
+    if (impl_->layers.Count() > 1 && std::find(told.begin(), told.end(), c.layer_) == told.end()) {
+        told.push_back(c.layer_);
+        Log::Warning("Unknown collision layer \"" + c.layer_ + "\" (on " + c.Owner().Name() +
+                     "): it meets every layer");
+    }
+    return CollisionLayers::kDefault;
+}
+
+PhysicsStats PhysicsWorld::Stats() const {
+    PhysicsStats s;
+    s.bodies = static_cast<int>(impl_->anchors.size());
+    s.contacts = impl_->world.GetContactCount() + impl_->gridCandidates;
+    s.touching = static_cast<int>(impl_->lastOverlaps.size());
+    s.gridColliders = static_cast<int>(impl_->grid.size());
+    s.proxies = impl_->world.GetProxyCount();
+    s.box2dBodies = impl_->world.GetBodyCount();
+    for (const b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
+        if (c->IsTouching()) ++s.touching;
+    return s;
+}
+
+int PhysicsWorld::BodyCount() const {
+    return static_cast<int>(impl_->anchors.size());
+}
+
+void PhysicsWorld::ForEachContact(const std::function<void(const Collider*, const Collider*)>& visit) const {
+    for (b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
+        visit(ColliderOf(c->GetFixtureA()), ColliderOf(c->GetFixtureB()));
+}
+
+BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool trigger) {
+    auto anchor = std::make_unique<BodyAnchor>();
+    BodyAnchor& a = *anchor;
+    a.world = this;
+    a.id = impl_->nextBodyId++;
+    a.object = &object;
+    a.rb = rb;
+    a.trigger = trigger;
+
+    const Vec3 p = object.Position();
+    const float r = object.Rotation();
+    b2BodyDef d;
+    d.position = {p.x, p.y};
+    d.angle = r * kDegToRad;
+    d.userData.pointer = reinterpret_cast<uintptr_t>(&a);
+    if (rb) {
+        d.type = ToB2(rb->kind_);
+        d.linearVelocity = {rb->velocity_.x, rb->velocity_.y};
+        d.angularVelocity = rb->freezeRotation_ ? 0.0f : rb->angularVelocity_ * kDegToRad;
+        d.linearDamping = rb->linearDrag_;
+        d.angularDamping = rb->angularDrag_;
+        d.fixedRotation = rb->freezeRotation_;
+        d.gravityScale = rb->gravityScale_;
+        d.enabled = rb->simulated_;
+    } else {
+        // Box2D needs a dynamic body for triggers to be seen by other
+        // code-moved ones; it has no gravity and only sensors, so nothing ever
+        // moves it.
+        d.type = trigger && !impl_->gridOn ? b2_dynamicBody : b2_staticBody;
+        d.gravityScale = 0.0f;
+        d.fixedRotation = true;
+    }
+    // Grid triggers need no more than a pose: a Box2D body would only make
+    // every step of Box2D walk one more body (one per diamond on the map).
+    const bool bodyless = !rb && trigger && impl_->gridOn;
+    a.xf.Set(d.position, d.angle);
+    if (!bodyless) a.body = impl_->world.CreateBody(&d);
+    a.pose = {p.x, p.y};
+    a.rotation = r;
+    a.bodyPos = a.xf.p;
+    a.bodyAngle = d.angle;
+    a.index = impl_->anchors.size();
+    impl_->anchors.push_back(std::move(anchor));
+    if (!rb) impl_->bare[&object][trigger ? 1 : 0] = &a;
+    return a;
+}
+
+void PhysicsWorld::RemoveAnchor(BodyAnchor& a) {
+    if (!a.rb) {
+        auto it = impl_->bare.find(a.object);
+        if (it != impl_->bare.end()) {
+            it->second[a.trigger ? 1 : 0] = nullptr;
+            if (!it->second[0] && !it->second[1]) impl_->bare.erase(it);
+        }
+    }
+    if (a.boxFixtures > 0) impl_->CountFixture(a, -a.boxFixtures);
+    if (a.body) impl_->world.DestroyBody(a.body);  // contacts end here, outside the step: no exits
+    auto& list = impl_->anchors;
+    const size_t i = a.index;
+    if (i + 1 != list.size()) {
+        std::swap(list[i], list.back());
+        list[i]->index = i;
+    }
+    list.pop_back();  // frees a
+}
+
+BodyAnchor& PhysicsWorld::BareAnchor(SceneObject& object, bool trigger) {
+    auto it = impl_->bare.find(&object);
+    if (it != impl_->bare.end())
+        if (BodyAnchor* a = it->second[trigger ? 1 : 0]) return *a;
+    return AddAnchor(object, nullptr, trigger);
+}
+
+void PhysicsWorld::Attach(Collider& c) {
+    if (c.InWorld()) return;
+    SceneObject& owner = c.Owner();
+    RigidBody* rb = nullptr;
+    for (SceneObject* o = &owner; o && !rb; o = o->Parent()) {
+        for (const auto& comp : o->Components()) {
+            auto* r = dynamic_cast<RigidBody*>(comp.get());
+            if (r && r->anchor_ && r->anchor_->world == this) {
+                rb = r;
+                break;
+            }
+        }
+    }
+    BodyAnchor& a = rb ? *rb->anchor_ : BareAnchor(owner, c.isTrigger_);
+
+    // The shape in the body's frame, from the transforms (the body may not
+    // have caught up with a move made this frame).
+    const Vec3 scale = owner.LossyScale();
+    Vec2 center{c.offset_.x * scale.x, c.offset_.y * scale.y};
+    float angle = 0.0f;
+    if (a.object != &owner) {
+        const Vec3 world = owner.TransformPoint(Vec3(c.offset_));
+        const Vec3 origin = a.object->Position();
+        center = Rotate((world - origin).xy(), -a.object->Rotation());
+        angle = (owner.Rotation() - a.object->Rotation()) * kDegToRad;
+    }
+    const ColliderShape shape = c.Shape();
+    b2CircleShape circle;
+    b2PolygonShape box;
+    b2FixtureDef def;
+    if (shape.circle) {
+        circle.m_p = {center.x, center.y};
+        circle.m_radius = std::max(shape.radius * std::max(std::abs(scale.x), std::abs(scale.y)), kMinExtent);
+        def.shape = &circle;
+    } else {
+        box.SetAsBox(std::max(0.5f * shape.size.x * std::abs(scale.x), kMinExtent),
+                     std::max(0.5f * shape.size.y * std::abs(scale.y), kMinExtent), {center.x, center.y},
+                     angle);
+        def.shape = &box;
+    }
+    def.isSensor = c.isTrigger_;
+    // Mass is set on the body; density only spreads it (for the inertia and
+    // the centre of mass) over the solid shapes.
+    def.density = (rb && !c.isTrigger_) ? 1.0f : 0.0f;
+    def.friction = c.friction_;
+    def.restitution = c.bounciness_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    const int layer = LayerOf(c);
+    def.filter.categoryBits = static_cast<uint16>(1u << layer);
+    def.filter.maskBits = impl_->layers.Mask(layer);
+
+    c.serial_ = impl_->nextSerial++;
+    // Triggers that code moves go to the grid; a dynamic body's stay with it in Box2D.
+    if (impl_->gridOn && c.isTrigger_ && !(rb && rb->kind_ == BodyKind::Dynamic)) {
+        c.gridSlot_ = static_cast<int>(impl_->grid.size());
+        impl_->grid.push_back({&c, &a, a.body, a.body ? &a.body->GetTransform() : &a.xf, !a.rb, shape.circle,
+                               circle, box, def.filter});
+        a.gridRiders.push_back(&c);
+    } else {
+        c.fixture_ = a.body->CreateFixture(&def);
+        impl_->CountFixture(a, +1);
+    }
+    c.anchor_ = &a;
+    c.world_ = this;
+    ++c.generation_;
+    ++a.fixtures;
+    if (rb) rb->ApplyMass();
+}
+
+void PhysicsWorld::Detach(Collider& c) {
+    if (!c.InWorld()) return;
+    BodyAnchor& a = *c.anchor_;
+    if (c.fixture_) {
+        a.body->DestroyFixture(c.fixture_);  // no exits: see Impl::stepping
+        impl_->CountFixture(a, -1);
+    } else
+        RemoveFromGrid(c);  // its pairs end without an exit: see Live()
+    c.Forget();
+    --a.fixtures;
+    if (a.rb)
+        a.rb->ApplyMass();
+    else if (a.fixtures == 0)
+        RemoveAnchor(a);
+}
+
+void PhysicsWorld::RemoveFromGrid(Collider& c) {
+    auto& grid = impl_->grid;
+    const auto slot = static_cast<size_t>(c.gridSlot_);
+    if (slot + 1 != grid.size()) {
+        grid[slot] = grid.back();
+        grid[slot].collider->gridSlot_ = static_cast<int>(slot);
+    }
+    grid.pop_back();
+    auto& riders = c.anchor_->gridRiders;
+    riders.erase(std::find(riders.begin(), riders.end(), &c));
+    c.gridSlot_ = -1;
+}
+
+// A body that stops and starts being simulated ends its contacts silently and
+// enters afresh where it overlaps, as Box2D does with its fixtures: its
+// colliders count as new ones.
+void PhysicsWorld::Reidentify(BodyAnchor& a) {
+    auto renew = [this](Collider& c) {
+        c.serial_ = impl_->nextSerial++;
+        ++c.generation_;  // what it touched before is not reported, not even an exit
+    };
+    if (a.body)
+        for (b2Fixture* f = a.body->GetFixtureList(); f; f = f->GetNext()) renew(*ColliderOf(f));
+    for (Collider* c : a.gridRiders) renew(*c);
+}
+
+// Colliders below a body that just came into the world move onto it, unless
+// a nearer body holds them.
+void PhysicsWorld::Adopt(BodyAnchor& a, SceneObject& o, bool top) {
+    if (!top) {
+        for (const auto& comp : o.Components()) {
+            auto* r = dynamic_cast<RigidBody*>(comp.get());
+            if (r && r->anchor_) return;
+        }
+    }
+    for (const auto& comp : o.Components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (c && c->InWorld() && c->anchor_ != &a) {
+            Detach(*c);
+            Attach(*c);
+        }
+    }
+    for (size_t i = 0; i < o.ChildCount(); ++i) Adopt(a, *o.Child(i), false);
+}
+
+void PhysicsWorld::PushTransforms() {
+    for (const auto& ptr : impl_->anchors) {
+        BodyAnchor& a = *ptr;
+        b2Body* b = a.body;
+        if (!b) {
+            // Grid triggers alone: the pose is all there is.
+            const Vec3 p = a.object->Position();
+            const float r = a.object->Rotation();
+            if (p.x == a.pose.x && p.y == a.pose.y && r == a.rotation) continue;
+            a.pose = {p.x, p.y};
+            a.rotation = r;
+            a.xf.Set({p.x, p.y}, r * kDegToRad);
+            continue;
+        }
+        if (!b->IsEnabled()) continue;
+        // A code-moved body with nothing of it in Box2D (an enemy, whose
+        // trigger is in the grid) need not be an island of its own every step.
+        if (!b->GetFixtureList() && b->GetType() != b2_dynamicBody && b->IsAwake() &&
+            b->GetLinearVelocity() == b2Vec2_zero && b->GetAngularVelocity() == 0.0f)
+            b->SetAwake(false);
+        const SceneObject& o = *a.object;
+        const Vec3 p = o.Position();
+        const float r = o.Rotation();
+        if (p.x == a.pose.x && p.y == a.pose.y && r == a.rotation) continue;
+        a.pose = {p.x, p.y};
+        a.rotation = r;
+        if (!b->GetFixtureList()) {
+            // Nothing of it in Box2D's broad phase (grid triggers at most):
+            // nothing to wake, and no island to keep awake.
+            b->SetTransform({p.x, p.y}, r * kDegToRad);
+        } else if (b->GetType() == b2_staticBody) {
+            // Box2D only updates a contact with an awake, non-static side: wake
+            // whatever sleeps where the body was and where it goes.
+            b2AABB around = FixturesBox(*b);
+            b->SetTransform({p.x, p.y}, r * kDegToRad);
+            around.Combine(FixturesBox(*b));
+            WakeInside(impl_->world, around);
+        } else {
+            b->SetTransform({p.x, p.y}, r * kDegToRad);
+            b->SetAwake(true);  // a sleeping body would miss its new contacts
+        }
+        a.bodyPos = b->GetPosition();
+        a.bodyAngle = b->GetAngle();
+    }
+}
+
+void PhysicsWorld::PullTransforms() {
+    for (const auto& ptr : impl_->anchors) {
+        BodyAnchor& a = *ptr;
+        if (!a.rb) continue;
+        b2Body* b = a.body;
+        if (b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
+        SceneObject& o = *a.object;
+        const b2Vec2 p = b->GetPosition();
+        if (p.x != a.bodyPos.x || p.y != a.bodyPos.y) {
+            o.SetPosition({p.x, p.y, o.Position().z});
+            // Under a parent the transform round trip may round differently:
+            // remember what the transform says, or the next push would see a move.
+            a.pose = o.Parent() ? o.Position().xy() : Vec2{p.x, p.y};
+            a.bodyPos = p;
+        }
+        const float angle = b->GetAngle();
+        if (angle != a.bodyAngle) {
+            o.SetRotation(angle * kRadToDeg);
+            a.rotation = o.Rotation();
+            a.bodyAngle = angle;
+        }
+    }
+}
+
+void PhysicsWorld::PhysicsStep(Scene& scene, float dt) {
+    PushTransforms();
+    FindGridContacts();  // at the poses Box2D tests its own contacts at
+    impl_->stepping = true;
+    impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
+    impl_->stepping = false;
+    PullTransforms();
+    // Triggers pair by pair in joining order, wherever they were found; then
+    // collisions as Box2D found them. Most steps are in order already.
+    auto before = [](const PendingContact& x, const PendingContact& y) {
+        const bool xt = x.kind != ContactKind::CollisionEnter;
+        const bool yt = y.kind != ContactKind::CollisionEnter;
+        if (xt != yt) return xt;
+        return xt && x.pair < y.pair;
+    };
+    if (!std::is_sorted(impl_->pending.begin(), impl_->pending.end(), before))
+        std::stable_sort(impl_->pending.begin(), impl_->pending.end(), before);
+    Dispatch(scene);
+}
+
+void PhysicsWorld::FindGridContacts() {
+    Impl& w = *impl_;
+    w.overlaps.clear();
+    w.gridCandidates = 0;
+    for (LayerGrid& lg : w.layerGrids) {
+        lg.boxes.clear();
+        lg.slots.clear();
+        lg.moves.clear();
+    }
+    uint16 present = 0;  // layers with grid colliders
+    for (uint32_t slot = 0; slot < w.grid.size(); ++slot) {
+        const GridCollider& g = w.grid[slot];
+        if (!g.Enabled()) continue;
+        const b2AABB box = g.Box();
+        LayerGrid& lg = w.layerGrids[static_cast<size_t>(LayerOfBits(g.filter.categoryBits))];
+        lg.boxes.push_back(box);
+        lg.slots.push_back(slot);
+        lg.moves.push_back(g.moves);
+        present |= g.filter.categoryBits;
+    }
+    if (present) {
+        for (LayerGrid& lg : w.layerGrids)
+            if (!lg.boxes.empty()) lg.cells.Build(lg.boxes);
+        auto consider = [&w](const GridCollider& x, const GridCollider& y) {
+            if (!MayTouch(*x.anchor, x.Moves(), x.filter, *y.anchor, y.Moves(), y.filter)) return;
+            w.Consider(*x.collider, x.Shape(), *x.xf, *y.collider, y.Shape(), *y.xf);
+        };
+        // Grid against grid, each pair once. Two layers that meet: the
+        // smaller crowd looks in the bigger one's grid (a few weapons among
+        // thousands of enemies, not the other way round), the lower layer's
+        // collider first either way.
+        for (int l = 0; l < CollisionLayers::kMaxLayers; ++l) {
+            const LayerGrid& low = w.layerGrids[static_cast<size_t>(l)];
+            if (low.boxes.empty()) continue;
+            uint32_t higher = static_cast<uint32_t>(w.layers.Mask(l) & present) & ~((2u << l) - 1);
+            for (; higher; higher &= higher - 1) {
+                const LayerGrid& high = w.layerGrids[static_cast<size_t>(std::countr_zero(higher))];
+                // Two things moved by code meet only if one of them moves: the
+                // dense flags say so without a look at either collider.
+                if (low.boxes.size() <= high.boxes.size()) {
+                    for (uint32_t i = 0; i < low.boxes.size(); ++i) {
+                        const bool moves = low.moves[i] != 0;
+                        high.cells.Query(low.boxes[i], [&](uint32_t j) {
+                            if (moves || high.moves[j]) consider(w.grid[low.slots[i]], w.grid[high.slots[j]]);
+                        });
+                    }
+                } else {
+                    for (uint32_t j = 0; j < high.boxes.size(); ++j) {
+                        const bool moves = high.moves[j] != 0;
+                        low.cells.Query(high.boxes[j], [&](uint32_t i) {
+                            if (moves || low.moves[i]) consider(w.grid[low.slots[i]], w.grid[high.slots[j]]);
+                        });
+                    }
+                }
+            }
+        }
+        // Within a layer that meets itself: pairs from their lower index,
+        // wide boxes met from the narrow side.
+        for (int l = 0; l < CollisionLayers::kMaxLayers; ++l) {
+            const LayerGrid& own = w.layerGrids[static_cast<size_t>(l)];
+            if (own.boxes.empty() || !(w.layers.Mask(l) & (1u << l))) continue;
+            for (uint32_t i = 0; i < own.boxes.size(); ++i) {
+                const GridCollider& gi = w.grid[own.slots[i]];
+                const b2AABB& box = own.boxes[i];
+                const bool wide = own.cells.IsWide(i);
+                auto same = [&](uint32_t j) {
+                    if (j <= i && (wide || !own.cells.IsWide(j))) return;
+                    if (!own.moves[i] && !own.moves[j]) return;
+                    consider(gi, w.grid[own.slots[j]]);
+                };
+                if (!wide) own.cells.Query(box, same, false);
+                for (uint32_t j : own.cells.WideBoxes())
+                    if (Overlap(box, own.boxes[j])) same(j);
+            }
+        }
+        // Box2D's colliders whose layers meet the grid's look for them there.
+        for (const BodyAnchor* ptr : w.boxAnchors) {
+            const BodyAnchor& a = *ptr;
+            const b2Body* body = a.body;
+            if (!body->IsEnabled()) continue;
+            const bool moves = body->GetType() == b2_dynamicBody;
+            for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+                const b2Filter& filter = f->GetFilterData();
+                uint32_t layers = filter.maskBits & present;
+                if (!layers) continue;
+                b2AABB box;
+                f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+                Collider& c = *ColliderOf(const_cast<b2Fixture*>(f));
+                for (; layers; layers &= layers - 1) {
+                    const LayerGrid& lg = w.layerGrids[static_cast<size_t>(std::countr_zero(layers))];
+                    lg.cells.Query(box, [&](uint32_t j) {
+                        const GridCollider& g = w.grid[lg.slots[j]];
+                        if (!MayTouch(a, moves, filter, *g.anchor, g.Moves(), g.filter)) return;
+                        w.Consider(c, *f->GetShape(), body->GetTransform(), *g.collider, g.Shape(), *g.xf);
+                    });
+                }
+            }
+        }
+    }
+    // New pairs enter, gone ones exit, in key order. A pair whose collider
+    // left the world reads as gone; Dispatch drops its exit.
+    std::sort(w.overlaps.begin(), w.overlaps.end(),
+              [](const GridPair& x, const GridPair& y) { return x.key < y.key; });
+    auto now = w.overlaps.begin();
+    auto before = w.lastOverlaps.begin();
+    auto push = [&w](ContactKind kind, const GridPair& p) {
+        w.pending.push_back({kind, p.a, p.b, p.generationA, p.generationB, {}, {}, p.key});
+    };
+    while (now != w.overlaps.end() || before != w.lastOverlaps.end()) {
+        if (before == w.lastOverlaps.end() || (now != w.overlaps.end() && now->key < before->key)) {
+            push(ContactKind::TriggerEnter, *now++);
+        } else if (now == w.overlaps.end() || before->key < now->key) {
+            push(ContactKind::TriggerExit, *before++);
+        } else {
+            ++now;
+            ++before;
+        }
+    }
+    std::swap(w.overlaps, w.lastOverlaps);
+}
+
+// Still the collider that touched, still in the world, and its object still in play.
+bool PhysicsWorld::Live(const Collider* c, uint32_t generation) {
+    if (!c || !c->InWorld() || c->generation_ != generation || (c->anchor_->body && !c->anchor_->body->IsEnabled()))
+        return false;
+    const SceneObject& o = c->Owner();
+    return !o.IsDestroying() && o.ActiveInHierarchy();
+}
+
+void PhysicsWorld::Dispatch(Scene& scene) {
+    std::vector<PendingContact>& list = impl_->dispatching;
+    list.clear();  // left over if a hook threw last time
+    std::swap(list, impl_->pending);
+
+    auto sideOf = [](Collider& c) {
+        Side s{&c, &c.Owner(), nullptr, c.Tag()};
+        if (c.anchor_->rb && &c.anchor_->rb->Owner() != &c.Owner()) s.bodyObject = &c.anchor_->rb->Owner();
+        return s;
+    };
+    auto deliver = [&scene](ContactKind kind, const Side& to, const Side& other, Vec2 normal, Vec2 point) {
+        const Contact contact{other.collider, other.object, other.tag, normal, point};
+        if (SceneObject* o = to.object.Get()) Send(scene, kind, *o, contact);
+        if (SceneObject* o = to.bodyObject.Get()) Send(scene, kind, *o, contact);
+    };
+
+    for (const PendingContact& e : list) {
+        Collider* a = e.a.Get();
+        Collider* b = e.b.Get();
+        if (!Live(a, e.generationA) || !Live(b, e.generationB)) continue;
+        const Side sa = sideOf(*a);
+        const Side sb = sideOf(*b);
+        // Box2D's normal points from a to b; each side gets it pointing away from the other.
+        deliver(e.kind, sa, sb, -e.normal, e.point);
+        deliver(e.kind, sb, sa, e.normal, e.point);
+    }
+    list.clear();
+}
+
+// ---------------------------------------------------------------- bodies
+
+RigidBody::~RigidBody() {
+    if (anchor_) Leave(false);
+}
+
+void RigidBody::Fields(FieldVisitor& f) {
+    PullState();
+    const auto before = std::make_tuple(kind_, simulated_, velocity_, angularVelocity_, gravityScale_, mass_,
+                                        linearDrag_, angularDrag_, freezeRotation_);
+    f("kind", kind_);
+    f("simulated", simulated_);
+    f("velocity", velocity_);
+    f("angularVelocity", angularVelocity_);
+    f("gravityScale", gravityScale_);
+    f("mass", mass_);
+    f("linearDrag", linearDrag_);
+    f("angularDrag", angularDrag_);
+    f("freezeRotation", freezeRotation_);
+    const auto after = std::make_tuple(kind_, simulated_, velocity_, angularVelocity_, gravityScale_, mass_,
+                                       linearDrag_, angularDrag_, freezeRotation_);
+    if (anchor_ && before != after) ApplyAll();
+}
+
+void RigidBody::OnEnable() {
+    if (anchor_) return;
+    PhysicsWorld* world = GetScene().GetSystem<PhysicsWorld>();
+    if (!world) return;
+    anchor_ = &world->AddAnchor(Owner(), this, false);
+    world->Adopt(*anchor_, Owner(), true);
+    ApplyMass();
+}
+
+void RigidBody::OnDisable() {
+    Leave(true);
+}
+
+// Out of the world; the colliders that stay go to the next body up, or to
+// bodies of their own.
+void RigidBody::Leave(bool rehome) {
+    if (!anchor_) return;
+    PullState();
+    PhysicsWorld* world = anchor_->world;
+    std::vector<Collider*> riders;
+    for (b2Fixture* f = anchor_->body->GetFixtureList(); f; f = f->GetNext()) riders.push_back(ColliderOf(f));
+    const std::vector<Collider*> gridRiders = anchor_->gridRiders;
+    for (Collider* c : gridRiders) world->RemoveFromGrid(*c);
+    riders.insert(riders.end(), gridRiders.begin(), gridRiders.end());
+    for (Collider* c : riders) c->Forget();
+    BodyAnchor* a = anchor_;
+    anchor_ = nullptr;
+    world->RemoveAnchor(*a);
+    if (!rehome) return;
+    for (Collider* c : riders)
+        if (c->WantsFixture()) world->Attach(*c);
+}
+
+void RigidBody::PullState() {
+    if (!anchor_) return;
+    const b2Body* b = anchor_->body;
+    velocity_ = {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
+    angularVelocity_ = b->GetAngularVelocity() * kRadToDeg;
+}
+
+void RigidBody::ApplyAll() {
+    if (!anchor_) return;
+    b2Body* b = anchor_->body;
+    ApplyType();
+    b->SetFixedRotation(freezeRotation_);
+    b->SetLinearVelocity({velocity_.x, velocity_.y});
+    b->SetAngularVelocity(freezeRotation_ ? 0.0f : angularVelocity_ * kDegToRad);
+    b->SetGravityScale(gravityScale_);
+    b->SetLinearDamping(linearDrag_);
+    b->SetAngularDamping(angularDrag_);
+    SetSimulated(simulated_);
+    ApplyMass();
+}
+
+// A body that starts or stops being dynamic takes its triggers into the grid
+// or out of it.
+void RigidBody::ApplyType() {
+    b2Body* b = anchor_->body;
+    if (b->GetType() == ToB2(kind_)) return;
+    const bool wasDynamic = b->GetType() == b2_dynamicBody;
+    b->SetType(ToB2(kind_));
+    PhysicsWorld* world = anchor_->world;
+    if (!world->impl_->gridOn || wasDynamic == (kind_ == BodyKind::Dynamic)) return;
+    std::vector<Collider*> triggers = anchor_->gridRiders;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        if (f->IsSensor()) triggers.push_back(ColliderOf(f));
+    for (Collider* c : triggers) c->Refresh();
+}
+
+// Box2D derives mass from density; ours is set directly, and the shapes only
+// decide how it is spread.
+void RigidBody::ApplyMass() {
+    if (!anchor_) return;
+    b2Body* b = anchor_->body;
+    if (b->GetType() != b2_dynamicBody) return;
+    b->ResetMassData();
+    b2MassData m;
+    b->GetMassData(&m);
+    const float mass = std::max(mass_, kMinMass);
+    if (m.mass > 0.0f) m.I *= mass / m.mass;
+    m.mass = mass;
+    b->SetMassData(&m);
+}
+
+void RigidBody::SetKind(BodyKind kind) {
+    kind_ = kind;
+    if (!anchor_) return;
+    ApplyType();
+    ApplyMass();
+}
+
+void RigidBody::SetSimulated(bool simulated) {
+    simulated_ = simulated;
+    if (!anchor_ || anchor_->body->IsEnabled() == simulated) return;
+    anchor_->body->SetEnabled(simulated);
+    anchor_->world->Reidentify(*anchor_);
+}
+
+Vec2 RigidBody::Velocity() const {
+    if (!anchor_) return velocity_;
+    const b2Vec2 v = anchor_->body->GetLinearVelocity();
+    return {v.x, v.y};
+}
+
+void RigidBody::SetVelocity(Vec2 velocity) {
+    velocity_ = velocity;
+    if (anchor_) anchor_->body->SetLinearVelocity({velocity.x, velocity.y});
+}
+
+float RigidBody::AngularVelocity() const {
+    return anchor_ ? anchor_->body->GetAngularVelocity() * kRadToDeg : angularVelocity_;
+}
+
+void RigidBody::SetAngularVelocity(float degreesPerSecond) {
+    angularVelocity_ = freezeRotation_ ? 0.0f : degreesPerSecond;
+    if (anchor_) anchor_->body->SetAngularVelocity(angularVelocity_ * kDegToRad);
+}
+
+void RigidBody::SetGravityScale(float scale) {
+    gravityScale_ = scale;
+    if (anchor_) anchor_->body->SetGravityScale(scale);
+}
+
+void RigidBody::SetMass(float mass) {
+    mass_ = mass;
+    ApplyMass();
+}
+
+void RigidBody::SetLinearDrag(float drag) {
+    linearDrag_ = drag;
+    if (anchor_) anchor_->body->SetLinearDamping(drag);
+}
+
+void RigidBody::SetAngularDrag(float drag) {
+    angularDrag_ = drag;
+    if (anchor_) anchor_->body->SetAngularDamping(drag);
+}
+
+void RigidBody::SetFreezeRotation(bool freeze) {
+    freezeRotation_ = freeze;
+    if (freeze) angularVelocity_ = 0.0f;
+    if (!anchor_) return;
+    anchor_->body->SetFixedRotation(freeze);  // resets the mass data
+    ApplyMass();
+}
+
+Vec2 RigidBody::Position() const {
+    if (!anchor_) return Owner().Position().xy();
+    const b2Vec2 p = anchor_->body->GetPosition();
+    return {p.x, p.y};
+}
+
+float RigidBody::Rotation() const {
+    return anchor_ ? anchor_->body->GetAngle() * kRadToDeg : Owner().Rotation();
+}
+
+void RigidBody::AddForce(Vec2 force) {
+    if (anchor_ && simulated_) anchor_->body->ApplyForceToCenter({force.x, force.y}, true);
+}
+
+void RigidBody::AddImpulse(Vec2 impulse) {
+    if (anchor_ && simulated_) anchor_->body->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
+}
+
+// ---------------------------------------------------------------- colliders
+
+Collider::~Collider() {
+    if (world_) world_->Detach(*this);
+}
+
+void Collider::Fields(FieldVisitor& f) {
+    const auto before = std::make_tuple(isTrigger_, offset_, friction_, bounciness_, layer_, Shape());
+    f("isTrigger", isTrigger_);
+    f("offset", offset_);
+    ShapeFields(f);
+    f("friction", friction_);
+    f("bounciness", bounciness_);
+    f("layer", layer_);
+    if (InWorld() && before != std::make_tuple(isTrigger_, offset_, friction_, bounciness_, layer_, Shape()))
+        Refresh();
+}
+
+const std::string& Collider::Tag() const {
+    return Owner().Tag();
+}
+
+ColliderPlacement Collider::Placement() const {
+    ColliderPlacement p;
+    if (!anchor_) return p;
+    p.body = anchor_->id;
+    p.bodyMass = anchor_->body ? anchor_->body->GetMass() : 0.0f;
+    if (!fixture_) return p;
+    p.fixture = true;
+    p.sensor = fixture_->IsSensor();
+    if (fixture_->GetType() == b2Shape::e_circle) p.radius = fixture_->GetShape()->m_radius;
+    return p;
+}
+
+RigidBody* Collider::AttachedBody() const {
+    return anchor_ ? anchor_->rb : nullptr;
+}
+
+void Collider::OnEnable() {
+    if (PhysicsWorld* world = GetScene().GetSystem<PhysicsWorld>()) world->Attach(*this);
+}
+
+void Collider::OnDisable() {
+    if (world_) world_->Detach(*this);
+}
+
+void Collider::Refresh() {
+    if (!world_) return;
+    PhysicsWorld* world = world_;
+    world->Detach(*this);
+    if (WantsFixture()) world->Attach(*this);
+}
+
+// Enabled and really active: during a parent's hooks the children's
+// in-hierarchy flags have not been updated yet, so look at each level.
+bool Collider::WantsFixture() const {
+    if (!Enabled() || Owner().IsTemplate() || Owner().IsDestroying()) return false;
+    for (const SceneObject* o = &Owner(); o; o = o->Parent())
+        if (!o->ActiveSelf()) return false;
+    return true;
+}
+
+void Collider::Forget() {
+    fixture_ = nullptr;
+    gridSlot_ = -1;
+    anchor_ = nullptr;
+    world_ = nullptr;
+    ++generation_;
+}
+
+void Collider::SetTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    Refresh();
+}
+
+void Collider::SetOffset(Vec2 offset) {
+    if (offset == offset_) return;
+    offset_ = offset;
+    Refresh();
+}
+
+void Collider::SetLayer(std::string layer) {
+    if (layer == layer_) return;
+    layer_ = std::move(layer);
+    Refresh();
+}
+
+void Collider::SetFriction(float friction) {
+    friction_ = friction;
+    if (fixture_) fixture_->SetFriction(friction);
+}
+
+void Collider::SetBounciness(float bounciness) {
+    bounciness_ = bounciness;
+    if (fixture_) fixture_->SetRestitution(bounciness);
+}
+
+void CircleCollider::SetRadius(float radius) {
+    if (radius == radius_) return;
+    radius_ = radius;
+    Refresh();
+}
+
+void BoxCollider::SetSize(Vec2 size) {
+    if (size == size_) return;
+    size_ = size;
+    Refresh();
+}
+
+void RegisterPhysicsComponents() {
+    ComponentTypes::Register<RigidBody>();
+    ComponentTypes::Register<CircleCollider>();
+    ComponentTypes::Register<BoxCollider>();
+}
+
+}  // namespace engine

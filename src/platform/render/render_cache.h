@@ -1,0 +1,131 @@
+// What the renderer keeps between frames, each part bounded: art uploaded
+// as textures, rasterised labels, and (software output) copies of sprites
+// pre-scaled and pre-turned to the size they are drawn at. Entries unused
+// for a while go; labels and copies also have a byte budget, past which the
+// least recently used go first.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/assets.h"
+#include "platform/render/render_commands.h"
+
+namespace engine {
+
+class RenderCache {
+public:
+    struct CachedTexture {
+        Handle owner;
+        uint32_t version = 0;
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        bool opaque = false;
+        uint64_t lastUsed = 0;
+        size_t bytes = 0;  // the upload, and the software copy when it is not the texture's own
+    };
+    struct CachedText {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        uint64_t lastUsed = 0;
+        size_t bytes = 0;  // the texture and its software twin
+    };
+    // Software renderers blend unscaled copies with SIMD but scaled ones
+    // pixel by pixel, several times slower: sprites drawn at a steady size
+    // get a copy pre-scaled (with filtering) to that size.
+    struct Scaled {
+        SDL_Texture* texture = nullptr;  // null: fully transparent
+        SDL_Rect part{};                 // where the copy's pixels sit in the w x h box
+        bool opaque = false;             // every pixel of the part at full alpha
+        uint64_t lastUsed = 0;
+        size_t bytes = 0;
+    };
+
+    // The time limits and budgets are the renderer's (renderer.h).
+    static constexpr int kTurnStep = 2;  // software: turned copies are made every 2 degrees
+
+    RenderCache() = default;
+    RenderCache(const RenderCache&) = delete;
+    RenderCache& operator=(const RenderCache&) = delete;
+    ~RenderCache();
+
+    // The texture of `t` (flipped as asked) ready to draw; null when it has no pixels.
+    const CachedTexture* Upload(const Texture& t, bool flipX, bool flipY);
+    // A copy of `src` of `texture` at w x h pixels, made once, trimmed of
+    // its transparent margins (fewer pixels to blend); null when not worth it.
+    // With an angle, the copy is turned about its centre (clockwise, y down)
+    // and `part` is relative to the turned bounding box, which is centred
+    // where the unturned rectangle's centre was.
+    const Scaled* PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int angle = 0);
+    // Software: the RLE-encoded twin of a copy or label, blitted straight
+    // onto the pixels (opaque runs are copied, transparent ones skipped).
+    SDL_Surface* RleTwin(SDL_Texture* texture) const {
+        auto it = rle.find(texture);
+        return it == rle.end() ? nullptr : it->second;
+    }
+
+    void EvictText();
+    void EvictScaled();
+    // Drops uploads not drawn for a while; returns the textures that lost their last one.
+    std::vector<Handle> EvictUploads();
+    // Pixels freed since memory was last handed back to the system; hands it
+    // back once that is worth it.
+    void ReturnFreedMemoryPastThreshold();
+
+    SDL_Renderer* sdl = nullptr;
+    bool software = false;
+    Assets* assets = nullptr;  // makes the pixels that art is owed before it is uploaded
+    uint64_t frames = 0;       // the clock: game frames, counted at each drawn one
+    uint64_t textureGeneration = 0;  // bumped whenever an uploaded texture changes
+    size_t freedBytes = 0;     // since memory was last handed back
+
+    std::unordered_map<uint64_t, CachedTexture> textures;  // key: handle index * 4 + flips
+    std::unordered_map<std::string, CachedText> text;
+    size_t textBytes = 0;    // of all labels in `text`
+    size_t scaledBytes = 0;  // of all copies in `scaled`
+    std::string textKey;     // scratch for building a label's key
+    std::unordered_map<SDL_Texture*, SDL_Surface*> rle;
+
+    size_t Copies() const { return scaled.size(); }
+
+private:
+    struct ScaledKey {
+        SDL_Texture* source;
+        SDL_Rect src;
+        int w, h;
+        int angle = 0;  // whole degrees clockwise, for turned copies
+        bool operator==(const ScaledKey& o) const {
+            return source == o.source && src.x == o.src.x && src.y == o.src.y && src.w == o.src.w &&
+                   src.h == o.src.h && w == o.w && h == o.h && angle == o.angle;
+        }
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const {
+            Hasher h;
+            h.Add(k.source), h.Add(k.src), h.Add(k.w), h.Add(k.h), h.Add(k.angle);
+            return static_cast<size_t>(h.h);
+        }
+    };
+    using ScaledMap = std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>;
+
+    void TrimScaled();
+    ScaledMap::iterator DropScaled(ScaledMap::iterator it);
+    std::unordered_map<std::string, CachedText>::iterator DropText(std::unordered_map<std::string, CachedText>::iterator it);
+    void DestroyScaled(SDL_Texture* t);
+    void Forget(SDL_Texture* texture);
+    static SDL_Surface* Stretched(SDL_Surface* from, SDL_Rect src, int w, int h);
+    static SDL_Surface* Turned(SDL_Surface* source, SDL_Rect region, int w, int h, int angle);
+    static SDL_Surface* TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w, int h, int angle);
+
+    ScaledMap scaled;
+    std::unordered_map<SDL_Texture*, int> scaledSizes;  // per source: how many sizes are cached
+    std::unordered_map<SDL_Texture*, int> turnedCount;  // per source: how many turned copies
+    std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// Draws a sprite at its object's place in the world. Its size in world units
+// is the sprite's pixel size over its pixels per unit, times the object's
+// world scale; it turns with the object's world rotation about the sprite's pivot.
+#pragma once
+
+#include <vector>
+
+#include "platform/render/assets.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+
+namespace engine {
+
+class SpriteRenderer : public Component {
+    HF_COMPONENT(SpriteRenderer)
+public:
+    Ref<Sprite> sprite;
+    Color color = Color::White();  // multiplies the sprite's pixels
+    bool flipX = false;
+    bool flipY = false;
+    // Draw order: lower layers first; within a layer lower orders first;
+    // ties in creation order.
+    int32_t sortingLayer = 0;
+    int32_t orderInLayer = 0;
+
+    void Fields(FieldVisitor& f) override {
+        f("sprite", sprite);
+        f("color", color);
+        f("flipX", flipX);
+        f("flipY", flipY);
+        f("sortingLayer", sortingLayer);
+        f("orderInLayer", orderInLayer);
+    }
+
+    // World-space corners of the drawn sprite, (bottom-left, bottom-right,
+    // top-right, top-left); all at the object's position without a sprite.
+    struct Quad {
+        Vec2 corners[4];
+    };
+    Quad WorldQuad() const;
+};
+
+// The draw order of a set of sprite renderers: layer, then order in layer,
+// then creation order (the order they come in, which must be creation order).
+void SortForDrawing(std::vector<const SpriteRenderer*>& list);
+
+}  // namespace engine
