@@ -39,7 +39,7 @@ bool HasHandler(const SceneObject& o, bool needsDrag) {
 bool TakesRaycast(const SceneObject& o) {
     bool anyGraphic = false;
     for (const auto& c : o.Components()) {
-        if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+        if (auto* g = ComponentCast<Graphic>(c.get())) {
             anyGraphic = true;
             if (g->Enabled() && g->raycastTarget) return true;
         }
@@ -54,7 +54,7 @@ bool Clips(const SceneObject& o, const std::vector<SceneObject*>& viewports) {
 
 void NoteViewport(SceneObject& o, std::vector<SceneObject*>& viewports) {
     for (const auto& c : o.Components()) {
-        auto* view = dynamic_cast<ScrollView*>(c.get());
+        auto* view = ComponentCast<ScrollView>(c.get());
         if (!view || !view->Enabled()) continue;
         viewports.push_back(view->viewport ? &view->viewport->Owner() : &o);
     }
@@ -92,11 +92,12 @@ void UiSystem::Prepare() {
             SceneObject* o = stack.back();
             stack.pop_back();
             if (!o->ActiveInHierarchy()) continue;
+            // By class number, not a cast: every component of the UI is looked at every frame.
             for (const auto& comp : o->Components()) {
                 if (!comp->Enabled()) continue;
-                if (auto* view = dynamic_cast<ScrollView*>(comp.get())) view->SyncScrollbars();
-                else if (auto* bar = dynamic_cast<Scrollbar*>(comp.get())) bar->UpdateHandle();
-                else if (auto* button = dynamic_cast<Button*>(comp.get())) button->ApplyTint();
+                if (auto* view = ComponentCast<ScrollView>(comp.get())) view->SyncScrollbars();
+                else if (auto* bar = ComponentCast<Scrollbar>(comp.get())) bar->UpdateHandle();
+                else if (auto* button = ComponentCast<Button>(comp.get())) button->ApplyTint();
             }
             for (size_t i = o->ChildCount(); i-- > 0;) stack.push_back(o->Child(i));
         }
@@ -301,7 +302,7 @@ void UiSystem::DrawTree(Painter& painter, SceneObject& o, const UiLayout& parent
     const Rect rect = layout.CanvasRect();
     const float scale = std::abs(layout.scale.y);
     for (const auto& c : o.Components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->Enabled()) g->Draw(painter, rect, scale);
+        if (auto* g = ComponentCast<Graphic>(c.get()); g && g->Enabled()) g->Draw(painter, rect, scale);
     NoteViewport(o, viewports);
     const bool clip = Clips(o, viewports);
     if (clip) painter.PushClip(rect);
