@@ -171,4 +171,44 @@ TEST_F(ButtonTest, TargetGraphicIsTintedByState) {
     EXPECT_EQ(image.color, (engine::Color{1, 0.5f, 0, 1}));  // the game's own colour is kept
 }
 
+TEST_F(ButtonTest, AStateSetAsAFieldShowsAtTheNextFrameHoweverTheButtonCameToBe) {
+    // Each way a button comes to be looked at: made on an active object,
+    // switched off and on again, on an object that was inactive and woke.
+    enum class Way { Made, ReEnabled, Woken };
+    for (const Way way : {Way::Made, Way::ReEnabled, Way::Woken}) {
+        UiRig local;
+        SceneObject& canvas = local.Canvas();
+        Button& b = UiRig::ButtonAt(canvas, "Play", {100, 100, 200, 100}, nullptr);
+        engine::Image& image = *b.Owner().Get<engine::Image>();
+        if (way == Way::ReEnabled) {
+            b.SetEnabled(false);
+            local.Frame();
+            b.SetEnabled(true);
+        }
+        if (way == Way::Woken) {
+            b.Owner().SetActive(false);
+            local.Frame();
+            b.Owner().SetActive(true);
+        }
+        b.interactable = false;  // the field, not SetInteractable: no tint yet
+        local.Frame();
+        EXPECT_EQ(image.Tint(), b.disabledColor) << static_cast<int>(way);
+    }
+}
+
+TEST_F(ButtonTest, ButtonsSharingAGraphicTintItInTreeOrderNotTheOrderTheyWereEnabled) {
+    SceneObject& canvas = rig.Canvas();
+    Button& outer = UiRig::ButtonAt(canvas, "Outer", {100, 100, 400, 400}, nullptr);
+    Button& inner = UiRig::ButtonAt(outer.Owner(), "Inner", {10, 10, 100, 100}, nullptr);
+    engine::Image& shared = *outer.Owner().Get<engine::Image>();
+    inner.targetGraphic = &shared;
+    // The outer one enabled last, yet the inner one (its child) is met later.
+    outer.SetEnabled(false);
+    rig.Frame();
+    outer.SetEnabled(true);
+    inner.interactable = false;
+    rig.Frame();
+    EXPECT_EQ(shared.Tint(), inner.disabledColor);
+}
+
 }  // namespace

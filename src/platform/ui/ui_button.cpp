@@ -7,6 +7,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui_events.h"
+#include "platform/ui/ui_tended.h"
 
 namespace engine {
 
@@ -146,9 +147,14 @@ void Button::OnPointerClick(const PointerEvent&) {
         if (auto* ui = still->GetScene().GetSystem<UiSystem>()) ui->NotifyClick(*still);
 }
 
+void Button::OnEnable() { tended::Add(*this); }
+
 void Button::OnDisable() {
+    tended::Remove(*this);
     pressed_ = inside_ = false;
     ApplyTint();
 }
+
+void Button::OnDestroy() { tended::Remove(*this); }
 
 }  // namespace engine

@@ -112,7 +112,9 @@ public:
     bool TakesDrag() const override { return false; }
 
 protected:
+    void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     bool pressed_ = false;

@@ -8,6 +8,7 @@
 #include "platform/ui/ui_graphic.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_scroll.h"
+#include "platform/ui/ui_tended.h"
 
 namespace engine {
 
@@ -39,7 +40,7 @@ bool HasHandler(const SceneObject& o, bool needsDrag) {
 bool TakesRaycast(const SceneObject& o) {
     bool anyGraphic = false;
     for (const auto& c : o.Components()) {
-        if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+        if (auto* g = ComponentCast<Graphic>(c.get())) {
             anyGraphic = true;
             if (g->Enabled() && g->raycastTarget) return true;
         }
@@ -54,7 +55,7 @@ bool Clips(const SceneObject& o, const std::vector<SceneObject*>& viewports) {
 
 void NoteViewport(SceneObject& o, std::vector<SceneObject*>& viewports) {
     for (const auto& c : o.Components()) {
-        auto* view = dynamic_cast<ScrollView*>(c.get());
+        auto* view = ComponentCast<ScrollView>(c.get());
         if (!view || !view->Enabled()) continue;
         viewports.push_back(view->viewport ? &view->viewport->Owner() : &o);
     }
@@ -97,23 +98,41 @@ std::vector<Canvas*> UiSystem::Canvases() const {
 // ---------------------------------------------------------------- the tree
 
 void UiSystem::Prepare() {
-    // Parents before children: a scroll view moves its content before the
-    // content's own scrollbars place their handles.
-    std::vector<SceneObject*> stack;
-    for (Canvas* c : Canvases()) {
-        stack.push_back(&c->Owner());
-        while (!stack.empty()) {
-            SceneObject* o = stack.back();
-            stack.pop_back();
-            if (!o->ActiveInHierarchy()) continue;
-            for (const auto& comp : o->Components()) {
-                if (!comp->Enabled()) continue;
-                if (auto* view = dynamic_cast<ScrollView*>(comp.get())) view->SyncScrollbars();
-                else if (auto* bar = dynamic_cast<Scrollbar*>(comp.get())) bar->UpdateHandle();
-                else if (auto* button = dynamic_cast<Button*>(comp.get())) button->ApplyTint();
-            }
-            for (size_t i = o->ChildCount(); i-- > 0;) stack.push_back(o->Child(i));
-        }
+    // In the order a walk of the canvases' trees would meet them (canvas by
+    // canvas, an object's components before its children): a scroll view
+    // moves its content before the content's own scrollbars place their
+    // handles. Only the tended components are looked at, not every object.
+    const std::vector<Canvas*> canvases = Canvases();
+    struct Due {
+        size_t canvas;
+        std::vector<size_t> key;  // sibling indices + 1 from the roots down, then 0 and the component's index
+        Component* component;
+    };
+    std::vector<Due> due;
+    for (Component* c : tended::All()) {
+        if (!c->Enabled() || &c->GetScene() != &scene_ || !c->Owner().ActiveInHierarchy()) continue;
+        const SceneObject& o = c->Owner();
+        size_t canvas = canvases.size();
+        for (const SceneObject* at = &o; at && canvas == canvases.size(); at = at->Parent())
+            for (size_t i = 0; i < canvases.size(); ++i)
+                if (&canvases[i]->Owner() == at) canvas = i;
+        if (canvas == canvases.size()) continue;  // on no canvas drawn
+        std::vector<size_t> key;
+        for (size_t part : HierarchyPath(scene_, o)) key.push_back(part + 1);
+        const auto& components = o.Components();
+        key.push_back(0);
+        key.push_back(static_cast<size_t>(
+            std::find_if(components.begin(), components.end(), [c](const auto& p) { return p.get() == c; }) -
+            components.begin()));
+        due.push_back({canvas, std::move(key), c});
+    }
+    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+        return a.canvas != b.canvas ? a.canvas < b.canvas : a.key < b.key;
+    });
+    for (const Due& d : due) {
+        if (auto* view = ComponentCast<ScrollView>(d.component)) view->SyncScrollbars();
+        else if (auto* bar = ComponentCast<Scrollbar>(d.component)) bar->UpdateHandle();
+        else if (auto* button = ComponentCast<Button>(d.component)) button->ApplyTint();
     }
 }
 
@@ -315,7 +334,7 @@ void UiSystem::DrawTree(Painter& painter, SceneObject& o, const UiLayout& parent
     const Rect rect = layout.CanvasRect();
     const float scale = std::abs(layout.scale.y);
     for (const auto& c : o.Components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->Enabled()) g->Draw(painter, rect, scale);
+        if (auto* g = ComponentCast<Graphic>(c.get()); g && g->Enabled()) g->Draw(painter, rect, scale);
     NoteViewport(o, viewports);
     const bool clip = Clips(o, viewports);
     if (clip) painter.PushClip(rect);

@@ -5,6 +5,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/ui/ui_tended.h"
 
 namespace engine {
 
@@ -194,7 +195,16 @@ void ScrollView::Link() {
     if (Scrollbar* bar = verticalScrollbar.Get()) bar->linked_ = this;
 }
 
-void ScrollView::OnEnable() { Link(); }
+void ScrollView::OnEnable() {
+    tended::Add(*this);
+    Link();
+}
+void ScrollView::OnDisable() { tended::Remove(*this); }
+void ScrollView::OnDestroy() { tended::Remove(*this); }
+
+void Scrollbar::OnEnable() { tended::Add(*this); }
+void Scrollbar::OnDisable() { tended::Remove(*this); }
+void Scrollbar::OnDestroy() { tended::Remove(*this); }
 
 void ScrollView::FromScrollbar(const Scrollbar& bar, float value) {
     if (syncing_) return;
