@@ -19,16 +19,16 @@
 #include "battle/game_manager.h"
 #include "battle/horde_drill.h"
 #include "battle/ui_manager.h"
-#include "platform/host/adverts.h"
-#include "platform/render/assets.h"
-#include "platform/physics/physics.h"
-#include "platform/store/prefs.h"
+#include "game_types.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_object.h"
+#include "platform/host/adverts.h"
+#include "platform/physics/physics.h"
+#include "platform/render/assets.h"
+#include "platform/store/prefs.h"
 #include "shared/game_layers.h"
-#include "game_types.h"
 #include "weapons/sprite_weapons.h"
 
 namespace {
@@ -49,8 +49,10 @@ struct PhysicsClock {
     struct Mark final : engine::System {
         Mark(PhysicsClock& clock, bool start) : clock(clock), start(start) {}
         void PhysicsStep(engine::Scene&, float) override {
-            if (start) clock.started = ThreadSeconds();
-            else clock.seconds += ThreadSeconds() - clock.started;
+            if (start)
+                clock.started = ThreadSeconds();
+            else
+                clock.seconds += ThreadSeconds() - clock.started;
         }
         PhysicsClock& clock;
         bool start;
@@ -73,8 +75,9 @@ public:
         keptSystems.push_back(scene.AddSystem(physics));
         keptSystems.push_back(scene.AddSystem(physicsClock.after, engine::SystemPhase::Physics));
         keptSystems.push_back(scene.AddSystem(adverts));
-        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
-                                [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
+        engine::LoadSceneFolder(
+            scene, HF_SOURCE_DIR "/content/scenes",
+            [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
         hub = scene.FindPath("GameManager")->Get<game::GameManager>();
         player = scene.FindPath("World/Player");
         zombie = scene.Template("Zombie");
@@ -147,13 +150,20 @@ void BM_ArsenalFrame(benchmark::State& state) {
     state.counters["physics ms"] = 1000.0 * battle.physicsClock.seconds / frames;
     state.counters["enemies"] = static_cast<double>(n);
     state.counters["objects"] = static_cast<double>(battle.scene.ObjectCount());
-    state.counters["contacts"] = contacts / frames;  // candidate pairs (Box2D and the trigger grid), a frame on average
+    state.counters["contacts"] =
+        contacts / frames;  // candidate pairs (Box2D and the trigger grid), a frame on average
     // A fixed number of frames from a fixed seed: the same on every build
     // that keeps the game's rules, so a faster frame can be checked for it.
     state.counters["kills/frame"] = static_cast<double>(battle.hub->CurrentKilled - killedBefore) / frames;
 }
 BENCHMARK(BM_ArsenalFrame)
-    ->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(10000)->Arg(16000)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(10000)
+    ->Arg(16000)
     ->Iterations(60)
     ->Unit(benchmark::kMillisecond);
 

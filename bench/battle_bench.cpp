@@ -16,13 +16,13 @@
 #include "enemies/enemy_manager.h"
 #include "enemies/spawen_manager.h"
 #include "menus/manager_floating_btn.h"
-#include "platform/render/animator.h"
 #include "platform/audio/audio.h"
-#include "platform/physics/physics.h"
-#include "platform/store/prefs.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/render/animator.h"
 #include "platform/render/sprite.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
 #include "player/player_manager.h"
@@ -136,7 +136,8 @@ public:
         for (; alive < n; ++alive) {
             const float angle = random.Range(0.0f, 6.2831853f);
             const float distance = random.Range(6.0f, 20.0f);
-            scene.Clone(*zombie, {std::cos(angle) * distance, std::sin(angle) * distance, 0.0f}, 0.0f, anchor);
+            scene.Clone(*zombie, {std::cos(angle) * distance, std::sin(angle) * distance, 0.0f}, 0.0f,
+                        anchor);
         }
     }
     void Frame() {

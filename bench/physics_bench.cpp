@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/physics/physics.h"
 #include "platform/core/scene.h"
+#include "platform/physics/physics.h"
 
 namespace {
 

@@ -97,7 +97,8 @@ private:
         for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
         fill_.assign(start_.begin(), start_.end() - 1);
         order_.resize(n);
-        for (size_t i = 0; i < n; ++i) order_[fill_[static_cast<size_t>(cellOf_[i])]++] = static_cast<uint32_t>(i);
+        for (size_t i = 0; i < n; ++i)
+            order_[fill_[static_cast<size_t>(cellOf_[i])]++] = static_cast<uint32_t>(i);
     }
 
     template <class Visit>
@@ -217,11 +218,18 @@ void BM_ReferenceFrame(benchmark::State& state) {
     const auto frames = static_cast<double>(state.iterations());
     state.counters["enemies"] = static_cast<double>(state.range(0));
     state.counters["objects"] = static_cast<double>(horde.Objects());
-    state.counters["contacts"] = static_cast<double>(horde.Pairs() - pairsBefore) / frames;  // candidate pairs
+    state.counters["contacts"] =
+        static_cast<double>(horde.Pairs() - pairsBefore) / frames;  // candidate pairs
     state.counters["kills/frame"] = static_cast<double>(horde.Kills() - killsBefore) / frames;
 }
 BENCHMARK(BM_ReferenceFrame)
-    ->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(10000)->Arg(16000)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(10000)
+    ->Arg(16000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

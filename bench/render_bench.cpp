@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/assets.h"
-#include "platform/render/camera.h"
 #include "platform/core/random.h"
-#include "platform/render/renderer.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/assets.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 
 namespace {
@@ -43,9 +43,10 @@ struct BusyFrame {
             TextStyle style;
             style.size = 30;
             for (int i = 0; i < labels; ++i)
-                p.DrawText("Label " + std::to_string(i), {static_cast<float>(20 + (i % 5) * 210),
-                                                          static_cast<float>(40 + (i / 5) * 180), 200, 40},
-                           style);
+                p.DrawText(
+                    "Label " + std::to_string(i),
+                    {static_cast<float>(20 + (i % 5) * 210), static_cast<float>(40 + (i / 5) * 180), 200, 40},
+                    style);
         });
         scene.RunFrame(0.02);  // uploads and the first text rendering happen outside the timing
     }
@@ -89,7 +90,8 @@ void BM_RenderChangingLabels(benchmark::State& state) {
         TextStyle style;
         style.size = 60;
         for (int i = 0; i < 20; ++i)
-            p.DrawText("Time " + std::to_string(frame * 20 + i), {20, static_cast<float>(20 + i * 90), 1000, 80}, style);
+            p.DrawText("Time " + std::to_string(frame * 20 + i),
+                       {20, static_cast<float>(20 + i * 90), 1000, 80}, style);
     });
     for (auto _ : state) {
         ++frame;

@@ -40,7 +40,8 @@ std::array<std::string, kKeys> Keys() {
 // Six ints, three floats and a string: roughly what a frame's stats look like.
 void WriteFrame(engine::Prefs& p, const std::array<std::string, kKeys>& keys, int32_t frame) {
     for (int k = 0; k < 6; ++k) p.SetInt(keys[k], frame + k);
-    for (int k = 6; k < 9; ++k) p.SetFloat(keys[k], static_cast<float>(frame) * 0.25f + static_cast<float>(k));
+    for (int k = 6; k < 9; ++k)
+        p.SetFloat(keys[k], static_cast<float>(frame) * 0.25f + static_cast<float>(k));
     p.SetString(keys[9], "wave " + std::to_string(frame));
 }
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/assets.h"
-#include "platform/input/input.h"
-#include "platform/render/renderer.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/input/input.h"
+#include "platform/render/assets.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_image.h"

@@ -23,18 +23,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game_types.h"
 #include "menus/splash_manager.h"
-#include "platform/host/adverts.h"
 #include "platform/core/log.h"
-#include "platform/physics/physics.h"
-#include "platform/store/prefs.h"
-#include "platform/render/presentation.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_object.h"
+#include "platform/host/adverts.h"
+#include "platform/physics/physics.h"
+#include "platform/render/presentation.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui_services.h"
-#include "game_types.h"
 
 namespace {
 
@@ -44,8 +44,12 @@ constexpr float kCanvasHeight = 1920.0f;
 constexpr std::string_view kKeys[] = {"Escape", "Return", "Space", "Tab", "Left", "Right", "Up",    "Down",
                                       "W",      "A",      "S",     "D",   "M",    "F11",   "Pad A", "Pad B"};
 
-float Across(uint8_t v, float size) { return static_cast<float>(v) / 255.0f * size; }
-float Around(uint8_t v) { return (static_cast<float>(v) - 127.5f) / 127.5f; }
+float Across(uint8_t v, float size) {
+    return static_cast<float>(v) / 255.0f * size;
+}
+float Around(uint8_t v) {
+    return (static_cast<float>(v) - 127.5f) / 127.5f;
+}
 
 }  // namespace
 
@@ -69,7 +73,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_presentation->Attach(*g_parking);
     g_scenes = new std::vector<std::pair<std::string, nlohmann::json>>;
     std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(g_presentation->GetAssets().ContentDir() / "scenes"))
+    for (const auto& e :
+         std::filesystem::directory_iterator(g_presentation->GetAssets().ContentDir() / "scenes"))
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
@@ -91,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Presentation* presentation = g_presentation;
     presentation->Attach(scene);
     scene.RemoveSystem(presentation->GetRenderer());  // as scripted runs: no pictures unless asked
-    auto ui = std::make_unique<engine::UiServices>(scene, presentation->GetRenderer(), presentation->GetWindow());
+    auto ui =
+        std::make_unique<engine::UiServices>(scene, presentation->GetRenderer(), presentation->GetWindow());
     engine::NoAdverts adverts;
     scene.AddSystem(adverts);
     engine::Assets& assets = presentation->GetAssets();
@@ -114,14 +120,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t what = data[at] % 8, a = data[at + 1], b = data[at + 2];
         const engine::Vec2 point{Across(a, kCanvasWidth), Across(b, kCanvasHeight)};
         switch (what) {
-            case 0: input.InjectPointerDown(point); break;
-            case 1: input.InjectPointerMove(point); break;
-            case 2: input.InjectPointerUp(point); break;
-            case 3: input.InjectKey(kKeys[a % std::size(kKeys)], (b & 1) != 0); break;
-            case 4: input.InjectStick({Around(a), Around(b)}); break;
-            case 5: input.InjectFocusLost(); break;
-            case 6: run(a % 16 + 1, b / 255.0 * 0.1); break;
-            default: run(1, 1.0 / 60.0); break;
+            case 0:
+                input.InjectPointerDown(point);
+                break;
+            case 1:
+                input.InjectPointerMove(point);
+                break;
+            case 2:
+                input.InjectPointerUp(point);
+                break;
+            case 3:
+                input.InjectKey(kKeys[a % std::size(kKeys)], (b & 1) != 0);
+                break;
+            case 4:
+                input.InjectStick({Around(a), Around(b)});
+                break;
+            case 5:
+                input.InjectFocusLost();
+                break;
+            case 6:
+                run(a % 16 + 1, b / 255.0 * 0.1);
+                break;
+            default:
+                run(1, 1.0 / 60.0);
+                break;
         }
     }
     run(1, 1.0 / 60.0);

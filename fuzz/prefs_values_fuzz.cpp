@@ -51,10 +51,18 @@ private:
 
 void Bind(sqlite3_stmt* st, int column, Bytes& in) {
     switch (in.Byte() % 6) {
-        case 0: sqlite3_bind_null(st, column); break;
-        case 1: sqlite3_bind_int64(st, column, in.Wide()); break;
-        case 2: sqlite3_bind_int64(st, column, static_cast<int8_t>(in.Byte())); break;
-        case 3: sqlite3_bind_double(st, column, std::bit_cast<double>(in.Wide())); break;
+        case 0:
+            sqlite3_bind_null(st, column);
+            break;
+        case 1:
+            sqlite3_bind_int64(st, column, in.Wide());
+            break;
+        case 2:
+            sqlite3_bind_int64(st, column, static_cast<int8_t>(in.Byte()));
+            break;
+        case 3:
+            sqlite3_bind_double(st, column, std::bit_cast<double>(in.Wide()));
+            break;
         case 4: {
             const std::string s = in.Text();
             sqlite3_bind_text(st, column, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -101,14 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sqlite3* db = nullptr;
         if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) std::abort();
         // The columns without their types too, so any value can land anywhere.
-        const char* create = in.Byte() % 2 == 0
-            ? "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ival INTEGER, fval REAL,"
-              " sval TEXT) WITHOUT ROWID"
-            : "CREATE TABLE prefs(key, type, ival, fval, sval)";
+        const char* create = in.Byte() % 2 == 0 ? "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type "
+                                                  "INTEGER NOT NULL, ival INTEGER, fval REAL,"
+                                                  " sval TEXT) WITHOUT ROWID"
+                                                : "CREATE TABLE prefs(key, type, ival, fval, sval)";
         sqlite3_exec(db, create, nullptr, nullptr, nullptr);
-        sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(version)).c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(version)).c_str(), nullptr, nullptr,
+                     nullptr);
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES(?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr);
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES(?1, ?2, ?3, ?4, ?5)", -1, &insert,
+                           nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (int row = 0; row < 32 && !in.Empty(); ++row) {
             for (int column = 1; column <= 5; ++column) Bind(insert, column, in);
@@ -138,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // The game's own repairs at start: what they leave can be played with.
         game::RepairStoredValues(*prefs);
-        for (const char* counter : {"coins", "gems", "flash", "currentScore", "CurrentKilled", "CurrentCurrency"})
+        for (const char* counter :
+             {"coins", "gems", "flash", "currentScore", "CurrentKilled", "CurrentCurrency"})
             if (prefs->GetInt(counter) < 0) std::abort();
         if (!std::isfinite(prefs->GetFloat("Score"))) std::abort();
         wrote = !prefs->InMemory();

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/host/replay.h"
 #include "platform/core/scene.h"
+#include "platform/host/replay.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (++ran > 64) break;
             scene.RunFrame(frame.dt);
             const engine::FrameTime& t = scene.Time();
-            if (!std::isfinite(t.delta) || t.delta < 0.0f || t.delta > t.maxDelta || !std::isfinite(t.time)) std::abort();
+            if (!std::isfinite(t.delta) || t.delta < 0.0f || t.delta > t.maxDelta || !std::isfinite(t.time))
+                std::abort();
         }
     }
     return 0;

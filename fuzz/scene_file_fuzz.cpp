@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
-#include "platform/physics/physics.h"
-#include "platform/render/presentation.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
+#include "platform/physics/physics.h"
+#include "platform/render/presentation.h"
 #include "platform/ui/ui_types.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

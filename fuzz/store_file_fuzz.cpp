@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (writable) {
         auto again = engine::Prefs::Open(file);
-        if (again->InMemory() || again->GetInt("coins") != 41 || again->GetString("CheckEvolve") != "work") std::abort();
+        if (again->InMemory() || again->GetInt("coins") != 41 || again->GetString("CheckEvolve") != "work")
+            std::abort();
     }
     return 0;
 }

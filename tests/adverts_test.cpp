@@ -1,8 +1,8 @@
 // The advertising service stand-ins: the in-game card and adverts switched off.
 #include <gtest/gtest.h>
 
-#include "platform/host/adverts_card.h"
 #include "platform/core/scene.h"
+#include "platform/host/adverts_card.h"
 #include "platform/ui/ui_button.h"
 
 namespace {

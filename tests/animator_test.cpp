@@ -8,13 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/render/animator.h"
-#include "platform/render/assets.h"
 #include "platform/core/log.h"
-#include "platform/render/presentation.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/animator.h"
+#include "platform/render/assets.h"
+#include "platform/render/presentation.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui_image.h"
 #include "support/probe.h"

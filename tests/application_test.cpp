@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "game_types.h"
+#include "platform/core/scene.h"
 #include "platform/host/application.h"
 #include "platform/physics/physics.h"
 #include "platform/store/prefs.h"
-#include "platform/core/scene.h"
-#include "game_types.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST(Application, ARunNamesItsFilesAfterTheIdentityAndTearsDownInReverse) {
     std::vector<std::string> teardown;
     {
         engine::Application app(args.argc(), args.data(),
-                                 {.name = "testgame", .title = "Test Game", .environmentPrefix = "TESTGAME_"});
+                                {.name = "testgame", .title = "Test Game", .environmentPrefix = "TESTGAME_"});
         app.storeOpened = [&](engine::Prefs& prefs) {
             hooks.push_back("store");
             EXPECT_EQ(prefs.Path(), store);
@@ -108,8 +108,8 @@ TEST(Application, ARunNamesItsFilesAfterTheIdentityAndTearsDownInReverse) {
     EXPECT_TRUE(std::filesystem::exists(store));
     EXPECT_TRUE(std::filesystem::exists(dir / "saves" / "testgame.log"));
     // The scene first, while the services are there; then the services, last started first.
-    EXPECT_EQ(teardown, (std::vector<std::string>{"preloader", "adverts", "ui", "presentation", "scene", "physics",
-                                                  "random", "store"}));
+    EXPECT_EQ(teardown, (std::vector<std::string>{"preloader", "adverts", "ui", "presentation", "scene",
+                                                  "physics", "random", "store"}));
 }
 
 TEST(Application, ASceneTheGameRefusesEndsTheRunWithEverythingTornDown) {
@@ -125,8 +125,8 @@ TEST(Application, ASceneTheGameRefusesEndsTheRunWithEverythingTornDown) {
     };
     EXPECT_EQ(app.Run(), 1);
     EXPECT_EQ(loaded, 1);
-    EXPECT_EQ(app.TeardownLog(),
-              (std::vector<std::string>{"adverts", "ui", "presentation", "scene", "physics", "random", "store"}));
+    EXPECT_EQ(app.TeardownLog(), (std::vector<std::string>{"adverts", "ui", "presentation", "scene",
+                                                           "physics", "random", "store"}));
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/audio/clip_media.h"
-#include "platform/render/assets.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/clip_media.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/assets.h"
 #include "support/scratch.h"
 
 using namespace engine;
@@ -31,8 +31,9 @@ protected:
         content.Wav("shot", 1.0f, 22050);
         std::filesystem::create_directories(content.Root() / "music");
         for (const char* piece : {"menu_theme", "battle_theme"})
-            std::filesystem::copy_file(std::filesystem::path(HF_SOURCE_DIR) / "content/music" / (std::string(piece) + ".ogg"),
-                                       content.Root() / "music" / (std::string(piece) + ".ogg"));
+            std::filesystem::copy_file(
+                std::filesystem::path(HF_SOURCE_DIR) / "content/music" / (std::string(piece) + ".ogg"),
+                content.Root() / "music" / (std::string(piece) + ".ogg"));
         assets = std::make_unique<Assets>(content.Root());
         keptSystems.push_back(scene.AddSystem(*audio));
     }
@@ -66,7 +67,7 @@ protected:
 TEST_F(MixedAudio, MusicIsStreamedAndTheLatestPieceTakesTheStream) {
     AudioClip* menu = assets->GetClip("menu_theme");
     ASSERT_TRUE(menu->Streamed());
-    EXPECT_NEAR(menu->Length(), 67.2f, 0.05f);  // read from the file's pages, without decoding it
+    EXPECT_NEAR(menu->Length(), 67.2f, 0.05f);    // read from the file's pages, without decoding it
     EXPECT_EQ(ClipMedia::Chunk(*menu), nullptr);  // never decoded into memory
     AudioSource& menuMusic = Source("menu_theme", true, AudioBus::Music);
     AudioSource& battleMusic = Source("battle_theme", true, AudioBus::Music);

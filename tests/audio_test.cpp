@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "platform/audio/clip_media.h"
-#include "platform/render/assets.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/clip_media.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/assets.h"
 #include "support/probe.h"
 #include "support/scratch.h"
 
@@ -45,7 +45,7 @@ TEST_F(SilentAudio, HasNoDeviceAndKnowsClipLengths) {
     EXPECT_FALSE(audio->HasDevice());
     EXPECT_NEAR(assets->GetClip("short")->Length(), 0.1f, 1e-3);
     EXPECT_NEAR(assets->GetClip("long")->Length(), 1.0f, 1e-3);
-    EXPECT_EQ(ClipMedia::Chunk(*assets->GetClip("short")), nullptr);  // nothing to mix into
+    EXPECT_EQ(ClipMedia::Chunk(*assets->GetClip("short")), nullptr);    // nothing to mix into
     EXPECT_EQ(assets->GetClip("short")->State(), AssetState::Loading);  // decoded once there is a device
 }
 
@@ -98,7 +98,7 @@ TEST_F(SilentAudio, StopsWhenToldOrDisabled) {
 TEST_F(SilentAudio, OneShotsOverlapAndCountAsPlaying) {
     source->PlayOneShot(*assets->GetClip("long"));
     EXPECT_TRUE(source->IsPlaying());
-    source->Play();  // the main clip starts over the one-shot
+    source->Play();              // the main clip starts over the one-shot
     test::RunFrames(scene, 10);  // 0.2 s: the short clip is over, the one-shot is not
     EXPECT_TRUE(source->IsPlaying());
     test::RunFrames(scene, 40);

@@ -25,16 +25,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/host/command_line.h"
 #include "platform/core/component.h"
 #include "platform/core/log.h"
-#include "platform/store/prefs.h"
-#include "platform/host/replay.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_object.h"
+#include "platform/host/command_line.h"
+#include "platform/host/replay.h"
 #include "platform/host/state_dump.h"
+#include "platform/store/prefs.h"
 #include "shared/stored_keys.h"
 #include "support/game_process.h"
 #include "support/log_capture.h"
@@ -90,14 +90,21 @@ TEST(BadRecording, AbsurdFrameTimesAndUnknownLayoutsAreRefusedWithTheLine) {
         const char* error;
     };
     const Case cases[] = {
-        {R"({"recording": 1, "seed": 5})", R"({"f": 1, "dt": -1})", ":2: \"dt\" must be from 0 to 100000 seconds, got -1"},
-        {R"({"recording": 1, "seed": 5})", R"({"f": 1, "dt": -3e-9})", ":2: \"dt\" must be from 0 to 100000 seconds"},
-        {R"({"recording": 1, "seed": 5})", R"({"f": 1, "dt": 1e308})", ":2: \"dt\" must be from 0 to 100000 seconds, got 1e+308"},
-        {R"({"recording": 1, "seed": 5})", R"({"f": 1, "dt": 100001})", ":2: \"dt\" must be from 0 to 100000 seconds"},
-        {R"({"recording": 99, "seed": 5})", R"({"f": 1, "dt": 0.02})", ":1: a recording of layout 99; this game reads layout 1"},
-        {R"({"recording": "1", "seed": 5})", R"({"f": 1, "dt": 0.02})", ":1: a recording of layout \"1\"; this game reads layout 1"},
+        {R"({"recording": 1, "seed": 5})", R"({"f": 1, "dt": -1})",
+         ":2: \"dt\" must be from 0 to 100000 seconds, got -1"},
+        {R"({"recording": 1, "seed": 5})", R"({"f": 1, "dt": -3e-9})",
+         ":2: \"dt\" must be from 0 to 100000 seconds"},
+        {R"({"recording": 1, "seed": 5})", R"({"f": 1, "dt": 1e308})",
+         ":2: \"dt\" must be from 0 to 100000 seconds, got 1e+308"},
+        {R"({"recording": 1, "seed": 5})", R"({"f": 1, "dt": 100001})",
+         ":2: \"dt\" must be from 0 to 100000 seconds"},
+        {R"({"recording": 99, "seed": 5})", R"({"f": 1, "dt": 0.02})",
+         ":1: a recording of layout 99; this game reads layout 1"},
+        {R"({"recording": "1", "seed": 5})", R"({"f": 1, "dt": 0.02})",
+         ":1: a recording of layout \"1\"; this game reads layout 1"},
         {R"({"recording": 1.5, "seed": 5})", R"({"f": 1, "dt": 0.02})", ":1: a recording of layout 1.5"},
-        {R"({"recording": 1, "seed": 5, "adverts": 1})", R"({"f": 1, "dt": 0.02})", ":1: \"adverts\" must be true or false"},
+        {R"({"recording": 1, "seed": 5, "adverts": 1})", R"({"f": 1, "dt": 0.02})",
+         ":1: \"adverts\" must be true or false"},
     };
     Scratch dir;
     const fs::path file = dir / "times.jsonl";
@@ -109,10 +116,15 @@ TEST(BadRecording, AbsurdFrameTimesAndUnknownLayoutsAreRefusedWithTheLine) {
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     // And through the game: one line naming the file and the line, exit 2, nothing run.
-    std::ofstream(file, std::ios::trunc) << R"({"recording": 1, "seed": 5})" << "\n" << R"({"f": 1, "dt": -1})" << "\n";
-    const test::GameRun r = test::RunGame("--replay " + file.string() + " --store " + (dir / "s/prefs.db").string());
+    std::ofstream(file, std::ios::trunc) << R"({"recording": 1, "seed": 5})"
+                                         << "\n"
+                                         << R"({"f": 1, "dt": -1})"
+                                         << "\n";
+    const test::GameRun r =
+        test::RunGame("--replay " + file.string() + " --store " + (dir / "s/prefs.db").string());
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.output, "hordefall: " + file.string() + ":2: \"dt\" must be from 0 to 100000 seconds, got -1\n");
+    EXPECT_EQ(r.output,
+              "hordefall: " + file.string() + ":2: \"dt\" must be from 0 to 100000 seconds, got -1\n");
 }
 
 TEST(BadRecording, LongButRealFramesReplayCappedLikeAnyLongFrame) {
@@ -120,9 +132,12 @@ TEST(BadRecording, LongButRealFramesReplayCappedLikeAnyLongFrame) {
     Scratch dir;
     const fs::path file = dir / "times.jsonl";
     std::ofstream(file) << "{\"recording\": 1, \"seed\": 5}\n"
-                        << R"({"f": 1, "dt": 0})" << "\n"
-                        << R"({"f": 2, "dt": 36000})" << "\n"
-                        << R"({"f": 3, "dt": 0.02})" << "\n";
+                        << R"({"f": 1, "dt": 0})"
+                        << "\n"
+                        << R"({"f": 2, "dt": 36000})"
+                        << "\n"
+                        << R"({"f": 3, "dt": 0.02})"
+                        << "\n";
     std::string error;
     const auto recording = engine::Recording::Load(file, error);
     ASSERT_TRUE(recording) << error;
@@ -169,14 +184,14 @@ TEST(BadCommandLine, AbsurdFrameTimesAreRefusedByTheGame) {
         const char* dt;
         bool accepted;
     };
-    const Case cases[] = {{"-0.02", false}, {"-1e9", false}, {"1e9", false},   {"inf", false},
-                          {"1e-300", false}, {"0x10", false}, {"1.0000001", false}, {"1", true},
-                          {"0.000001", true}};
+    const Case cases[] = {{"-0.02", false},     {"-1e9", false},   {"1e9", false},
+                          {"inf", false},       {"1e-300", false}, {"0x10", false},
+                          {"1.0000001", false}, {"1", true},       {"0.000001", true}};
     Scratch dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dt);
-        const test::GameRun r = test::RunGame("--headless --frames 2 --seed 1 --store " + (dir / "s/prefs.db").string() +
-                                              " --dt " + c.dt);
+        const test::GameRun r = test::RunGame("--headless --frames 2 --seed 1 --store " +
+                                              (dir / "s/prefs.db").string() + " --dt " + c.dt);
         if (c.accepted) {
             EXPECT_EQ(r.code, 0) << r.output;
         } else {
@@ -202,7 +217,9 @@ struct FullDisk {
     };
     static inline sqlite3_io_methods io{};
 
-    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<File*>(f) + 1); }
+    static sqlite3_file* Real(sqlite3_file* f) {
+        return reinterpret_cast<sqlite3_file*>(reinterpret_cast<File*>(f) + 1);
+    }
 
     static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
         sqlite3_file* real = Real(f);
@@ -220,11 +237,19 @@ struct FullDisk {
             if (full) return SQLITE_FULL;
             return Real(file)->pMethods->xWrite(Real(file), buf, n, at);
         };
-        io.xTruncate = [](sqlite3_file* file, sqlite3_int64 size) { return Real(file)->pMethods->xTruncate(Real(file), size); };
-        io.xSync = [](sqlite3_file* file, int flags) { return Real(file)->pMethods->xSync(Real(file), flags); };
-        io.xFileSize = [](sqlite3_file* file, sqlite3_int64* size) { return Real(file)->pMethods->xFileSize(Real(file), size); };
+        io.xTruncate = [](sqlite3_file* file, sqlite3_int64 size) {
+            return Real(file)->pMethods->xTruncate(Real(file), size);
+        };
+        io.xSync = [](sqlite3_file* file, int flags) {
+            return Real(file)->pMethods->xSync(Real(file), flags);
+        };
+        io.xFileSize = [](sqlite3_file* file, sqlite3_int64* size) {
+            return Real(file)->pMethods->xFileSize(Real(file), size);
+        };
         io.xLock = [](sqlite3_file* file, int lock) { return Real(file)->pMethods->xLock(Real(file), lock); };
-        io.xUnlock = [](sqlite3_file* file, int lock) { return Real(file)->pMethods->xUnlock(Real(file), lock); };
+        io.xUnlock = [](sqlite3_file* file, int lock) {
+            return Real(file)->pMethods->xUnlock(Real(file), lock);
+        };
         io.xCheckReservedLock = [](sqlite3_file* file, int* out) {
             return Real(file)->pMethods->xCheckReservedLock(Real(file), out);
         };
@@ -242,7 +267,9 @@ struct FullDisk {
             return Real(file)->pMethods->xShmLock(Real(file), offset, n, flags);
         };
         io.xShmBarrier = [](sqlite3_file* file) { Real(file)->pMethods->xShmBarrier(Real(file)); };
-        io.xShmUnmap = [](sqlite3_file* file, int del) { return Real(file)->pMethods->xShmUnmap(Real(file), del); };
+        io.xShmUnmap = [](sqlite3_file* file, int del) {
+            return Real(file)->pMethods->xShmUnmap(Real(file), del);
+        };
         io.xFetch = [](sqlite3_file* file, sqlite3_int64 at, int n, void** out) {
             return Real(file)->pMethods->xFetch(Real(file), at, n, out);
         };
@@ -369,12 +396,14 @@ TEST(BadStoreRows, KeysOutOfOrderMakeTheStoreCountAsDamaged) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
         const char* sql =
-            "CREATE TABLE prefs(key TEXT COLLATE NOCASE PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ival INTEGER,"
+            "CREATE TABLE prefs(key TEXT COLLATE NOCASE PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ival "
+            "INTEGER,"
             " fval REAL, sval TEXT) WITHOUT ROWID;"
             "INSERT INTO prefs VALUES('coins', 0, 1, NULL, NULL), ('Gems', 0, 2, NULL, NULL),"
             " ('currentScore', 0, 3, NULL, NULL), ('Flash', 0, 4, NULL, NULL);"
             "PRAGMA user_version = 2; PRAGMA writable_schema = ON;"
-            "UPDATE sqlite_schema SET sql = 'CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
+            "UPDATE sqlite_schema SET sql = 'CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER "
+            "NOT NULL,"
             " ival INTEGER, fval REAL, sval TEXT) WITHOUT ROWID' WHERE name = 'prefs';";
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
@@ -393,7 +422,8 @@ TEST(BadStoreRows, KeysOutOfOrderMakeTheStoreCountAsDamaged) {
     EXPECT_EQ(again->GetInt("coins"), 42);
     int kept = 0;
     for (const auto& e : fs::directory_iterator(dir / ""))
-        kept += e.path().filename().string().find(".corrupt-") != std::string::npos && test::ReadFile(e.path()) == damaged;
+        kept += e.path().filename().string().find(".corrupt-") != std::string::npos &&
+                test::ReadFile(e.path()) == damaged;
     EXPECT_EQ(kept, 1) << "the damaged file is kept, byte for byte";
 }
 
@@ -446,6 +476,7 @@ public:
     int physicsSteps = 0;
     float longestDelta = 0.0f;
     bool waited = false;
+
 protected:
     void OnFirstFrame() override { StartRoutine("Wait", Wait()); }
     void OnPhysicsStep() override { ++physicsSteps; }
@@ -463,7 +494,7 @@ TEST(FrameStall, ALongFrameAdvancesTheGameByTheCapOnly) {
         double stall;
         float delta;
     };
-    const Case cases[] = {{5.0, 1.0f / 3.0f}, {60.0, 1.0f / 3.0f}, {1e30, 1.0f / 3.0f},
+    const Case cases[] = {{5.0, 1.0f / 3.0f}, {60.0, 1.0f / 3.0f},  {1e30, 1.0f / 3.0f},
                           {-2.0, 0.0f},       {std::nan(""), 0.0f}, {INFINITY, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stall);
@@ -514,7 +545,8 @@ MeasuredRun RunMeasured(const std::string& args, const fs::path& log) {
 
 TEST(BadWindowSize, ATinyOrAnEightKPictureNeitherCrashesNorAllocatesAbsurdly) {
     Scratch dir;
-    const std::string common = "--headless --frames 3 --dt 0.02 --seed 3 --store " + (dir / "s/prefs.db").string();
+    const std::string common =
+        "--headless --frames 3 --dt 0.02 --seed 3 --store " + (dir / "s/prefs.db").string();
     const MeasuredRun normal = RunMeasured(common + " --size 1080x1920", dir / "normal.log");
     ASSERT_EQ(normal.code, 0) << normal.output;
     struct Case {
@@ -524,8 +556,8 @@ TEST(BadWindowSize, ATinyOrAnEightKPictureNeitherCrashesNorAllocatesAbsurdly) {
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         SCOPED_TRACE(size);
         const fs::path png = dir / (size + ".png");
-        const MeasuredRun r = RunMeasured(common + " --size " + size + " --screenshot " + png.string(),
-                                          dir / (size + ".log"));
+        const MeasuredRun r =
+            RunMeasured(common + " --size " + size + " --screenshot " + png.string(), dir / (size + ".log"));
         EXPECT_EQ(r.code, 0) << r.output;
         ASSERT_TRUE(fs::exists(png)) << r.output;
         // The picture itself is width x height x 4 bytes; a few working
@@ -543,12 +575,15 @@ TEST(BadStoreFile, TheGameStartsSaysWhyAndNeverLosesTheFile) {
         bool keptAside;
     };
     const Case cases[] = {
-        {"garbage", [](const fs::path& d) {
+        {"garbage",
+         [](const fs::path& d) {
              fs::create_directories(d);
              std::ofstream(d / "prefs.db") << std::string(5000, 'x');
              return d / "prefs.db";
-         }, "is damaged", true},
-        {"truncated", [](const fs::path& d) {
+         },
+         "is damaged", true},
+        {"truncated",
+         [](const fs::path& d) {
              fs::create_directories(d);
              {
                  auto p = Prefs::Open(d / "prefs.db");
@@ -556,22 +591,28 @@ TEST(BadStoreFile, TheGameStartsSaysWhyAndNeverLosesTheFile) {
              }
              fs::resize_file(d / "prefs.db", fs::file_size(d / "prefs.db") / 2 + 10);
              return d / "prefs.db";
-         }, "is damaged", true},
-        {"a directory", [](const fs::path& d) {
+         },
+         "is damaged", true},
+        {"a directory",
+         [](const fs::path& d) {
              fs::create_directories(d / "prefs.db");
              return d / "prefs.db";
-         }, "the path is a directory", false},
-        {"under a file", [](const fs::path& d) {
+         },
+         "the path is a directory", false},
+        {"under a file",
+         [](const fs::path& d) {
              fs::create_directories(d);
              std::ofstream(d / "plain") << "not a folder";
              return d / "plain" / "prefs.db";
-         }, "progress will not be saved", false},
+         },
+         "progress will not be saved", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scratch dir;
         const fs::path store = c.make(dir / "s");
-        const test::GameRun r = test::RunGame("--headless --frames 5 --dt 0.02 --seed 2 --store " + store.string());
+        const test::GameRun r =
+            test::RunGame("--headless --frames 5 --dt 0.02 --seed 2 --store " + store.string());
         EXPECT_EQ(r.code, 0) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
         int aside = 0;
@@ -612,16 +653,17 @@ TEST(SaveInUse, ASecondCopyIsToldPlaysWithoutSavingAndNeverWritesOverTheFirst) {
         first->SetInt("flash", -3);  // a value the second copy would mend, and save, if it saved
         first->Commit();
 
-        const test::GameRun second = RunScript(
-            dir, file,
-            std::string(kToTheMenu) + "expect store.coins == 40\n" +
-                "expect Canvas/NavigationBar/SaveNotice/Panel.active == true\n"
-                "expect Canvas/NavigationBar/SaveNotice/Panel/Text.Text.text == "
-                "\"Another copy of the game is using this save: progress is not saved here.\"\n"
-                "click Canvas/NavigationBar/Home\nclick Canvas/MainMenu/Play\nwait 2\n"
-                "expect Controller.BooleanManager.GameStart == true\n");
+        const test::GameRun second =
+            RunScript(dir, file,
+                      std::string(kToTheMenu) + "expect store.coins == 40\n" +
+                          "expect Canvas/NavigationBar/SaveNotice/Panel.active == true\n"
+                          "expect Canvas/NavigationBar/SaveNotice/Panel/Text.Text.text == "
+                          "\"Another copy of the game is using this save: progress is not saved here.\"\n"
+                          "click Canvas/NavigationBar/Home\nclick Canvas/MainMenu/Play\nwait 2\n"
+                          "expect Controller.BooleanManager.GameStart == true\n");
         EXPECT_EQ(second.code, 0) << second.output;
-        EXPECT_NE(second.output.find("another copy of the game is using it"), std::string::npos) << second.output;
+        EXPECT_NE(second.output.find("another copy of the game is using it"), std::string::npos)
+            << second.output;
         EXPECT_NE(second.output.find("progress will not be saved"), std::string::npos) << second.output;
 
         first->SetInt("coins", 41);  // the first copy plays on and saves
@@ -654,8 +696,9 @@ TEST(SaveInUse, TwoGamesSideBySideLeaveTheSaveToTheFirst) {
     // The first copy plays on the clock, as a player's game would, until it is told to stop.
     const pid_t first = fork();
     if (first == 0) {
-        const std::string command = std::string("exec ") + HF_GAME_BINARY + " --headless --frames 3600 --seed 1 --store " +
-                                    file.string() + " >" + (dir / "first.log").string() + " 2>&1";
+        const std::string command = std::string("exec ") + HF_GAME_BINARY +
+                                    " --headless --frames 3600 --seed 1 --store " + file.string() + " >" +
+                                    (dir / "first.log").string() + " 2>&1";
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -734,7 +777,9 @@ TEST(BadStoredText, AnyBytesBecomeValidUtf8InDumps) {
     const Case cases[] = {
         {"work", "work"},
         {"\xE2\x82\xAC and \xF0\x9F\x98\x80", "\xE2\x82\xAC and \xF0\x9F\x98\x80"},  // kept as they are
-        {"a\xFF" "b", "a" + r + "b"},
+        {"a\xFF"
+         "b",
+         "a" + r + "b"},
         {"\xC0\xAF", r + r},                  // an overlong '/'
         {"\xED\xA0\x80", r + r + r},          // a surrogate
         {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
@@ -759,11 +804,12 @@ void WriteRows(const fs::path& file, const std::string& sql) {
 TEST(BadStoredText, TheGameDumpsAStoreHoldingTextThatIsNotUtf8) {
     Scratch dir;
     const fs::path file = dir / "s/prefs.db";
-    WriteRows(file, "INSERT INTO prefs VALUES('CheckEvolve', 2, NULL, NULL, CAST(x'776fff726b' AS TEXT));"
-                    "INSERT INTO prefs VALUES(CAST(x'6bc0' AS TEXT), 0, 3, NULL, NULL);");
+    WriteRows(file,
+              "INSERT INTO prefs VALUES('CheckEvolve', 2, NULL, NULL, CAST(x'776fff726b' AS TEXT));"
+              "INSERT INTO prefs VALUES(CAST(x'6bc0' AS TEXT), 0, 3, NULL, NULL);");
     const fs::path dump = dir / "dump.json";
-    const test::GameRun r =
-        test::RunGame("--headless --frames 3 --dt 0.02 --seed 2 --store " + file.string() + " --dump " + dump.string());
+    const test::GameRun r = test::RunGame("--headless --frames 3 --dt 0.02 --seed 2 --store " +
+                                          file.string() + " --dump " + dump.string());
     ASSERT_EQ(r.code, 0) << r.output;
     const auto j = nlohmann::json::parse(test::ReadFile(dump), nullptr, false);
     ASSERT_FALSE(j.is_discarded());
@@ -775,7 +821,8 @@ TEST(BadStoredText, TheGameDumpsAStoreHoldingTextThatIsNotUtf8) {
     EXPECT_NE(std::find(keys.begin(), keys.end(), "k\xEF\xBF\xBD"), keys.end());
     EXPECT_EQ(texts, std::vector<std::string>{"wo\xEF\xBF\xBDrk"});
     // A script's dump goes the same way.
-    const test::GameRun scripted = RunScript(dir, file, "frames 2\ndump " + (dir / "script.json").string() + "\n");
+    const test::GameRun scripted =
+        RunScript(dir, file, "frames 2\ndump " + (dir / "script.json").string() + "\n");
     EXPECT_EQ(scripted.code, 0) << scripted.output;
 }
 
@@ -790,19 +837,29 @@ TEST(BadStoredValues, ValuesThatCannotBeRightAreRepairedOnLoadNamingTheKey) {
     using Type = Prefs::Value::Type;
     const uint32_t nanBits = 0x7fc00000u, infBits = 0x7f800000u;
     const std::string nan = std::to_string(nanBits), inf = std::to_string(infBits);
-    const std::string nanRow = "('Score', 1, " + nan + ", NULL, NULL)", infRow = "('Score', 1, " + inf + ", NULL, NULL)";
+    const std::string nanRow = "('Score', 1, " + nan + ", NULL, NULL)",
+                      infRow = "('Score', 1, " + inf + ", NULL, NULL)";
     const Case cases[] = {
-        {"coins as text", "('coins', 2, NULL, NULL, '500')", Type::Int, 500, "key \"coins\" held a text (\"500\"); converted to an integer"},
-        {"gems as a whole float", "('gems', 1, NULL, 500.0, NULL)", Type::Int, 500, "key \"gems\" held a float (500); converted to an integer"},
-        {"score as an integer", "('Score', 0, 1, NULL, NULL)", Type::Float, 1, "key \"Score\" held an integer (1); converted to a float"},
-        {"score as text", "('Score', 2, NULL, NULL, '0.25')", Type::Float, 0.25, "key \"Score\" held a text (\"0.25\"); converted to a float"},
+        {"coins as text", "('coins', 2, NULL, NULL, '500')", Type::Int, 500,
+         "key \"coins\" held a text (\"500\"); converted to an integer"},
+        {"gems as a whole float", "('gems', 1, NULL, 500.0, NULL)", Type::Int, 500,
+         "key \"gems\" held a float (500); converted to an integer"},
+        {"score as an integer", "('Score', 0, 1, NULL, NULL)", Type::Float, 1,
+         "key \"Score\" held an integer (1); converted to a float"},
+        {"score as text", "('Score', 2, NULL, NULL, '0.25')", Type::Float, 0.25,
+         "key \"Score\" held a text (\"0.25\"); converted to a float"},
         {"NaN score", nanRow.c_str(), Type::Float, 0, "key \"Score\" held NaN; reset to 0"},
-        {"infinite score", infRow.c_str(), Type::Float, 0, "key \"Score\" held an infinite value; reset to 0"},
-        {"negative flash", "('flash', 0, -5, NULL, NULL)", Type::Int, 0, "key \"flash\" held -5, which a counter cannot; reset to 0"},
+        {"infinite score", infRow.c_str(), Type::Float, 0,
+         "key \"Score\" held an infinite value; reset to 0"},
+        {"negative flash", "('flash', 0, -5, NULL, NULL)", Type::Int, 0,
+         "key \"flash\" held -5, which a counter cannot; reset to 0"},
         {"negative coins as text", "('coins', 2, NULL, NULL, '-7')", Type::Int, 0, "which a counter cannot"},
-        {"coins as a word", "('coins', 2, NULL, NULL, 'lots')", Type::String, 0, "key \"coins\" holds a text (\"lots\"), not an integer"},
-        {"gems as a fraction", "('gems', 1, NULL, 2.5, NULL)", Type::Float, 2.5, "key \"gems\" holds a float (2.5), not an integer"},
-        {"text as an integer", "('CheckEvolve', 0, 12, NULL, NULL)", Type::String, 0, "key \"CheckEvolve\" held an integer (12); converted to a text"},
+        {"coins as a word", "('coins', 2, NULL, NULL, 'lots')", Type::String, 0,
+         "key \"coins\" holds a text (\"lots\"), not an integer"},
+        {"gems as a fraction", "('gems', 1, NULL, 2.5, NULL)", Type::Float, 2.5,
+         "key \"gems\" holds a float (2.5), not an integer"},
+        {"text as an integer", "('CheckEvolve', 0, 12, NULL, NULL)", Type::String, 0,
+         "key \"CheckEvolve\" held an integer (12); converted to a text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -820,43 +877,59 @@ TEST(BadStoredValues, ValuesThatCannotBeRightAreRepairedOnLoadNamingTheKey) {
         auto again = Prefs::Open(file);  // the repair was saved
         const Prefs::Value v = again->All().front().second;
         EXPECT_EQ(v.type, c.type);
-        if (c.type == Type::Int) { EXPECT_EQ(v.i, static_cast<int32_t>(c.value)); }
-        if (c.type == Type::Float) { EXPECT_EQ(v.f, static_cast<float>(c.value)); }
-        if (std::string(c.name) == "text as an integer") { EXPECT_EQ(again->GetString(key), "12"); }
+        if (c.type == Type::Int) {
+            EXPECT_EQ(v.i, static_cast<int32_t>(c.value));
+        }
+        if (c.type == Type::Float) {
+            EXPECT_EQ(v.f, static_cast<float>(c.value));
+        }
+        if (std::string(c.name) == "text as an integer") {
+            EXPECT_EQ(again->GetString(key), "12");
+        }
     }
 }
 
 TEST(BadStoredValues, CoinsStoredAsTextArePlayedWithNotLost) {
     Scratch dir;
     const fs::path file = dir / "s/prefs.db";
-    WriteRows(file, "INSERT INTO prefs VALUES('coins', 2, NULL, NULL, '500'), ('x', 1, 2143289344, NULL, NULL);");
+    WriteRows(file,
+              "INSERT INTO prefs VALUES('coins', 2, NULL, NULL, '500'), ('x', 1, 2143289344, NULL, NULL);");
     const fs::path dump = dir / "dump.json";
     const test::GameRun r = RunScript(dir, file,
-                                      std::string(kToTheMenu) + "expect store.coins == 500\n"
-                                      "expect UI.ManagerMecanique.CoinsInt == 500\n"
-                                      "dump " + dump.string() + "\n");
+                                      std::string(kToTheMenu) +
+                                          "expect store.coins == 500\n"
+                                          "expect UI.ManagerMecanique.CoinsInt == 500\n"
+                                          "dump " +
+                                          dump.string() + "\n");
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find("key \"coins\" held a text (\"500\"); converted to an integer"), std::string::npos)
+    EXPECT_NE(r.output.find("key \"coins\" held a text (\"500\"); converted to an integer"),
+              std::string::npos)
         << r.output;
     // A float no rule covers keeps its NaN, and the dump says so instead of 0.
     const auto j = nlohmann::json::parse(test::ReadFile(dump));
     for (const auto& e : j["store"]) {
-        if (e["key"] == "x") { EXPECT_EQ(e["value"], "NaN"); }
-        if (e["key"] == "coins") { EXPECT_EQ(e["value"], 500); }
+        if (e["key"] == "x") {
+            EXPECT_EQ(e["value"], "NaN");
+        }
+        if (e["key"] == "coins") {
+            EXPECT_EQ(e["value"], 500);
+        }
     }
 }
 
 TEST(BadStoredValues, UnreadableRowsAreNamed) {
     Scratch dir;
     const fs::path file = dir / "prefs.db";
-    WriteRows(file, "INSERT INTO prefs VALUES('coins', 0, NULL, NULL, 'x'), ('gems', 0, 99999999999, NULL, NULL),"
-                    " ('Score', 1, NULL, NULL, NULL), ('odd', 7, 1, NULL, NULL), (x'0a67', 0, 1, NULL, NULL);");
+    WriteRows(file,
+              "INSERT INTO prefs VALUES('coins', 0, NULL, NULL, 'x'), ('gems', 0, 99999999999, NULL, NULL),"
+              " ('Score', 1, NULL, NULL, NULL), ('odd', 7, 1, NULL, NULL), (x'0a67', 0, 1, NULL, NULL);");
     Logged log;
     auto store = Prefs::Open(file);
     EXPECT_EQ(log.Count(LogLevel::Warning,
-                        "ignored 5 unreadable row(s) in " + file.string() + ": \"Score\" (a float without its value), "
-                        "\"coins\" (an integer without its value), \"gems\" (an integer out of range), "
-                        "\"odd\" (an unknown type), \"\\x0ag\" (a key that is not text)"),
+                        "ignored 5 unreadable row(s) in " + file.string() +
+                            ": \"Score\" (a float without its value), "
+                            "\"coins\" (an integer without its value), \"gems\" (an integer out of range), "
+                            "\"odd\" (an unknown type), \"\\x0ag\" (a key that is not text)"),
               1);
 }
 
@@ -883,7 +956,8 @@ TEST(FileSizeLimit, TheGamePlaysOnAsOnAFullDiskAndSaysSoOnce) {
     std::string clicks = "click Canvas/NavigationBar/Home\n";
     for (int i = 0; i < 15; ++i) clicks += "click Canvas/MainMenu/FlashCounter/Refill\n";
     const test::GameRun r = RunScript(dir, file,
-                                      std::string(kToTheMenu) + clicks + "expect store.flash == 45\n"
+                                      std::string(kToTheMenu) + clicks +
+                                          "expect store.flash == 45\n"
                                           "expect Canvas/NavigationBar/SaveNotice/Panel.active == true\n"
                                           "expect store.coins == 12\n",
                                       "ulimit -f 80;");
@@ -908,7 +982,8 @@ TEST(FullDiskStore, ThePlayerIsToldWhileSavesFailAndNoLonger) {
     FullDisk::full = true;
     store->SetInt("coins", 3);
     store->Commit();
-    EXPECT_NE(store->Notice().find("progress is kept until there is room"), std::string::npos) << store->Notice();
+    EXPECT_NE(store->Notice().find("progress is kept until there is room"), std::string::npos)
+        << store->Notice();
     FullDisk::full = false;
     store->Commit();
     EXPECT_EQ(store->Notice(), "");
@@ -921,22 +996,28 @@ TEST(SaveProblems, EachIsToldToThePlayerInWords) {
         const char* notice;
     };
     const Case cases[] = {
-        {"damaged, moved aside", [](const fs::path& d) {
+        {"damaged, moved aside",
+         [](const fs::path& d) {
              std::ofstream(d / "prefs.db") << std::string(5000, 'x');
              return d / "prefs.db";
-         }, "The save was damaged: it was put aside as prefs.db.corrupt-"},
-        {"from a newer game", [](const fs::path& d) {
+         },
+         "The save was damaged: it was put aside as prefs.db.corrupt-"},
+        {"from a newer game",
+         [](const fs::path& d) {
              { Prefs::Open(d / "prefs.db")->SetInt("coins", 1); }
              sqlite3* db = nullptr;
              sqlite3_open((d / "prefs.db").c_str(), &db);
              sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
              sqlite3_close(db);
              return d / "prefs.db";
-         }, "This save is from a newer version of the game: progress is not saved."},
-        {"no folder for it", [](const fs::path& d) {
+         },
+         "This save is from a newer version of the game: progress is not saved."},
+        {"no folder for it",
+         [](const fs::path& d) {
              std::ofstream(d / "plain") << "a file";
              return d / "plain" / "prefs.db";
-         }, "Progress is not saved this time: the save cannot be used."},
+         },
+         "Progress is not saved this time: the save cannot be used."},
         {"a healthy save", [](const fs::path& d) { return d / "prefs.db"; }, ""},
     };
     for (const Case& c : cases) {
@@ -965,11 +1046,13 @@ TEST(DeepSceneFiles, AreRefusedWithAClearErrorNotAStackOverflow) {
         return s + "]}";
     };
     const Case cases[] = {
-        {"20,000 levels of arrays", "{\"objects\": " + std::string(20000, '[') + std::string(20000, ']') + "}",
+        {"20,000 levels of arrays",
+         "{\"objects\": " + std::string(20000, '[') + std::string(20000, ']') + "}",
          "nested more than 256 levels deep (byte 267)"},
         {"20,000 objects inside each other", objects(20000), "nested more than 256 levels deep"},
         {"100 objects inside each other", objects(100), "objects nested more than 64 levels deep"},
-        {"brackets inside a text do not count", "{\"objects\": [{\"name\": \"" + std::string(1000, '[') + "\"}]}", ""},
+        {"brackets inside a text do not count",
+         "{\"objects\": [{\"name\": \"" + std::string(1000, '[') + "\"}]}", ""},
         {"60 objects inside each other", objects(60), ""},
     };
     Scratch dir;
@@ -1003,11 +1086,11 @@ fs::path CopyOfContent(const Scratch& dir) {
 TEST(DeepSceneFiles, TheGameNamesTheFileAndStops) {
     Scratch dir;
     const fs::path content = CopyOfContent(dir);
-    std::ofstream(content / "scenes" / "deep.json") << "{\"objects\": " << std::string(20000, '[')
-                                                    << std::string(20000, ']') << "}";
-    const test::GameRun r = test::RunGame("--headless --frames 2 --dt 0.02 --seed 1 --store " +
-                                              (dir / "s/prefs.db").string(),
-                                          "HORDEFALL_CONTENT=" + content.string());
+    std::ofstream(content / "scenes" / "deep.json")
+        << "{\"objects\": " << std::string(20000, '[') << std::string(20000, ']') << "}";
+    const test::GameRun r =
+        test::RunGame("--headless --frames 2 --dt 0.02 --seed 1 --store " + (dir / "s/prefs.db").string(),
+                      "HORDEFALL_CONTENT=" + content.string());
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("deep.json: nested more than 256 levels deep"), std::string::npos) << r.output;
 }
@@ -1024,17 +1107,18 @@ TEST(DamagedContent, FilesThatLoadButHoldNothingAreNamedOnTheLoadingScreen) {
     std::ofstream(content / "art" / "barrel.svg", std::ios::trunc) << svg.substr(0, svg.find('>') + 1);
     std::ofstream(content / "sounds" / "click.wav", std::ios::trunc) << wav.substr(0, 100);
     fs::remove(content / "art" / "bar_frame.json");  // its nine-slice borders: drawn stretched without it
-    const test::GameRun r = RunScript(dir, dir / "s/prefs.db",
-                                      std::string(kToTheMenu) + "screenshot " + (dir / "x.png").string() + "\n",
-                                      "HORDEFALL_CONTENT=" + content.string(), "--dump " + (dir / "d.json").string());
+    const test::GameRun r = RunScript(
+        dir, dir / "s/prefs.db", std::string(kToTheMenu) + "screenshot " + (dir / "x.png").string() + "\n",
+        "HORDEFALL_CONTENT=" + content.string(), "--dump " + (dir / "d.json").string());
     ASSERT_EQ(r.code, 0) << r.output;
     const auto dump = nlohmann::json::parse(test::ReadFile(dir / "d.json"));
     std::string shown;
     for (const auto& o : dump["objects"])
         if (o["path"] == "Canvas/Splash/Problems") shown = o["components"][1]["fields"]["text"];
-    for (const char* line : {"art/barrel.svg is cut short (no closing </svg>); shown as a placeholder",
-                             "sounds/click.wav is cut short; it plays as silence",
-                             "Sprite settings art/bar_frame.json are missing; the sprite is drawn at the default scale"}) {
+    for (const char* line :
+         {"art/barrel.svg is cut short (no closing </svg>); shown as a placeholder",
+          "sounds/click.wav is cut short; it plays as silence",
+          "Sprite settings art/bar_frame.json are missing; the sprite is drawn at the default scale"}) {
         SCOPED_TRACE(line);
         EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
         EXPECT_NE(shown.find(line), std::string::npos) << shown;

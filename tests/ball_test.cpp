@@ -23,11 +23,14 @@ public:
     std::vector<engine::Vec2> after;
 
 protected:
-    void OnCollisionEnter(const engine::Contact&) override { after.push_back(Get<engine::RigidBody>()->Velocity()); }
+    void OnCollisionEnter(const engine::Contact&) override {
+        after.push_back(Get<engine::RigidBody>()->Velocity());
+    }
 };
 
 // Builds the ball the way the game does, in any scene with a physics world.
-engine::SceneObject& MakeBall(engine::Scene& scene, engine::Vec3 at, engine::Vec2 velocity, bool push = true) {
+engine::SceneObject& MakeBall(engine::Scene& scene, engine::Vec3 at, engine::Vec2 velocity,
+                              bool push = true) {
     engine::SceneObject& ball = scene.Create("Football");
     ball.SetTag("ball");
     ball.SetPosition(at);
@@ -58,7 +61,8 @@ protected:
         wall.Add<engine::BoxCollider>().SetSize(size);
         return wall;
     }
-    engine::SceneObject& Zone(float rotation, bool left, bool right, bool up, bool down, engine::SceneObject& ball) {
+    engine::SceneObject& Zone(float rotation, bool left, bool right, bool up, bool down,
+                              engine::SceneObject& ball) {
         engine::SceneObject& zone = scene.Create("Kick");
         zone.SetRotation(rotation);
         auto& kick = zone.Add<game::AddBallForce>();
@@ -198,7 +202,7 @@ TEST_F(Football, KickZonesKickOncePerEntryAlongTheirOwnAxes) {
         const char* what;
         float rotation;
         bool left, right, up, down;
-        const char* tag;  // of the object that enters
+        const char* tag;        // of the object that enters
         engine::Vec2 expected;  // 500 for 0.02 s on a mass of 1
     };
     const Case table[] = {

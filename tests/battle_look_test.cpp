@@ -17,7 +17,7 @@
 namespace {
 
 class BattleLook : public test::GameSceneTest {
-  protected:
+protected:
     BattleLook() : GameSceneTest(5) {}
 
     engine::SpriteRenderer& Renderer(engine::SceneObject& o) {

@@ -34,7 +34,8 @@ TEST_F(Hub, TheReloadCycleFiresOnceASecondAndNeverTwoFramesRunning) {
         previous = hub->SpawnObject;
     }
     ASSERT_GE(shots.size(), 4u);
-    for (size_t i = 1; i < shots.size(); ++i) EXPECT_EQ(shots[i] - shots[i - 1], 61u);  // 60 to fill, 1 to restart
+    for (size_t i = 1; i < shots.size(); ++i)
+        EXPECT_EQ(shots[i] - shots[i - 1], 61u);  // 60 to fill, 1 to restart
 }
 
 TEST_F(Hub, HealthTurnsYellowThenRedAndDeathIsHandledOnce) {
@@ -157,8 +158,8 @@ TEST(ClockFormat, ShowsMinutesAndSecondsOneSecondAhead) {
         float seconds;
         const char* text;
     };
-    const Case cases[] = {{0.0f, "00:01"}, {58.9f, "00:59"}, {59.5f, "01:00"}, {61.0f, "01:02"},
-                          {3599.0f, "60:00"}, {6000.0f, "100:01"}};
+    const Case cases[] = {{0.0f, "00:01"},  {58.9f, "00:59"},   {59.5f, "01:00"},
+                          {61.0f, "01:02"}, {3599.0f, "60:00"}, {6000.0f, "100:01"}};
     for (const Case& c : cases) EXPECT_EQ(game::TimerManager::FormatTime(c.seconds), c.text) << c.seconds;
 }
 

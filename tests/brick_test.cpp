@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "platform/physics/physics.h"
 #include "platform/core/scene.h"
+#include "platform/physics/physics.h"
 #include "support/probe.h"
 #include "weapons/brick_manager.h"
 

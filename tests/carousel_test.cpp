@@ -35,12 +35,22 @@ struct Release {
 
 TEST_F(MapCarousel, ReleasingSettlesOnTheCardWhoseBandHoldsTheReleasePoint) {
     const Release table[] = {
-        {0.0f, 0, 0.0f},  {0.05f, 0, 0.0f}, {0.29f, 1, 0.2f}, {0.31f, 2, 0.4f},  {0.44f, 2, 0.4f},
-        {0.61f, 3, 0.6f}, {0.72f, 4, 0.8f}, {0.89f, 4, 0.8f}, {0.95f, 5, 1.0f},  {1.0f, 5, 1.0f},
+        {0.0f, 0, 0.0f},
+        {0.05f, 0, 0.0f},
+        {0.29f, 1, 0.2f},
+        {0.31f, 2, 0.4f},
+        {0.44f, 2, 0.4f},
+        {0.61f, 3, 0.6f},
+        {0.72f, 4, 0.8f},
+        {0.89f, 4, 0.8f},
+        {0.95f, 5, 1.0f},
+        {1.0f, 5, 1.0f},
         // clamped at both ends
-        {-0.4f, 0, 0.0f}, {1.7f, 5, 1.0f},
+        {-0.4f, 0, 0.0f},
+        {1.7f, 5, 1.0f},
         // exactly on a band edge: nothing is selected, nothing moves
-        {0.1f, 3, 0.1f},  {0.5f, 3, 0.5f},
+        {0.1f, 3, 0.1f},
+        {0.5f, 3, 0.5f},
     };
     for (const Release& r : table) {
         SCOPED_TRACE(r.value);
@@ -76,9 +86,8 @@ struct Swipe {
 // no inertia, and the card is picked where the finger lets go).
 TEST_F(MapCarousel, SwipesPickTheCardByDistanceWhateverTheirSpeed) {
     const Swipe table[] = {
-        {300, 2, 0},  {300, 30, 0},  {500, 2, 1},   {500, 30, 1},  {1160, 3, 1},  {1700, 5, 2},
-        {1700, 40, 2}, {2500, 4, 3}, {3300, 6, 4},  {3300, 60, 4}, {3900, 8, 5},  {6000, 3, 5},
-        {-500, 3, 0},
+        {300, 2, 0},  {300, 30, 0}, {500, 2, 1},   {500, 30, 1}, {1160, 3, 1}, {1700, 5, 2}, {1700, 40, 2},
+        {2500, 4, 3}, {3300, 6, 4}, {3300, 60, 4}, {3900, 8, 5}, {6000, 3, 5}, {-500, 3, 0},
     };
     for (const Swipe& s : table) {
         SCOPED_TRACE(testing::Message() << s.distance << " px in " << s.frames << " frames");
@@ -88,7 +97,8 @@ TEST_F(MapCarousel, SwipesPickTheCardByDistanceWhateverTheirSpeed) {
         rig.input.InjectPointerDown(from);
         rig.Frame();
         for (int i = 1; i <= s.frames; ++i) {
-            rig.input.InjectPointerMove({from.x - s.distance * static_cast<float>(i) / static_cast<float>(s.frames), from.y});
+            rig.input.InjectPointerMove(
+                {from.x - s.distance * static_cast<float>(i) / static_cast<float>(s.frames), from.y});
             rig.Frame();
         }
         rig.input.InjectPointerUp();
@@ -96,7 +106,8 @@ TEST_F(MapCarousel, SwipesPickTheCardByDistanceWhateverTheirSpeed) {
         EXPECT_EQ(rig.carousel->Number, s.number);
         EXPECT_NEAR(rig.bar->Value(), s.number / 5.0f, 1e-3f);
         // The content rests with the selected card in the middle of the screen.
-        const engine::Rect card = rig.cards[static_cast<size_t>(s.number)]->Get<engine::RectTransform>()->CanvasRect();
+        const engine::Rect card =
+            rig.cards[static_cast<size_t>(s.number)]->Get<engine::RectTransform>()->CanvasRect();
         EXPECT_NEAR(card.x + card.width / 2, 540.0f, 2.0f);
     }
 }
@@ -105,7 +116,8 @@ TEST_F(MapCarousel, DraggingAcrossABandEdgeChangesTheSelectionWhileHeld) {
     MapsRig rig;
     rig.input.InjectPointerDown({540, 1800});
     rig.Frame();
-    const std::pair<float, float> steps[] = {{0.05f, 0}, {0.09f, 0}, {0.11f, 1}, {0.28f, 1}, {0.33f, 2}, {0.12f, 1}};
+    const std::pair<float, float> steps[] = {{0.05f, 0}, {0.09f, 0}, {0.11f, 1},
+                                             {0.28f, 1}, {0.33f, 2}, {0.12f, 1}};
     for (auto [value, number] : steps) {
         rig.bar->SetValue(value);
         rig.Frame();
@@ -208,8 +220,10 @@ TEST_F(MapCarousel, TheSwipeSoundPlaysOnceForEachChangeOfMap) {
     rig.Frame();
     EXPECT_TRUE(played()) << "the first title seen";
     const std::pair<const char*, bool> titles[] = {
-        {"2.Jungle War", true}, {"2.Jungle War", false}, {"3.wild Road", true}, {"3.wild Road", false},
-        {"2.Jungle War", true}, {"Not a map", false},    {"2.Jungle War", false}, {"6.container  Soliders", true},
+        {"2.Jungle War", true},          {"2.Jungle War", false},
+        {"3.wild Road", true},           {"3.wild Road", false},
+        {"2.Jungle War", true},          {"Not a map", false},
+        {"2.Jungle War", false},         {"6.container  Soliders", true},
         {"6.container Soliders", false},  // one blank is another title
     };
     for (auto [title, sounds] : titles) {
@@ -220,7 +234,8 @@ TEST_F(MapCarousel, TheSwipeSoundPlaysOnceForEachChangeOfMap) {
         EXPECT_EQ(played(), sounds) << title;
     }
     EXPECT_FALSE(rig.sound->Checl6);
-    EXPECT_TRUE(rig.sound->Checl1 && rig.sound->Checl2 && rig.sound->Checl3 && rig.sound->Checl4 && rig.sound->Checl5);
+    EXPECT_TRUE(rig.sound->Checl1 && rig.sound->Checl2 && rig.sound->Checl3 && rig.sound->Checl4 &&
+                rig.sound->Checl5);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace {
 using test::GameRun;
 using test::RunGame;
 
-
 TEST(CommandLine, BadFlagsGetOneLineNamingTheFlagAndExitCode2) {
     struct Case {
         const char* args;
@@ -31,18 +30,24 @@ TEST(CommandLine, BadFlagsGetOneLineNamingTheFlagAndExitCode2) {
         {"--dt 0", "hordefall: flag --dt expects a value from"},
         {"--dt nan", "hordefall: flag --dt expects a number, got \"nan\"\n"},
         {"--headless=yes", "hordefall: flag --headless takes no value\n"},
-        {"--log-level loud", "hordefall: flag --log-level expects debug, info, warning or error, got \"loud\"\n"},
+        {"--log-level loud",
+         "hordefall: flag --log-level expects debug, info, warning or error, got \"loud\"\n"},
         {"--horde-arsenal", "hordefall: flag --horde-arsenal needs --horde N\n"},
         {"--horde 0", "hordefall: flag --horde expects a value from 1 to 5000, got 0\n"},
         {"--horde 5001", "hordefall: flag --horde expects a value from 1 to 5000, got 5001\n"},
-        {"--size 10x10garbage", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"10x10garbage\"\n"},
+        {"--size 10x10garbage",
+         "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"10x10garbage\"\n"},
         {"--size 10", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"10\"\n"},
         {"--size 0x10", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"0x10\"\n"},
-        {"--size 16385x10", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"16385x10\"\n"},
-        {"--size ' 10x10'", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \" 10x10\"\n"},
-        {"--size -5x10", "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"-5x10\"\n"},
+        {"--size 16385x10",
+         "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"16385x10\"\n"},
+        {"--size ' 10x10'",
+         "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \" 10x10\"\n"},
+        {"--size -5x10",
+         "hordefall: flag --size expects WIDTHxHEIGHT, each from 1 to 16384, got \"-5x10\"\n"},
         {"--screenshot a.png --script b.txt",
-         "hordefall: flag --screenshot does not go with --script (a script takes its pictures with its screenshot "
+         "hordefall: flag --screenshot does not go with --script (a script takes its pictures with its "
+         "screenshot "
          "command)\n"},
         {"--screenshot a.png --replay b.jsonl", "hordefall: flag --screenshot does not go with --replay"},
         {"--screenshot a.png --soak 10", "hordefall: flag --screenshot does not go with --soak"},
@@ -83,8 +88,9 @@ TEST(CommandLine, HordeDrillLogsTheFrameRateOfABattle) {
     std::ofstream(script) << "wait 6\nclick Canvas/NavigationBar/Home\nclick Canvas/MainMenu/Play\nwait 12\n"
                              "expect Controller.BooleanManager.GameStart == true\n"
                              "expect GameManager.GameManager.Health == 100\n";
-    const GameRun r = RunGame("--seed 3 --dt 0.0166667 --horde 120 --horde-arsenal --store=" + (dir / "prefs.db").string() +
-                              " --script " + script.string());
+    const GameRun r =
+        RunGame("--seed 3 --dt 0.0166667 --horde 120 --horde-arsenal --store=" + (dir / "prefs.db").string() +
+                " --script " + script.string());
     EXPECT_EQ(r.code, 0) << r.output;
     // 12 s of battle: two readings, and the menu before it gave none.
     auto count = [&r](const std::string& text) {
@@ -109,8 +115,10 @@ TEST(CommandLine, RunsThatCannotDoWhatWasAskedSayWhyInOneLineAndFail) {
     };
     const std::string store = " --store " + (dir / "s" / "prefs.db").string();
     const Case cases[] = {
-        {"--script " + (dir / "a_folder").string(), 1, (dir / "a_folder").string() + ":0: cannot read the script: it is a folder"},
-        {"--script " + (dir / "long.txt").string(), 1, (dir / "long.txt").string() + ":1: frame count \"1e19\" is more than 1000000000"},
+        {"--script " + (dir / "a_folder").string(), 1,
+         (dir / "a_folder").string() + ":0: cannot read the script: it is a folder"},
+        {"--script " + (dir / "long.txt").string(), 1,
+         (dir / "long.txt").string() + ":1: frame count \"1e19\" is more than 1000000000"},
         {"--script " + (dir / "huge.txt").string(), 1,
          (dir / "huge.txt").string() + ":2: no object \"" + std::string(80, 'Z') + "... (10000004 bytes)\""},
         {"--headless --frames 2 --dt 0.02 --screenshot " + (dir / "no_folder" / "shot.png").string(), 1,
@@ -125,7 +133,9 @@ TEST(CommandLine, RunsThatCannotDoWhatWasAskedSayWhyInOneLineAndFail) {
         EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output.substr(0, 2000);
         EXPECT_LT(r.output.size(), 4000u) << "input echoed whole";
         size_t errors = 0;
-        for (size_t at = r.output.find("error: "); at != std::string::npos; at = r.output.find("error: ", at + 1)) ++errors;
+        for (size_t at = r.output.find("error: "); at != std::string::npos;
+             at = r.output.find("error: ", at + 1))
+            ++errors;
         EXPECT_LE(errors, 1u) << "said once: " << r.output;
         EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "a raw control byte reached the terminal";
     }

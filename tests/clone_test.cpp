@@ -21,11 +21,11 @@ public:
     std::string title;
     engine::Color tint;
     Vec3 offset;
-    Ref<SceneObject> target;            // scene object
-    Ref<Holder> buddy;                  // component
+    Ref<SceneObject> target;  // scene object
+    Ref<Holder> buddy;        // component
     std::vector<Ref<SceneObject>> list;
     std::vector<float> weights;
-    int internal = 0;                   // not a field: starts from the class's value in a clone
+    int internal = 0;  // not a field: starts from the class's value in a clone
 
     void Fields(engine::FieldVisitor& f) override {
         f("flag", flag);
@@ -97,14 +97,14 @@ TEST(Clone, CopiesFieldsAndRemapsReferencesInsideTheTree) {
     EXPECT_EQ(ch->offset, (Vec3{1, 2, 3}));
     EXPECT_EQ(ch->weights, (std::vector<float>{0.5f, 0.25f}));
     EXPECT_EQ(ch->internal, 0);
-    EXPECT_EQ(ch->target.Get(), ceye);                       // inside: the copy
+    EXPECT_EQ(ch->target.Get(), ceye);  // inside: the copy
     EXPECT_EQ(ch->buddy.Get(), ceye->Get<Holder>());
     ASSERT_EQ(ch->list.size(), 3u);
-    EXPECT_EQ(ch->list[0].Get(), &outside);                  // outside: unchanged
+    EXPECT_EQ(ch->list[0].Get(), &outside);  // outside: unchanged
     EXPECT_EQ(ch->list[1].Get(), &c);
     EXPECT_FALSE(ch->list[2]);
     EXPECT_EQ(ceye->Get<Holder>()->target.Get(), &outside);
-    EXPECT_EQ(h.target.Get(), &eye);                         // the template is untouched
+    EXPECT_EQ(h.target.Get(), &eye);  // the template is untouched
 }
 
 TEST(Clone, TemplatesNeverRunAndClonesStartLikeNewObjects) {

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/physics/collision_layers.h"
-#include "platform/physics/physics.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/collision_layers.h"
+#include "platform/physics/physics.h"
 #include "shared/game_layers.h"
 #include "support/log_capture.h"
 

@@ -10,22 +10,22 @@
 #include <set>
 #include <string>
 
-#include "game_types.h"
 #include "battle/boolean_manager.h"
 #include "battle/game_manager.h"
 #include "battle/ui_manager.h"
-#include "platform/host/adverts.h"
-#include "platform/render/assets.h"
-#include "platform/render/camera.h"
-#include "platform/physics/physics.h"
-#include "platform/store/prefs.h"
-#include "platform/render/preloader.h"
-#include "platform/render/presentation.h"
+#include "game_types.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_object.h"
+#include "platform/host/adverts.h"
+#include "platform/physics/physics.h"
+#include "platform/render/assets.h"
+#include "platform/render/camera.h"
+#include "platform/render/preloader.h"
+#include "platform/render/presentation.h"
 #include "platform/render/sprite.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
@@ -50,8 +50,9 @@ protected:
     }
 
     void Load() {
-        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
-                              [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
+        engine::LoadSceneFolder(
+            scene, HF_SOURCE_DIR "/content/scenes",
+            [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
     }
     engine::SceneObject& At(const std::string& path) {
         engine::SceneObject* o = scene.FindPath(path);
@@ -72,9 +73,9 @@ TEST_F(GameScene, LoadsWithEveryContractObjectAndItsArt) {
     ASSERT_NO_THROW(Load());
 
     // The roots scripts and dumps address by path.
-    for (const char* root : {"Controller", "GameManager", "UI", "Clock", "Splash", "Levels", "Weapons",
-                             "WeaponOffer", "Spawners", "Menus", "Sound", "Vibration", "Music", "Camera", "World", "Level",
-                             "Canvas"})
+    for (const char* root :
+         {"Controller", "GameManager", "UI", "Clock", "Splash", "Levels", "Weapons", "WeaponOffer",
+          "Spawners", "Menus", "Sound", "Vibration", "Music", "Camera", "World", "Level", "Canvas"})
         EXPECT_NE(scene.FindPath(root), nullptr) << root;
     EXPECT_FALSE(At("World").ActiveSelf());
     EXPECT_FALSE(At("Music").ActiveSelf());
@@ -82,11 +83,11 @@ TEST_F(GameScene, LoadsWithEveryContractObjectAndItsArt) {
 
     // Screens: only the splash shows at start.
     EXPECT_TRUE(At("Canvas/Splash").ActiveSelf());
-    for (const char* hidden : {"Canvas/MainMenu", "Canvas/GamePlay", "Canvas/WeaponOffer", "Canvas/Pause",
-                               "Canvas/Finish", "Canvas/Fade", "Canvas/FadeGamePlay", "Canvas/Flash",
-                               "Canvas/GamePlay/Health", "Canvas/GamePlay/WeaponBar", "Canvas/Shop",
-                               "Canvas/Equipment", "Canvas/Death", "Canvas/Evolve", "Canvas/NavigationBar",
-                               "Canvas/Settings", "Canvas/Messages"})
+    for (const char* hidden :
+         {"Canvas/MainMenu", "Canvas/GamePlay", "Canvas/WeaponOffer", "Canvas/Pause", "Canvas/Finish",
+          "Canvas/Fade", "Canvas/FadeGamePlay", "Canvas/Flash", "Canvas/GamePlay/Health",
+          "Canvas/GamePlay/WeaponBar", "Canvas/Shop", "Canvas/Equipment", "Canvas/Death", "Canvas/Evolve",
+          "Canvas/NavigationBar", "Canvas/Settings", "Canvas/Messages"})
         EXPECT_FALSE(At(hidden).ActiveSelf()) << hidden;
 
     // Every button calls the handler its screen is for.
@@ -167,7 +168,8 @@ TEST_F(GameScene, LoadsWithEveryContractObjectAndItsArt) {
     engine::SceneObject* start = arena->FindChild("PlayerStart");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->LocalPosition(), (engine::Vec3{0, 0, 0}));
-    auto* floor = arena->FindChild("Floor") ? arena->FindChild("Floor")->Get<engine::SpriteRenderer>() : nullptr;
+    auto* floor =
+        arena->FindChild("Floor") ? arena->FindChild("Floor")->Get<engine::SpriteRenderer>() : nullptr;
     ASSERT_NE(floor, nullptr);
     EXPECT_NEAR(floor->sprite->WorldSize().x, 24.0f, 1.0f);
     EXPECT_NEAR(floor->sprite->WorldSize().y, 40.0f, 1.0f);

@@ -110,7 +110,8 @@ TEST(Counters, AWrappedSaveReadsAsTheCeiling) {
 }
 
 TEST(Counters, ADamagedProgressStartsTheBarOver) {
-    for (const float score : {-0.5f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+    for (const float score :
+         {-0.5f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
         SCOPED_TRACE(score);
         CountersRig rig;
         Put(*rig.store, {0, 0, 0, 4, score});
@@ -134,7 +135,8 @@ TEST(Counters, EveryCountStopsAtItsCeiling) {
                  {game::kCounterCeiling, 1, game::kCounterCeiling},
                  {game::kCounterCeiling - 2, 3, game::kCounterCeiling},
                  {game::kCounterCeiling, game::kCounterCeiling, game::kCounterCeiling}};
-    for (const auto& c : cases) EXPECT_EQ(game::CountUp(c.value, c.amount), c.sum) << c.value << " + " << c.amount;
+    for (const auto& c : cases)
+        EXPECT_EQ(game::CountUp(c.value, c.amount), c.sum) << c.value << " + " << c.amount;
 }
 
 TEST(Counters, TheRefillAndTheLevelStopAtTheCeiling) {

@@ -11,18 +11,18 @@
 
 #include "battle/game_manager.h"
 #include "enemies/destroy_effect.h"
-#include "platform/host/adverts.h"
-#include "platform/render/animator.h"
-#include "platform/render/assets.h"
+#include "game_types.h"
 #include "platform/audio/audio.h"
-#include "platform/physics/physics.h"
-#include "platform/store/prefs.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
+#include "platform/host/adverts.h"
+#include "platform/physics/physics.h"
+#include "platform/render/animator.h"
+#include "platform/render/assets.h"
 #include "platform/render/sprite.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui_button.h"
-#include "game_types.h"
 #include "shared/tether.h"
 #include "support/game_scene.h"
 #include "support/probe.h"
@@ -150,7 +150,7 @@ TEST_F(DronesContent, TheArenaHasRocketPlacesSpreadOverItsFloor) {
         EXPECT_EQ(at.z, 0.0f) << p->Name();  // reachable by a rocket
         EXPECT_LT(std::abs(at.x), 12.0f) << p->Name();
         EXPECT_LT(std::abs(at.y), 20.0f) << p->Name();
-        left += at.x < -3.0f, right += at.x > 3.0f, up += at.y > 3.0f, down += at.y < -3.0f;
+        left += at.x<-3.0f, right += at.x> 3.0f, up += at.y > 3.0f, down += at.y < -3.0f;
     }
     EXPECT_GE(std::min({left, right, up, down}), 2);
 }

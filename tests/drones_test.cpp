@@ -18,7 +18,9 @@ using Drones = test::DronesFixture;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-float Distance(engine::Vec3 a, engine::Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float Distance(engine::Vec3 a, engine::Vec3 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 // Game times (frame starts) of the frames in which rockets appeared, one entry per rocket.
 std::vector<double> LaunchTimes(engine::Scene& scene, double seconds, size_t already = 0) {
@@ -130,7 +132,8 @@ TEST_F(Drones, AMapOnceEmptyWhileTheDroneFlewGivesItASecondInterleavedSalvoLoop)
     for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], expected[i], 1e-6) << "rocket " << i;
     // Over one salvo period after both started, twice the rockets of one loop.
     const auto in = [&](double a, double b) {
-        return std::count_if(times.begin(), times.end(), [&](double t) { return t >= a - 1e-6 && t < b - 1e-6; });
+        return std::count_if(times.begin(), times.end(),
+                             [&](double t) { return t >= a - 1e-6 && t < b - 1e-6; });
     };
     EXPECT_EQ(in(on, second), 10);
     EXPECT_EQ(in(second + 2.35, second + 2 * 2.35), 20);

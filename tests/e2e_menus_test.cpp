@@ -19,7 +19,8 @@ TEST_F(MenusEndToEnd, FromLaunchThroughABattleAndBackToTheMenu) {
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(Count(r.output, "You are Death"), 1) << r.output;
     // The screens on the way, as a player saw them.
-    for (const char* shot : {"splash", "loading", "shop", "home", "maps", "battle", "finish", "evolve", "menu"}) {
+    for (const char* shot :
+         {"splash", "loading", "shop", "home", "maps", "battle", "finish", "evolve", "menu"}) {
         const fs::path png = dir_ / ("launch.json." + std::string(shot) + ".png");
         ASSERT_TRUE(fs::exists(png)) << png;
         EXPECT_GT(fs::file_size(png), 20000u) << png << " looks empty";
@@ -47,12 +48,14 @@ TEST_P(MapUnlockEndToEnd, TheUnlockButtonOpensTheMapOnTheCarouselOnly) {
     const fs::path dump = dir_ / "unlock.json";
     fill("{MAP}", std::to_string(map));
     fill("{INDEX}", std::to_string(map - 1));
-    fill("{OTHER}", std::to_string(map == 2 ? 3 : 2));  // an indicator not tapped yet (a tapped one is renamed)
+    fill("{OTHER}",
+         std::to_string(map == 2 ? 3 : 2));  // an indicator not tapped yet (a tapped one is renamed)
     fill("$DUMP", dump.string());
     const fs::path script = dir_ / "map_unlock.txt";
     std::ofstream(script) << text;
-    const test::GameRun r = test::RunGame("--headless --seed 11 --dt 0.0166667 --store " +
-                                          (dir_ / "a" / "prefs.db").string() + " --script " + script.string());
+    const test::GameRun r =
+        test::RunGame("--headless --seed 11 --dt 0.0166667 --store " + (dir_ / "a" / "prefs.db").string() +
+                      " --script " + script.string());
     ASSERT_EQ(r.code, 0) << r.output;
     // The press also asked for the video (adverts are off in scripted runs: skipped at once).
     EXPECT_EQ(Count(r.output, "Closed rewarded from: none -> Completed False"), 1) << r.output;
@@ -60,7 +63,8 @@ TEST_P(MapUnlockEndToEnd, TheUnlockButtonOpensTheMapOnTheCarouselOnly) {
     ASSERT_FALSE(ads.is_null());
     for (int k = 2; k <= 6; ++k) {
         EXPECT_EQ(ads["Active" + std::to_string(k - 1)], k != map) << "map " << k;
-        const std::string cover = "Canvas/MapSelect/Carousel/Viewport/Content/Card" + std::to_string(k) + "/Lock";
+        const std::string cover =
+            "Canvas/MapSelect/Carousel/Viewport/Content/Card" + std::to_string(k) + "/Lock";
         EXPECT_EQ(ObjectIn(dump, cover)["active"], k != map) << cover;
     }
 }

@@ -23,10 +23,11 @@ TEST_P(PlayFaults, TheScriptHoldsToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PlayFaults,
-                         ::testing::Values("battle_leaves_nothing.txt", "counters_at_ceiling.txt", "dump_adverts.txt",
-                                           "gear_weapons.txt", "locked_map.txt", "menu_decorations.txt",
-                                           "next_battle_starts_at_once.txt", "pickup_flash.txt", "shop_counters.txt",
-                                           "sound_notice.txt", "spawner_after_freezes.txt"),
+                         ::testing::Values("battle_leaves_nothing.txt", "counters_at_ceiling.txt",
+                                           "dump_adverts.txt", "gear_weapons.txt", "locked_map.txt",
+                                           "menu_decorations.txt", "next_battle_starts_at_once.txt",
+                                           "pickup_flash.txt", "shop_counters.txt", "sound_notice.txt",
+                                           "spawner_after_freezes.txt"),
                          [](const auto& info) {
                              const std::string name = info.param;
                              return name.substr(0, name.find('.'));
@@ -67,7 +68,8 @@ TEST_F(PlayFaultsLeftovers, TheDumpCountsTheAdvertsAsked) {
     const test::GameRun r = RunScript("dump_adverts.txt", dump);
     ASSERT_EQ(r.code, 0) << r.output;
     const nlohmann::json doc = nlohmann::json::parse(test::ReadFile(dump));
-    EXPECT_EQ(doc["adverts"], nlohmann::json::parse(R"({"initialised": true, "interstitials": 2, "rewarded": 0})"));
+    EXPECT_EQ(doc["adverts"],
+              nlohmann::json::parse(R"({"initialised": true, "interstitials": 2, "rewarded": 0})"));
 }
 
 // Without a sound device the terminal shows the game's own line, not the

@@ -41,12 +41,14 @@ TEST_P(EndToEndScreens, EveryScreenFillsTheShapeAndEveryButtonIsOnIt) {
     const std::string size = std::to_string(shape.width) + "x" + std::to_string(shape.height);
     const test::GameRun run = RunScript("screen_shapes.txt", dump, "a", " --size " + size);
     ASSERT_EQ(run.code, 0) << run.output;
-    for (const char* shot : {"splash", "shop", "home", "settings", "maps", "battle", "pause", "offer", "finish"}) {
+    for (const char* shot :
+         {"splash", "shop", "home", "settings", "maps", "battle", "pause", "offer", "finish"}) {
         SCOPED_TRACE(shot);
         const auto png = dir_ / ("shapes.json." + std::string(shot) + ".png");
         SurfacePtr loaded(IMG_Load(png.string().c_str()), SDL_FreeSurface);
         ASSERT_TRUE(loaded) << png << ": " << IMG_GetError();
-        SurfacePtr pixels(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0), SDL_FreeSurface);
+        SurfacePtr pixels(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0),
+                          SDL_FreeSurface);
         ASSERT_TRUE(pixels);
         EXPECT_EQ(pixels->w, shape.width);
         EXPECT_EQ(pixels->h, shape.height);
@@ -59,8 +61,10 @@ TEST_P(EndToEndScreens, EveryScreenFillsTheShapeAndEveryButtonIsOnIt) {
 
 // Half-size images of each shape: 3:4 (a tablet), 9:16, 9:19.5 and 9:21.
 INSTANTIATE_TEST_SUITE_P(Shapes, EndToEndScreens,
-                         ::testing::Values(Shape{"3x4", 720, 960}, Shape{"9x16", 540, 960}, Shape{"9x19_5", 540, 1170},
-                                           Shape{"9x21", 540, 1260}),
-                         [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+                         ::testing::Values(Shape{"3x4", 720, 960}, Shape{"9x16", 540, 960},
+                                           Shape{"9x19_5", 540, 1170}, Shape{"9x21", 540, 1260}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -66,15 +66,18 @@ TEST_F(EndToEnd, ARecordingReplaysHeadlessToTheSameEnd) {
         };
         for (int f = 1; f <= kFrames; ++f) {
             for (const Tap t : {Tap{380, 1814}, Tap{400, 1515}}) {
-                if (f == t.down) out << "{\"f\": " << f << ", \"e\": \"down\", \"x\": 540, \"y\": " << t.y << "}\n";
-                if (f == t.down + 3) out << "{\"f\": " << f << ", \"e\": \"up\", \"x\": 540, \"y\": " << t.y << "}\n";
+                if (f == t.down)
+                    out << "{\"f\": " << f << ", \"e\": \"down\", \"x\": 540, \"y\": " << t.y << "}\n";
+                if (f == t.down + 3)
+                    out << "{\"f\": " << f << ", \"e\": \"up\", \"x\": 540, \"y\": " << t.y << "}\n";
             }
             out << "{\"f\": " << f << ", \"dt\": 0.016666666666666666}\n";
         }
     }
     auto replay = [&](const std::string& run) {
-        const Outcome r = RunGame("--replay " + recording.string() + " --store " + (dir_ / run / "prefs.db").string() +
-                                  " --dump " + (dir_ / (run + ".json")).string());
+        const Outcome r =
+            RunGame("--replay " + recording.string() + " --store " + (dir_ / run / "prefs.db").string() +
+                    " --dump " + (dir_ / (run + ".json")).string());
         EXPECT_EQ(r.code, 0) << r.output;
         EXPECT_NE(r.output.find("seed 5"), std::string::npos) << r.output;
         return ReadFile(dir_ / (run + ".json"));
@@ -134,7 +137,8 @@ TEST_F(EndToEnd, AFaultInTheGameIsReportedAndKeepsTheStore) {
     EXPECT_NE(r.output.find("The game stopped on a fault in frame"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("empty reference"), std::string::npos) << r.output;
     // What the game stored before the fault is still there.
-    const Outcome again = RunGame("--headless --frames 2 --dt 0.02 --store " + (dir_ / "s" / "prefs.db").string());
+    const Outcome again =
+        RunGame("--headless --frames 2 --dt 0.02 --store " + (dir_ / "s" / "prefs.db").string());
     EXPECT_EQ(again.code, 0) << again.output;
     EXPECT_EQ(again.output.find("corrupt"), std::string::npos) << again.output;
 }

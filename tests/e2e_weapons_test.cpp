@@ -35,7 +35,9 @@ const char* const kWeaponObjects[] = {
     "World/Arsenal/SprineContainer/SprineB",
 };
 // The name the catalogue gives weapon n.
-std::string NameOf(int n) { return game::SpriteWeapons::Find(n)->nameText; }
+std::string NameOf(int n) {
+    return game::SpriteWeapons::Find(n)->nameText;
+}
 
 TEST_F(EndToEndWeapons, AFullBarOffersThreeNamedCardsAndThePressedOneSwitchesItsWeaponOn) {
     const fs::path dump = dir_ / "weapon_offer.json";
@@ -55,7 +57,8 @@ TEST_F(EndToEndWeapons, AFullBarOffersThreeNamedCardsAndThePressedOneSwitchesIts
         ASSERT_LE(n, 12);
         const std::string path = "Canvas/WeaponOffer/Card" + std::to_string(card + 1);
         EXPECT_EQ(FieldsIn(offer, path + "/Name", "Text")["text"], NameOf(n)) << path;
-        EXPECT_FALSE(FieldsIn(offer, path + "/Description", "RichText")["text"].get<std::string>().empty()) << path;
+        EXPECT_FALSE(FieldsIn(offer, path + "/Description", "RichText")["text"].get<std::string>().empty())
+            << path;
         EXPECT_NE(FieldsIn(offer, path + "/IconSlot/Icon", "Image")["sprite"], "sprite:icon_bolt") << path;
     }
     for (int n = 1; n <= 12; ++n) EXPECT_EQ(ObjectIn(offer, kWeaponObjects[n])["active"], false) << n;
@@ -103,7 +106,8 @@ TEST_F(EndToEndWeapons, TakingEveryOfferArmsAllTwelveWeaponsAndEachOneKills) {
     ASSERT_EQ(run.code, 0) << run.output;
 
     const fs::path armed = fs::path(dump.string() + ".armed");
-    for (int n = 1; n <= 12; ++n) EXPECT_EQ(ObjectIn(armed, kWeaponObjects[n])["activeInHierarchy"], true) << NameOf(n);
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(ObjectIn(armed, kWeaponObjects[n])["activeInHierarchy"], true) << NameOf(n);
 
     // The weapon display shows all twelve, in the order they came.
     const json bar = ObjectIn(armed, "Canvas/GamePlay/WeaponBar");

@@ -23,15 +23,17 @@ namespace {
 class EndToEndWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xvfb-run is not installed";
         std::filesystem::create_directories(dir_ / "art");
     }
     // The game in a 540 x 960 window on a display of its own.
     test::GameRun RunWindowed(const std::string& args) {
-        return test::RunGame(args + " --size 540x960 --no-ads --seed 3 --log-level debug --store " +
-                                 (dir_ / "store" / "prefs.db").string(),
-                             "LSAN_OPTIONS=suppressions=" + std::string(HF_SOURCE_DIR) +
-                                 "/tests/support/lsan_window.supp xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp'");
+        return test::RunGame(
+            args + " --size 540x960 --no-ads --seed 3 --log-level debug --store " +
+                (dir_ / "store" / "prefs.db").string(),
+            "LSAN_OPTIONS=suppressions=" + std::string(HF_SOURCE_DIR) +
+                "/tests/support/lsan_window.supp xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp'");
     }
     test::ScratchDir dir_{"hf_window"};
 };
@@ -53,7 +55,9 @@ TEST_F(EndToEndWindow, StartsInAWindowAndWritesTheFrameAskedFor) {
     // The splash, not a blank or black window: its skull and bar are there.
     const SDL_Surface* px = engine::AssetMedia::Pixels(*picture);
     ASSERT_NE(px, nullptr);
-    const auto at = [px](int x, int y) { return static_cast<const Uint32*>(px->pixels)[y * (px->pitch / 4) + x]; };
+    const auto at = [px](int x, int y) {
+        return static_cast<const Uint32*>(px->pixels)[y * (px->pitch / 4) + x];
+    };
     int differing = 0;
     for (int y = 0; y < px->h; y += 4)
         for (int x = 0; x < px->w; x += 4) differing += at(x, y) != at(0, 0);

@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 
+#include "game_types.h"
+#include "platform/core/scene_file.h"
 #include "platform/render/assets.h"
 #include "platform/render/presentation.h"
-#include "platform/core/scene_file.h"
 #include "platform/ui/ui_types.h"
-#include "game_types.h"
 #include "support/enemies_fixture.h"
 
 namespace {
@@ -60,7 +60,7 @@ TEST_F(Enemies, ABurstPlacesOneEnemyAtEachEmissionPointSpreadAlongItsAxis) {
     container->SetActive(true);
     spawners[1]->Owner().SetActive(false);
     game::SpawenManager& spawner = *spawners[0];
-    hub->SpeedEnemy = 0.0f;  // they stay where they appear
+    hub->SpeedEnemy = 0.0f;      // they stay where they appear
     scene.RunFrame(1.0 / 60.0);  // MakeIt
     for (int i = 0; i < 300; ++i) spawner.StartRoutine("SpaweningManager", spawner.SpaweningManager());
     scene.RunFrame(1.0 / 60.0);
@@ -182,7 +182,8 @@ TEST_F(Enemies, TheControllerFollowsMapReadyAndStartsTheLoopsOncePerLevel) {
     for (game::SpawenManager* s : spawners) {
         int loops = 0;
         for (const engine::RoutineId id : s->Routines())
-            loops += scene.Routines().Name(id) == "SpaweningManager" || scene.Routines().Name(id) == "stopSpawning";
+            loops += scene.Routines().Name(id) == "SpaweningManager" ||
+                     scene.Routines().Name(id) == "stopSpawning";
         EXPECT_GE(loops, 2);
     }
     EXPECT_GT(ClonesOf("Zombie"), 0u);
@@ -316,7 +317,7 @@ TEST_F(Enemies, EachWeaponTagKillsOnceAndOnlyABoltTintsTheNumberRed) {
         bool red;
     };
     const Case table[] = {
-        {"Bolt", true, true}, {"ball", true, false}, {"Fire", true, false}, {"Spiner", true, false},
+        {"Bolt", true, true},      {"ball", true, false},   {"Fire", true, false},    {"Spiner", true, false},
         {"Diamond", false, false}, {"Enemy", false, false}, {"Player", false, false},
     };
     for (const Case& c : table) {
@@ -352,7 +353,7 @@ TEST_F(Enemies, TwoSimultaneousWeaponContactsCountOneKillAndDropOneDiamond) {
     e.Get<game::EnemyManager>()->SetEnabled(false);  // hold it still
     scene.Clone(*bolt, {0, 6.45f, 0}, 0.0f);
     scene.Clone(*bolt, {0, 6.45f, 0}, 0.0f);
-    Frames(3);  // at least one physics step
+    Frames(3);                        // at least one physics step
     EXPECT_EQ(ClonesOf("Bolt"), 0u);  // both bolts ended on the contact
     scene.SendTriggerEnter(e, ContactWith("ball"));
     EXPECT_EQ(hub->CurrentKilled, 1);
@@ -397,7 +398,8 @@ TEST_F(Enemies, TheDiamondDropsHalfASecondAfterDeathWhereTheEnemyIs) {
 
 TEST_F(Enemies, HitNumbersStayIn1To99AndTheThreeDiamondsComeEquallyOften) {
     std::vector<engine::SceneObject*> many;
-    for (int i = 0; i < 900; ++i) many.push_back(&Zombie({static_cast<float>(i % 30) - 40.0f, static_cast<float>(i / 30), 0}));
+    for (int i = 0; i < 900; ++i)
+        many.push_back(&Zombie({static_cast<float>(i % 30) - 40.0f, static_cast<float>(i / 30), 0}));
     Frames(1);
     std::map<int32_t, int> kinds;
     int lowest = 100, highest = 0;
@@ -457,8 +459,9 @@ class BattleContent : public ::testing::Test {
 protected:
     void SetUp() override {
         game::RegisterGameTypes();
-        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
-                                [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
+        engine::LoadSceneFolder(
+            scene, HF_SOURCE_DIR "/content/scenes",
+            [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
     }
     engine::SceneObject& Template(const char* name) {
         engine::SceneObject* t = scene.Template(name);
@@ -500,7 +503,8 @@ TEST_F(BattleContent, EnemiesAndTheBoltAreWiredForTheirContacts) {
     EXPECT_TRUE(bolt.Get<game::BoltSHooter>()->Diamond);
     EXPECT_TRUE(bolt.Get<engine::CircleCollider>()->IsTrigger());
     EXPECT_NE(bolt.Get<engine::RigidBody>(), nullptr);
-    for (const char* d : {"BlueDiamond", "RedDiamond", "GreenDiamond"}) EXPECT_EQ(Template(d).Tag(), "Diamond") << d;
+    for (const char* d : {"BlueDiamond", "RedDiamond", "GreenDiamond"})
+        EXPECT_EQ(Template(d).Tag(), "Diamond") << d;
     EXPECT_GT(Template("Blood").Get<game::DestroyEffect>()->time, 0.0f);
     EXPECT_TRUE(assets.Errors().empty()) << assets.Errors().front();
 }

@@ -13,21 +13,21 @@
 #include "battle/boolean_manager.h"
 #include "battle/game_manager.h"
 #include "enemies/destroy_effect.h"
+#include "game_types.h"
 #include "loot/destroy_items.h"
-#include "platform/host/adverts.h"
-#include "platform/render/animator.h"
-#include "platform/render/assets.h"
 #include "platform/audio/audio.h"
-#include "platform/physics/physics.h"
-#include "platform/store/prefs.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
+#include "platform/host/adverts.h"
+#include "platform/physics/physics.h"
+#include "platform/render/animator.h"
+#include "platform/render/assets.h"
 #include "platform/render/sprite.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui_button.h"
 #include "player/camera_controller.h"
 #include "player/rotatore_points.h"
-#include "game_types.h"
 #include "shared/tether.h"
 #include "support/game_scene.h"
 #include "support/probe.h"
@@ -132,7 +132,8 @@ TEST_F(FireContent, TheLaunchersRideWithThePlayerAndThrowProjectilesThatBurstInt
 
     // The objects the projectiles look up by name (found once the battle's
     // world is active).
-    for (const char* path : {"World/FirePivot/PointFollowF", "World/FireContainer", "World/Ransha", "World/GaseBloomb"})
+    for (const char* path :
+         {"World/FirePivot/PointFollowF", "World/FireContainer", "World/Ransha", "World/GaseBloomb"})
         EXPECT_NE(scene.FindPath(path), nullptr) << path;
     for (const char* path : {"World/Ransha", "World/GaseBloomb"}) {
         auto* source = At(path).Get<engine::AudioSource>();
@@ -182,7 +183,8 @@ TEST_F(FireContent, TheProtectorAndTheSpinnerBladesAreWiredWithTheirTagsAndTheCa
         EXPECT_EQ(blade->Parent(), &container);
         EXPECT_NE(blade->Get<game::SpinerManager>(), nullptr);
         ExpectHarmfulTrigger(*blade, "Spiner");
-        EXPECT_GT(std::hypot(blade->LocalPosition().x, blade->LocalPosition().y), 1.0f);  // orbits, clear of the player
+        EXPECT_GT(std::hypot(blade->LocalPosition().x, blade->LocalPosition().y),
+                  1.0f);  // orbits, clear of the player
         auto* animator = blade->Get<engine::Animator>();
         ASSERT_NE(animator, nullptr);
         for (const char* state : {"FadeOut", "FadeIn"}) {
@@ -201,7 +203,7 @@ TEST_F(FireContent, TheProtectorAndTheSpinnerBladesAreWiredWithTheirTagsAndTheCa
 struct Kill {
     const char* what;
     void (*activate)(game::SpriteWeapons&);  // plain functions: UBSan misreads member-pointer calls
-    float enemyDistance;  // enemies start this far out, all round the player
+    float enemyDistance;                     // enemies start this far out, all round the player
     double seconds;
 };
 
@@ -229,8 +231,10 @@ TEST_F(FireContent, EachWeaponSwitchedOnInABattleKillsEnemiesThatWalkAtThePlayer
         const engine::Vec3 player = At("World/Player").Position();
         for (int n = 0; n < 16; ++n) {
             const float a = static_cast<float>(n) * 0.392699f;
-            scene.Clone(*zombie, {player.x + k.enemyDistance * std::cos(a), player.y + k.enemyDistance * std::sin(a), 0.0f},
-                        0.0f);
+            scene.Clone(
+                *zombie,
+                {player.x + k.enemyDistance * std::cos(a), player.y + k.enemyDistance * std::sin(a), 0.0f},
+                0.0f);
         }
         test::RunSeconds(scene, k.seconds, kDt);
         EXPECT_GE(hub.CurrentKilled - before, 1);

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/animator.h"
-#include "platform/render/assets.h"
 #include "platform/audio/audio.h"
-#include "platform/physics/physics.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/physics.h"
+#include "platform/render/animator.h"
+#include "platform/render/assets.h"
 #include "support/probe.h"
 #include "weapons/protected_green.h"
 #include "weapons/ranshone.h"
@@ -105,7 +105,8 @@ TEST_F(Launcher, ThrowsFourInFourFramesTwoSecondsInAndAgainEverySevenSeconds) {
     ASSERT_EQ(at.size(), 12u);
     for (int group = 0; group < 3; ++group) {
         const double first = at[group * 4];
-        for (int n = 1; n < 4; ++n) EXPECT_NEAR(at[group * 4 + n] - first, n * kDt, 1e-6) << group << "/" << n;
+        for (int n = 1; n < 4; ++n)
+            EXPECT_NEAR(at[group * 4 + n] - first, n * kDt, 1e-6) << group << "/" << n;
     }
     EXPECT_NEAR(at[0] - start, 2.0, kDt);
     EXPECT_GE(at[0] - start, 2.0 - 1e-6);
@@ -156,14 +157,14 @@ struct Flight {
     const char* what;
     // Puts the projectile's component on a template, with `fire` to leave.
     std::function<void(engine::SceneObject& shot, engine::SceneObject& fire)> make;
-    const char* speaker;       // the object whose audio source plays on arrival
-    bool underFireContainer;   // where the fire goes
+    const char* speaker;      // the object whose audio source plays on arrival
+    bool underFireContainer;  // where the fire goes
 };
 
 const Flight kFlights[] = {
     {"fire cup",
-     [](engine::SceneObject& shot, engine::SceneObject& fire) { shot.Add<game::ranshone>().Fire = &fire; }, "Ransha",
-     false},
+     [](engine::SceneObject& shot, engine::SceneObject& fire) { shot.Add<game::ranshone>().Fire = &fire; },
+     "Ransha", false},
     {"fire gase",
      [](engine::SceneObject& shot, engine::SceneObject& fire) { shot.Add<game::RanyRoute>().Fire = &fire; },
      "GaseBloomb", true},
@@ -187,7 +188,9 @@ protected:
         f.make(shot, *fire);
         return scene.Clone(shot, at, 0.0f);
     }
-    engine::AudioSource& SpeakerOf(const Flight& f) { return *scene.Find(f.speaker)->Get<engine::AudioSource>(); }
+    engine::AudioSource& SpeakerOf(const Flight& f) {
+        return *scene.Find(f.speaker)->Get<engine::AudioSource>();
+    }
 
     engine::SceneObject* target = nullptr;
     engine::SceneObject* container = nullptr;

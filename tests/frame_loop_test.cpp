@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "platform/render/assets.h"
 #include "platform/audio/audio.h"
-#include "platform/physics/physics.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/physics.h"
+#include "platform/render/assets.h"
 #include "support/log_capture.h"
 #include "support/probe.h"
 #include "support/scratch.h"
@@ -30,9 +30,9 @@ TEST(CatchUp, SlowFramesRunAtMostFourStepsAndSayItOnce) {
     struct Case {
         double dt;
         int frames;
-        int steps;      // physics steps over all the frames
-        int dropping;   // frames that dropped steps
-        int warnings;   // lines saying the game is behind
+        int steps;     // physics steps over all the frames
+        int dropping;  // frames that dropped steps
+        int warnings;  // lines saying the game is behind
     };
     const Case cases[] = {
         {0.02, 10, 10, 0, 0},        // on time: one step a frame
@@ -68,7 +68,7 @@ TEST(CatchUp, LoneStallsBetweenQuickFramesAreNotReported) {
     test::LogCapture log;
     Scene s;
     for (int i = 0; i < 5; ++i) {
-        s.RunFrame(1.0);  // a hitch...
+        s.RunFrame(1.0);         // a hitch...
         test::RunFrames(s, 10);  // ...and the game is quick again
     }
     EXPECT_EQ(s.DroppedStepFrames(), 5u);
@@ -152,8 +152,8 @@ TEST(HookLists, AClassIsOnTheListsOfTheHooksItOverrides) {
     Handmade handmade;
     test::Probe probe;
     const Case cases[] = {
-        {&frame, engine::kFrameHook},       {&after, engine::kAfterFrameHook},
-        {&child, engine::kFrameHook},       {&none, 0},
+        {&frame, engine::kFrameHook},        {&after, engine::kAfterFrameHook},
+        {&child, engine::kFrameHook},        {&none, 0},
         {&handmade, engine::kAllFrameHooks}, {&probe, engine::kAllFrameHooks},
     };
     for (const Case& c : cases) EXPECT_EQ(c.c->FrameHooks(), c.hooks) << c.c->TypeName();

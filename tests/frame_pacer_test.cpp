@@ -24,7 +24,8 @@ FramePacer::Frame Drawn(bool drawn) {
 // frames and returns the wait after the last one.
 double After(FramePacer& pacer, const std::vector<int>& pattern, int frames, double untilTimer = kNever) {
     double wait = 0.0;
-    for (int i = 0; i < frames; ++i) wait = pacer.After(Drawn(pattern[static_cast<size_t>(i) % pattern.size()] != 0), untilTimer);
+    for (int i = 0; i < frames; ++i)
+        wait = pacer.After(Drawn(pattern[static_cast<size_t>(i) % pattern.size()] != 0), untilTimer);
     return wait;
 }
 
@@ -101,7 +102,8 @@ TEST(FramePacer, AnAnimationGetsOneRateNotASeeSawBetweenTwo) {
         double rate;
         double wait;
     };
-    const Case cases[] = {{25.0, FramePacer::kBusyPeriod}, {40.0, FramePacer::kBusyPeriod}, {8.0, FramePacer::kSlowPeriod}};
+    const Case cases[] = {
+        {25.0, FramePacer::kBusyPeriod}, {40.0, FramePacer::kBusyPeriod}, {8.0, FramePacer::kSlowPeriod}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         FramePacer pacer;

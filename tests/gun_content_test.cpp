@@ -11,19 +11,19 @@
 
 #include "battle/game_manager.h"
 #include "battle/ui_manager.h"
-#include "platform/host/adverts.h"
-#include "platform/render/assets.h"
+#include "game_types.h"
 #include "platform/audio/audio.h"
-#include "platform/physics/physics.h"
-#include "platform/store/prefs.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
+#include "platform/host/adverts.h"
+#include "platform/physics/physics.h"
+#include "platform/render/assets.h"
 #include "platform/render/sprite.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui_button.h"
 #include "player/joystick_manager.h"
 #include "player/movement_joystick.h"
-#include "game_types.h"
 #include "shared/tether.h"
 #include "support/game_scene.h"
 #include "support/probe.h"
@@ -58,8 +58,9 @@ TEST_F(GunContent, TheGunIsWiredToItsMuzzlesTemplatesTargetsAndThePlayer) {
 
     const engine::Ref<engine::SceneObject>* muzzles[] = {&manager->Pos0, &manager->Pos1, &manager->Pos2,
                                                          &manager->Pos3, &manager->Pos4, &manager->Pos5};
-    const engine::Ref<engine::SceneObject>* templates[] = {&manager->Bullet0, &manager->Bullet1, &manager->Bullet2,
-                                                           &manager->Bullet3, &manager->Bullet4, &manager->Bullet5};
+    const engine::Ref<engine::SceneObject>* templates[] = {&manager->Bullet0, &manager->Bullet1,
+                                                           &manager->Bullet2, &manager->Bullet3,
+                                                           &manager->Bullet4, &manager->Bullet5};
     std::set<std::string> aimed;
     for (int n = 0; n < 6; ++n) {
         ASSERT_NE(muzzles[n]->Get(), nullptr) << n;
@@ -70,7 +71,8 @@ TEST_F(GunContent, TheGunIsWiredToItsMuzzlesTemplatesTargetsAndThePlayer) {
         EXPECT_EQ(t->Tag(), "Bolt") << n;  // a tag enemies die of
         auto* bullet = t->Get<game::GunBullte>();
         ASSERT_NE(bullet, nullptr) << n;
-        const bool flags[] = {bullet->Sec1, bullet->Sec2, bullet->Sec3, bullet->Sec4, bullet->Sec5, bullet->Sec6};
+        const bool flags[] = {bullet->Sec1, bullet->Sec2, bullet->Sec3,
+                              bullet->Sec4, bullet->Sec5, bullet->Sec6};
         int set = 0;
         for (int f = 0; f < 6; ++f)
             if (flags[f]) ++set, aimed.insert(std::string(game::GunBullte::kTargetNames[f]));

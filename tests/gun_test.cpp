@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/assets.h"
 #include "platform/audio/audio.h"
+#include "platform/render/assets.h"
 #include "shared/motion.h"
 #include "support/enemies_fixture.h"
 #include "support/scratch.h"
@@ -67,8 +67,8 @@ protected:
         manager->Audio = &sound;
         bullets = &Obj("GunBullets");
         manager->ContainerBolt = bullets;
-        const std::array<engine::Ref<engine::SceneObject>*, 6> muzzles = {&manager->Pos0, &manager->Pos1, &manager->Pos2,
-                                                                          &manager->Pos3, &manager->Pos4, &manager->Pos5};
+        const std::array<engine::Ref<engine::SceneObject>*, 6> muzzles = {
+            &manager->Pos0, &manager->Pos1, &manager->Pos2, &manager->Pos3, &manager->Pos4, &manager->Pos5};
         const std::array<engine::Ref<engine::SceneObject>*, 6> templates = {
             &manager->Bullet0, &manager->Bullet1, &manager->Bullet2,
             &manager->Bullet3, &manager->Bullet4, &manager->Bullet5};
@@ -104,7 +104,9 @@ protected:
         return t;
     }
     // One bullet of template `n`, fired from `at` as the gun would.
-    engine::SceneObject& Fire(int n, engine::Vec3 at) { return scene.Clone(*templateList[n], at, 0.0f, bullets); }
+    engine::SceneObject& Fire(int n, engine::Vec3 at) {
+        return scene.Clone(*templateList[n], at, 0.0f, bullets);
+    }
 
     size_t InFlight() const { return bullets->ChildCount(); }
 
@@ -241,7 +243,8 @@ TEST_F(Gun, ABulletFindsItsTargetByTheExactNameOfItsFlag) {
         auto* flying = bullet.Get<game::GunBullte>();
         EXPECT_EQ(flying->FollowPoint.Get(), expected) << i;
         EXPECT_EQ(flying->Pos, expected->Position()) << i;
-        EXPECT_NEAR(bullet.Rotation(), game::AimAngleDegrees(bullet.Position(), expected->Position()), 1e-3f) << i;
+        EXPECT_NEAR(bullet.Rotation(), game::AimAngleDegrees(bullet.Position(), expected->Position()), 1e-3f)
+            << i;
         scene.Destroy(&bullet);
     }
 }
@@ -300,7 +303,8 @@ TEST_F(Gun, ABulletEndsOnItsFirstEnemyAndPassesThroughEverythingElse) {
         const char* tag;
         bool stops;
     };
-    const Case table[] = {{"Enemy", true}, {"Player", false}, {"Diamond", false}, {"Bolt", false}, {"Untagged", false}};
+    const Case table[] = {
+        {"Enemy", true}, {"Player", false}, {"Diamond", false}, {"Bolt", false}, {"Untagged", false}};
     for (const Case& c : table) {
         engine::SceneObject& wall = Obj(std::string("Wall ") + c.tag);
         wall.SetTag(c.tag);
@@ -327,7 +331,8 @@ TEST_F(Gun, AVolleyKillsTheEnemyItHitsAndMarksTheHitAsAShot) {
     Frames(2);
     z.Get<game::EnemyManager>()->SetEnabled(false);  // stands in the line of fire
     targets[0]->SetPosition({-0.75f, 15.0f, 0.0f});
-    for (int n = 1; n < 6; ++n) targets[n]->SetPosition({40.0f, -2.0f * static_cast<float>(n), 0.0f});  // off to the side
+    for (int n = 1; n < 6; ++n)
+        targets[n]->SetPosition({40.0f, -2.0f * static_cast<float>(n), 0.0f});  // off to the side
     gun->SetActive(true);
     Seconds(1.0);
     EXPECT_EQ(hub->CurrentKilled, 1);

@@ -51,8 +51,8 @@ protected:
     int WeaponsOn() {
         game::SpriteWeapons& w = Weapons();
         int on = 0;
-        for (const auto* o : {&w.ProtecteurGreen, &w.DroneA, &w.DroneB, &w.DroneC, &w.BrikWall, &w.Gun, &w.SprineA,
-                              &w.SprineB, &w.Ball, &w.SalsaRanshom, &w.FireGase, &w.Aguel})
+        for (const auto* o : {&w.ProtecteurGreen, &w.DroneA, &w.DroneB, &w.DroneC, &w.BrikWall, &w.Gun,
+                              &w.SprineA, &w.SprineB, &w.Ball, &w.SalsaRanshom, &w.FireGase, &w.Aguel})
             on += (*o)->ActiveInHierarchy();
         return on;
     }
@@ -80,8 +80,10 @@ TEST(FrameRateWindow, MeasuresFramesOverFiveSecondsOfFrameTime) {
     ASSERT_TRUE(sixty);
     EXPECT_NEAR(sixty->fps, 60.0, 1e-6);
 
-    EXPECT_EQ(game::HordeDrillLine(500, {58.33, 17.14}), "Horde drill: 500 enemies, 58.3 frames a second, 17.1 ms a frame");
-    EXPECT_EQ(game::HordeDrillLine(7, {60.0, 1000.0 / 60.0}), "Horde drill: 7 enemies, 60.0 frames a second, 16.7 ms a frame");
+    EXPECT_EQ(game::HordeDrillLine(500, {58.33, 17.14}),
+              "Horde drill: 500 enemies, 58.3 frames a second, 17.1 ms a frame");
+    EXPECT_EQ(game::HordeDrillLine(7, {60.0, 1000.0 / 60.0}),
+              "Horde drill: 7 enemies, 60.0 frames a second, 16.7 ms a frame");
 }
 
 TEST_F(HordeDrillTest, TheMenuIsLeftAlone) {
@@ -123,7 +125,9 @@ TEST_F(HordeDrillTest, KeepsTheHordeAtItsSizeAndLogsTheFrameRateEveryFiveSeconds
     }
     // 11 s of battle at 60 frames a second: two readings so far.
     EXPECT_EQ(log.Count(engine::LogLevel::Info, "Horde drill:"), 2);
-    EXPECT_EQ(log.Count(engine::LogLevel::Info, "Horde drill: 250 enemies, 60.0 frames a second, 16.7 ms a frame"), 2);
+    EXPECT_EQ(
+        log.Count(engine::LogLevel::Info, "Horde drill: 250 enemies, 60.0 frames a second, 16.7 ms a frame"),
+        2);
 }
 
 TEST_F(HordeDrillTest, TheSoldierOutlivesTheHordeUntilTheDrillStops) {

@@ -4,9 +4,9 @@
 
 #include <SDL.h>
 
-#include "platform/render/canvas.h"
-#include "platform/input/input.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/render/canvas.h"
 
 using engine::Input;
 using engine::PointerSample;
@@ -19,7 +19,9 @@ struct PointerState {
     Vec2 position;
 };
 
-PointerState Read(const Input& in) { return {in.PointerHeld(), in.PointerPressed(), in.PointerReleased(), in.PointerPosition()}; }
+PointerState Read(const Input& in) {
+    return {in.PointerHeld(), in.PointerPressed(), in.PointerReleased(), in.PointerPosition()};
+}
 
 void ExpectState(const Input& in, const PointerState& want, const std::string& when) {
     const PointerState got = Read(in);
@@ -40,9 +42,17 @@ TEST(Input, PointerPressedAndReleasedLastOneFrame) {
     };
     const Step steps[] = {
         {"nothing yet", [] {}, {false, false, false, {0, 0}}},
-        {"down", [&] { in.InjectPointerDown({100, 200}); }, {true, true, false, {100, 200}}},
+        {"down",
+         [&] {
+             in.InjectPointerDown({100, 200});
+         },
+         {true, true, false, {100, 200}}},
         {"held", [] {}, {true, false, false, {100, 200}}},
-        {"moved", [&] { in.InjectPointerMove({130, 240}); }, {true, false, false, {130, 240}}},
+        {"moved",
+         [&] {
+             in.InjectPointerMove({130, 240});
+         },
+         {true, false, false, {130, 240}}},
         {"up", [&] { in.InjectPointerUp(); }, {false, false, true, {130, 240}}},
         {"after up", [] {}, {false, false, false, {130, 240}}},
         {"tap within a frame",
@@ -51,7 +61,11 @@ TEST(Input, PointerPressedAndReleasedLastOneFrame) {
              in.InjectPointerUp({5, 6});
          },
          {false, true, true, {5, 6}}},
-        {"stray up", [&] { in.InjectPointerUp({9, 9}); }, {false, false, false, {5, 6}}},
+        {"stray up",
+         [&] {
+             in.InjectPointerUp({9, 9});
+         },
+         {false, false, false, {5, 6}}},
     };
     for (const Step& s : steps) {
         s.inject();
@@ -102,7 +116,8 @@ TEST(Input, SamplesKeepTheOrderAndCollapseMoves) {
     const auto& s = in.PointerSamples();
     // The release elsewhere moves the pointer there first; that move joins the others.
     ASSERT_EQ(s.size(), 4u);
-    const std::pair<K, Vec2> want[] = {{K::Down, {0, 0}}, {K::Move, {3, 0}}, {K::Up, {3, 0}}, {K::Down, {7, 7}}};
+    const std::pair<K, Vec2> want[] = {
+        {K::Down, {0, 0}}, {K::Move, {3, 0}}, {K::Up, {3, 0}}, {K::Down, {7, 7}}};
     for (size_t i = 0; i < s.size(); ++i) {
         EXPECT_EQ(s[i].kind, want[i].first) << i;
         EXPECT_EQ(s[i].position, want[i].second) << i;
@@ -356,9 +371,12 @@ TEST(InputSdl, GamepadButtonsReadAsPadKeys) {
     const struct {
         uint8_t button;
         const char* key;
-    } cases[] = {{SDL_CONTROLLER_BUTTON_A, "Pad A"},          {SDL_CONTROLLER_BUTTON_B, "Pad B"},
-                 {SDL_CONTROLLER_BUTTON_START, "Pad Start"},  {SDL_CONTROLLER_BUTTON_DPAD_UP, "Pad Up"},
-                 {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "Pad Left"}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Pad Right"}};
+    } cases[] = {{SDL_CONTROLLER_BUTTON_A, "Pad A"},
+                 {SDL_CONTROLLER_BUTTON_B, "Pad B"},
+                 {SDL_CONTROLLER_BUTTON_START, "Pad Start"},
+                 {SDL_CONTROLLER_BUTTON_DPAD_UP, "Pad Up"},
+                 {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "Pad Left"},
+                 {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Pad Right"}};
     for (const auto& c : cases) {
         Input in;
         in.HandleSdlEvent(PadButton(SDL_CONTROLLERBUTTONDOWN, c.button));

@@ -59,8 +59,8 @@ TEST_F(Lifecycle, OneFrameRunsTheHooksInTheDocumentedOrder) {
 
     journal.clear();
     scene.RunFrame(0.02);  // one physics step; the components have not started yet
-    EXPECT_EQ(journal, (Journal{"sys.input", "sys.physics", "a.first", "b.first", "a.frame", "b.frame", "a.after",
-                                "b.after", "a.routine.eof", "sys.render", "sys.end"}));
+    EXPECT_EQ(journal, (Journal{"sys.input", "sys.physics", "a.first", "b.first", "a.frame", "b.frame",
+                                "a.after", "b.after", "a.routine.eof", "sys.render", "sys.end"}));
 
     journal.clear();
     scene.RunFrame(0.02);  // the zero-second wait resumes in the next frame, after the per-frame hooks
@@ -86,8 +86,8 @@ TEST_F(Lifecycle, DisablingStopsOnlyThePerFrameHooks) {
     const int framesBefore = p.frames;
     const int ticksBefore = ticks;
     test::RunFrames(scene, 3);
-    EXPECT_EQ(p.frames, framesBefore);        // no per-frame hooks
-    EXPECT_EQ(ticks, ticksBefore + 3);        // the routine goes on
+    EXPECT_EQ(p.frames, framesBefore);                               // no per-frame hooks
+    EXPECT_EQ(ticks, ticksBefore + 3);                               // the routine goes on
     scene.SendTriggerEnter(o, {nullptr, nullptr, "Enemy", {}, {}});  // contacts still arrive
 
     p.SetEnabled(true);
@@ -185,7 +185,7 @@ TEST_F(Lifecycle, DestroyedObjectsStayUntilTheEndOfTheFrame) {
 
     k.onFrame = [&](Probe& p) {
         p.GetScene().Destroy(&root);
-        p.GetScene().Destroy(&root);  // twice is harmless
+        p.GetScene().Destroy(&root);                  // twice is harmless
         EXPECT_EQ(p.GetScene().Find("Root"), &root);  // still there this frame
         EXPECT_TRUE(root.IsDestroying());
     };
@@ -195,8 +195,8 @@ TEST_F(Lifecycle, DestroyedObjectsStayUntilTheEndOfTheFrame) {
     EXPECT_EQ(scene.Find("Root"), nullptr);
     EXPECT_EQ(scene.ObjectCount(), 0u);
     // The after-frame hooks of the frame still ran; then disable before destroy, once each.
-    EXPECT_EQ(journal, (Journal{"root.frame", "kid.frame", "root.after", "kid.after", "root.disable", "kid.disable",
-                                "root.destroy", "kid.destroy"}));
+    EXPECT_EQ(journal, (Journal{"root.frame", "kid.frame", "root.after", "kid.after", "root.disable",
+                                "kid.disable", "root.destroy", "kid.destroy"}));
     EXPECT_THROW((void)kidRef->frames, std::logic_error);
 }
 
@@ -220,7 +220,8 @@ TEST(FrameTime, DeltaIsCappedAndAbsurdValuesAreIgnored) {
         double raw;
         float expected;
     };
-    const Case cases[] = {{0.016, 0.016f}, {0.5, 1.0f / 3.0f}, {-1.0, 0.0f}, {std::nan(""), 0.0f}, {1e300, 1.0f / 3.0f}};
+    const Case cases[] = {
+        {0.016, 0.016f}, {0.5, 1.0f / 3.0f}, {-1.0, 0.0f}, {std::nan(""), 0.0f}, {1e300, 1.0f / 3.0f}};
     for (const Case& c : cases) {
         Scene s;
         s.RunFrame(c.raw);
@@ -240,10 +241,10 @@ TEST(FrameTime, PhysicsStepsFollowTheAccumulatedTime) {
         int expectedSteps;
     };
     const Case cases[] = {
-        {0.02, 10, 10},       // one step a frame
-        {0.01, 10, 5},        // every other frame
-        {1.0 / 60.0, 60, 50}, // 50 steps a second at 60 fps
-        {1.0, 1, 4},          // a stall counts as 1/3 s, but a frame catches up at most 4 steps
+        {0.02, 10, 10},        // one step a frame
+        {0.01, 10, 5},         // every other frame
+        {1.0 / 60.0, 60, 50},  // 50 steps a second at 60 fps
+        {1.0, 1, 4},           // a stall counts as 1/3 s, but a frame catches up at most 4 steps
     };
     for (const Case& c : cases) {
         Journal j;  // outlives the scene: its teardown still writes here

@@ -40,7 +40,8 @@ protected:
     void SetUp() override {
         Log::SetStderr(false);
         Log::SetLevel(LogLevel::Debug);
-        sink_ = Log::AddSink([this](LogLevel level, std::string_view line) { lines_.emplace_back(level, line); });
+        sink_ =
+            Log::AddSink([this](LogLevel level, std::string_view line) { lines_.emplace_back(level, line); });
     }
     void TearDown() override {
         Log::RemoveSink(sink_);
@@ -150,10 +151,10 @@ TEST(LogParseTest, ParsesLevelNames) {
         std::optional<LogLevel> expected;
     };
     const Case cases[] = {
-        {"debug", LogLevel::Debug},   {"info", LogLevel::Info},     {"warning", LogLevel::Warning},
-        {"warn", LogLevel::Warning},  {"error", LogLevel::Error},   {"ERROR", LogLevel::Error},
-        {"Warn", LogLevel::Warning},  {"", std::nullopt},           {"verbose", std::nullopt},
-        {"info ", std::nullopt},      {"err", std::nullopt},        {"debugging", std::nullopt},
+        {"debug", LogLevel::Debug},  {"info", LogLevel::Info},   {"warning", LogLevel::Warning},
+        {"warn", LogLevel::Warning}, {"error", LogLevel::Error}, {"ERROR", LogLevel::Error},
+        {"Warn", LogLevel::Warning}, {"", std::nullopt},         {"verbose", std::nullopt},
+        {"info ", std::nullopt},     {"err", std::nullopt},      {"debugging", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(Log::ParseLevel(c.text), c.expected) << '"' << c.text << '"';
 }

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "battle/boolean_manager.h"
+#include "game_types.h"
+#include "platform/core/scene_file.h"
 #include "platform/render/assets.h"
 #include "platform/store/prefs.h"
-#include "platform/core/scene_file.h"
 #include "platform/ui/ui_button.h"
 #include "shared/counter.h"
-#include "game_types.h"
 #include "support/game_scene.h"
 #include "support/loot_fixture.h"
 #include "support/probe.h"
@@ -23,7 +23,9 @@ namespace {
 using engine::Vec3;
 using Loot = test::LootFixture;
 
-Vec3 Plus(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 Plus(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
 // ---------------------------------------------------------------- coins
 
@@ -65,7 +67,8 @@ TEST_F(Loot, ACoinIgnoresEverythingButThePlayer) {
     QuietBattle();
     engine::SceneObject& o = Drop(*coin, Plus(player->Position(), {6, 6, 0}));
     Frames(1);
-    for (const char* tag : {"Enemy", "RoadDetections", "Diamond", "Bolt", "ZoneZombie", "Untagged"}) Touch(o, tag);
+    for (const char* tag : {"Enemy", "RoadDetections", "Diamond", "Bolt", "ZoneZombie", "Untagged"})
+        Touch(o, tag);
     Seconds(1.5);
     EXPECT_EQ(counters->CoinsInt, 0);
     EXPECT_EQ(hub->CurrentCurrency, 0);
@@ -228,7 +231,8 @@ TEST_F(Loot, LevelDiamondsAddFifteenHundredthsEachAndPayOnlyOnce) {
         hub->ValureLevel = 0.0f;
         std::vector<engine::SceneObject*> drops;
         for (int i = 0; i < c.diamonds; ++i)
-            drops.push_back(&Drop(i % 2 ? *redDiamond : *blueDiamond, Plus(player->Position(), {8.0f, 2.0f * i, 0})));
+            drops.push_back(
+                &Drop(i % 2 ? *redDiamond : *blueDiamond, Plus(player->Position(), {8.0f, 2.0f * i, 0})));
         Frames(1);
         float expected = 0.0f;
         for (engine::SceneObject* o : drops) {
@@ -293,8 +297,9 @@ TEST_F(Loot, AGemDiamondPaysItsDrawAndAGreenOneAGem) {
     QuietBattle();
     int gems = 2;
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.green ? "green" : "plain") << (c.beforeFirstFrame ? ", unstarted" : "")
-                                          << ", " << c.touches << " touches");
+        SCOPED_TRACE(::testing::Message()
+                     << (c.green ? "green" : "plain") << (c.beforeFirstFrame ? ", unstarted" : "") << ", "
+                     << c.touches << " touches");
         engine::SceneObject& o = Drop(*greenDiamond, Plus(player->Position(), {0.0f, 15.0f, 0.0f}));
         auto& vip = *o.Get<game::DiamondVip>();
         vip.Green = c.green;
@@ -385,7 +390,9 @@ TEST_F(Loot, DestroyItemsTiltsByOneTo179DegreesAndRemovesAfterItsTime) {
     }
 }
 
-TEST_F(Loot, DestroyItemsStartsWithAThirdOfASecond) { EXPECT_EQ(game::DestroyItems{}.time, 0.3f); }
+TEST_F(Loot, DestroyItemsStartsWithAThirdOfASecond) {
+    EXPECT_EQ(game::DestroyItems{}.time, 0.3f);
+}
 
 // ---------------------------------------------------------------- the shipped scenes
 
@@ -447,14 +454,17 @@ TEST_F(ShippedLoot, TheTemplatesCarryThePickupsAndThePlayerHisRingAndContacts) {
     const engine::SceneObject* coins = arena.FindChild("Coins");
     ASSERT_NE(coins, nullptr);
     EXPECT_GT(coins->ChildCount(), 0u);
-    for (size_t i = 0; i < coins->ChildCount(); ++i) EXPECT_NE(coins->Child(i)->Get<game::CoinsManager>(), nullptr);
+    for (size_t i = 0; i < coins->ChildCount(); ++i)
+        EXPECT_NE(coins->Child(i)->Get<game::CoinsManager>(), nullptr);
 
     engine::SceneObject* player = scene.FindPath("World/Player");
     ASSERT_NE(player, nullptr);
     const auto* contacts = player->Get<game::ManagerEnemys>();
     ASSERT_NE(contacts, nullptr);
-    EXPECT_EQ(contacts->ManagerSpawn.Get(), scene.FindPath("Spawners/ZombieSpawner")->Get<game::SpawenManager>());
-    EXPECT_EQ(contacts->Monsters.Get(), scene.FindPath("Spawners/MonsterSpawner")->Get<game::SpawenManager>());
+    EXPECT_EQ(contacts->ManagerSpawn.Get(),
+              scene.FindPath("Spawners/ZombieSpawner")->Get<game::SpawenManager>());
+    EXPECT_EQ(contacts->Monsters.Get(),
+              scene.FindPath("Spawners/MonsterSpawner")->Get<game::SpawenManager>());
     EXPECT_EQ(contacts->Blooding.Get(), &Template("PlayerBlood"));
     EXPECT_EQ(contacts->ManagerMec.Get(), scene.FindPath("UI")->Get<game::ManagerMecanique>());
     const engine::SceneObject* ring = player->FindChild("RoadDetections");

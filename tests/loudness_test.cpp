@@ -25,7 +25,8 @@ mixcheck::Pcm Tone(double dbfs, double seconds, double hz = 1000.0) {
 TEST(Loudness, AToneMeasuresItsLevel) {
     for (double level : {-10.0, -20.0, -30.0}) {
         const mixcheck::Measure m = mixcheck::MeasureMix(Tone(level, 3.0));
-        EXPECT_NEAR(m.lufs, level, 0.3) << level;  // stereo 1 kHz: LUFS = dBFS of the tone, within a few tenths
+        EXPECT_NEAR(m.lufs, level, 0.3)
+            << level;  // stereo 1 kHz: LUFS = dBFS of the tone, within a few tenths
         EXPECT_NEAR(m.peakDbfs, level, 0.05) << level;
         EXPECT_EQ(m.clipped, 0u);
         EXPECT_NEAR(m.seconds, 3.0, 1e-9);

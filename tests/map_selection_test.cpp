@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "maps/map_texts.h"
 #include "game_types.h"
+#include "maps/map_texts.h"
 #include "support/maps_rig.h"
 
 namespace {
@@ -53,8 +53,8 @@ TEST_F(MapSelection, EveryMapHasItsTitleDescriptionAndIcon) {
         "The Street its fulled With Z and M thats kill peopple Your Mission its to protect them.",
         "Help the Container soliders to finish killing Zombies and FlowwersMonsters.",
     };
-    const char* titles[6] = {"1.wild Streets", "2.Jungle War", "3.wild Road", "4.desert boombs", "5.Enemy Streets",
-                             "6.container  Soliders"};
+    const char* titles[6] = {"1.wild Streets",  "2.Jungle War",    "3.wild Road",
+                             "4.desert boombs", "5.Enemy Streets", "6.container  Soliders"};
     MapsRig rig;
     rig.Frame();
     for (int map : {3, 0, 5, 1, 4, 2}) {
@@ -65,7 +65,8 @@ TEST_F(MapSelection, EveryMapHasItsTitleDescriptionAndIcon) {
         EXPECT_EQ(rig.screen->Description->GetText(), descriptions[map]);
         for (int j = 0; j < 6; ++j) {
             const bool me = j == map;
-            EXPECT_EQ(rig.icons[static_cast<size_t>(j)]->Color(), me ? rig.screen->Normal : rig.screen->Black) << j;
+            EXPECT_EQ(rig.icons[static_cast<size_t>(j)]->Color(), me ? rig.screen->Normal : rig.screen->Black)
+                << j;
             EXPECT_EQ(rig.icons[static_cast<size_t>(j)]->Owner().LocalScale().x, me ? 1.0f : 0.75f) << j;
         }
         const bool flags[6] = {rig.screen->Lev1, rig.screen->Lev2, rig.screen->Lev3,

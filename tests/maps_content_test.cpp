@@ -13,26 +13,26 @@
 #include <vector>
 
 #include "enemies/localisation_present.h"
+#include "game_types.h"
 #include "maps/firs_process.h"
 #include "maps/levels_manager.h"
 #include "maps/process_managerment.h"
 #include "maps/select_map_manager.h"
 #include "maps/swipe.h"
-#include "platform/host/adverts.h"
-#include "platform/render/assets.h"
-#include "platform/render/camera.h"
-#include "platform/physics/physics.h"
-#include "platform/store/prefs.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_object.h"
+#include "platform/host/adverts.h"
+#include "platform/physics/physics.h"
+#include "platform/render/assets.h"
+#include "platform/render/camera.h"
 #include "platform/render/sprite.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_scroll.h"
 #include "player/camera_controller.h"
-#include "game_types.h"
 
 namespace {
 
@@ -45,8 +45,9 @@ protected:
         game::RegisterGameTypes();
         scene.SetRandom(&random);
         scene.SetStore(store.get());
-        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
-                                [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
+        engine::LoadSceneFolder(
+            scene, HF_SOURCE_DIR "/content/scenes",
+            [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
     }
     engine::SceneObject& At(const std::string& path) {
         engine::SceneObject* o = scene.FindPath(path);
@@ -74,7 +75,8 @@ void CollectSolids(const engine::SceneObject& o, std::vector<Solid>& out) {
     if (auto* c = o.Get<engine::CircleCollider>(); c && !c->IsTrigger())
         out.push_back({true, {p.x + c->Offset().x, p.y + c->Offset().y}, {c->Radius(), 0}});
     if (auto* b = o.Get<engine::BoxCollider>(); b && !b->IsTrigger())
-        out.push_back({false, {p.x + b->Offset().x, p.y + b->Offset().y}, {b->Size().x / 2, b->Size().y / 2}});
+        out.push_back(
+            {false, {p.x + b->Offset().x, p.y + b->Offset().y}, {b->Size().x / 2, b->Size().y / 2}});
     for (size_t i = 0; i < o.ChildCount(); ++i) CollectSolids(*o.Child(i), out);
 }
 
@@ -101,7 +103,10 @@ struct Walk {
     std::vector<char> free, reached;
 
     Walk(const std::vector<Solid>& solids, engine::Vec2 lo, engine::Vec2 hi, engine::Vec2 start)
-        : minX(lo.x), minY(lo.y), w(static_cast<int>((hi.x - lo.x) / kCell)), h(static_cast<int>((hi.y - lo.y) / kCell)) {
+        : minX(lo.x),
+          minY(lo.y),
+          w(static_cast<int>((hi.x - lo.x) / kCell)),
+          h(static_cast<int>((hi.y - lo.y) / kCell)) {
         free.assign(static_cast<size_t>(w * h), 0);
         reached.assign(free.size(), 0);
         for (int y = 0; y < h; ++y)
@@ -163,7 +168,8 @@ TEST_F(ShippedMaps, EveryMapLooksItsOwnWay) {
         SCOPED_TRACE(name);
         engine::SceneObject* level = scene.Template(name);
         ASSERT_NE(level, nullptr);
-        auto* floor = level->FindChild("Floor") ? level->FindChild("Floor")->Get<engine::SpriteRenderer>() : nullptr;
+        auto* floor =
+            level->FindChild("Floor") ? level->FindChild("Floor")->Get<engine::SpriteRenderer>() : nullptr;
         ASSERT_NE(floor, nullptr);
         ASSERT_NE(floor->sprite.Get(), nullptr);
         EXPECT_FALSE(floor->sprite->IsPlaceholder());
@@ -201,8 +207,8 @@ TEST_F(ShippedMaps, EveryMapHoldsWhatABattleLooksUp) {
         engine::SceneObject* start = level.FindChild("PlayerStart");
         ASSERT_NE(start, nullptr);
         EXPECT_EQ(start->Position(), (engine::Vec3{0, 0, 0})) << "the player is brought back to the origin";
-        for (const char* part : {"Enemies", "BloodManager", "DiamondPos", "Bounds/North", "Bounds/South", "Bounds/West",
-                                 "Bounds/East"})
+        for (const char* part : {"Enemies", "BloodManager", "DiamondPos", "Bounds/North", "Bounds/South",
+                                 "Bounds/West", "Bounds/East"})
             EXPECT_NE(level.FindChild(part), nullptr) << part;
         ASSERT_NE(level.FindChild("Enemies"), nullptr);
         EXPECT_NE(level.FindChild("Enemies")->Get<game::LocalisationPresent>(), nullptr);
@@ -225,7 +231,8 @@ TEST_F(ShippedMaps, EveryMapHoldsWhatABattleLooksUp) {
             ASSERT_EQ(found.size(), 1u) << "Pos" << i;
             const engine::Vec3 p = found.front()->Position();
             EXPECT_EQ(p.z, 0.0f);
-            EXPECT_TRUE(std::abs(p.x) > view.width / 2 || std::abs(p.y) > view.height / 2) << "Pos" << i << " is on screen";
+            EXPECT_TRUE(std::abs(p.x) > view.width / 2 || std::abs(p.y) > view.height / 2)
+                << "Pos" << i << " is on screen";
             EXPECT_LT(std::abs(p.x), 12.0f);
             EXPECT_LT(std::abs(p.y), 20.0f);
             spots.insert({p.x, p.y});
@@ -325,7 +332,8 @@ TEST_F(ShippedMaps, TheGroundReachesPastTheWallsAsFarAsTheWidestViewShows) {
         for (float y = lo.y - halfHeight; y <= hi.y + halfHeight; y += 0.25f)
             for (float x = lo.x - halfWidth; x <= hi.x + halfWidth; x += 0.25f) {
                 bool covered = false;
-                for (const engine::Rect& g : ground) covered |= x >= g.x && x <= g.Right() && y >= g.y && y <= g.Bottom();
+                for (const engine::Rect& g : ground)
+                    covered |= x >= g.x && x <= g.Right() && y >= g.y && y <= g.Bottom();
                 if (!covered && uncovered++ == 0) first = {x, y};
             }
         EXPECT_EQ(uncovered, 0) << "the first spot of void at " << first.x << ", " << first.y;
@@ -370,9 +378,10 @@ TEST_F(ShippedMaps, TheMapScreenIsWiredToTheCarouselAndTheLevels) {
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->Btn.Get(), At("Canvas/MainMenu/Play").Get<engine::Button>());
     EXPECT_EQ(process->Manager.Get(), &levels);
-    const char* handlers[6][3] = {{"OneLevel1", "OneLevel2", "OneLevel3"},       {"TwoLevel1", "TwoLevel2", "TwoLevel3"},
-                                  {"ThreeLevel1", "ThreeLevel2", "ThreeLevel3"}, {"FourLevel1", "FourLevel2", "FourLevel3"},
-                                  {"FiveLevel1", "FiveLevel2", "FiveLevel3"},    {"SixLevel1", "SixLevel2", "SixLevel3"}};
+    const char* handlers[6][3] = {
+        {"OneLevel1", "OneLevel2", "OneLevel3"},       {"TwoLevel1", "TwoLevel2", "TwoLevel3"},
+        {"ThreeLevel1", "ThreeLevel2", "ThreeLevel3"}, {"FourLevel1", "FourLevel2", "FourLevel3"},
+        {"FiveLevel1", "FiveLevel2", "FiveLevel3"},    {"SixLevel1", "SixLevel2", "SixLevel3"}};
     for (int m = 0; m < 6; ++m) {
         SCOPED_TRACE(m + 1);
         const std::string card = content + "/Card" + std::to_string(m + 1);

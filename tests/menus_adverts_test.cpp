@@ -10,10 +10,10 @@
 #include "maps/swipe.h"
 #include "menus/ads_manager.h"
 #include "menus/manager_ads.h"
-#include "platform/host/adverts.h"
-#include "platform/host/adverts_card.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/host/adverts.h"
+#include "platform/host/adverts_card.h"
 #include "platform/ui/ui_button.h"
 
 namespace {
@@ -64,7 +64,8 @@ TEST_P(RewardedVideo, TheCloseIsLoggedWithTheAdvertiserAndWhetherItWasWatched) {
     const std::string tail = std::string(" -> Completed ") + (w.completed ? "True" : "False");
     ASSERT_GT(line.size(), tail.size() + 22);
     EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
-    EXPECT_EQ(line, game::AdsManager::ClosedLine(w.completed, line.substr(22, line.size() - 22 - tail.size())));
+    EXPECT_EQ(line,
+              game::AdsManager::ClosedLine(w.completed, line.substr(22, line.size() - 22 - tail.size())));
     scene.RemoveSystem(ads);
 }
 

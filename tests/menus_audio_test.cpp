@@ -10,12 +10,12 @@
 #include "menus/audio_manager.h"
 #include "menus/manager_sound_click.h"
 #include "menus/mute_key.h"
-#include "platform/ui/ui_text.h"
 #include "menus/setting_manager.h"
 #include "platform/audio/audio.h"
-#include "platform/input/input.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
 
@@ -33,11 +33,11 @@ protected:
         settings->BoolM = flags;
         using Part = engine::Ref<engine::SceneObject> game::SettingManager::*;
         for (Part field : {&game::SettingManager::SActiveBtn, &game::SettingManager::SInactiveBtn,
-                            &game::SettingManager::SIconActive, &game::SettingManager::SIconInactive,
-                            &game::SettingManager::MActiveBtn, &game::SettingManager::MInactiveBtn,
-                            &game::SettingManager::MIconActive, &game::SettingManager::MIconInactive,
-                            &game::SettingManager::VActiveBtn, &game::SettingManager::VInactiveBtn,
-                            &game::SettingManager::VIconActive, &game::SettingManager::VIconInactive})
+                           &game::SettingManager::SIconActive, &game::SettingManager::SIconInactive,
+                           &game::SettingManager::MActiveBtn, &game::SettingManager::MInactiveBtn,
+                           &game::SettingManager::MIconActive, &game::SettingManager::MIconInactive,
+                           &game::SettingManager::VActiveBtn, &game::SettingManager::VInactiveBtn,
+                           &game::SettingManager::VIconActive, &game::SettingManager::VIconInactive})
             settings->*field = &scene.Create("Part", &panel);
         sound = &scene.Create("Sound");
         sound->Add<game::AudioBusSwitch>().bus = engine::AudioBus::Sound;
@@ -97,18 +97,18 @@ TEST_F(Settings, EachHandlerShowsItsPairHidesTheOtherAndSetsItsFlag) {
         bool game::BooleanManager::*flag;
     };
     const Case cases[] = {
-        {[](S& s) { s.SoundInActive(); }, false, &S::SActiveBtn, &S::SInactiveBtn, &S::SIconActive, &S::SIconInactive,
-         &game::BooleanManager::Sound},
-        {[](S& s) { s.SoundActive(); }, true, &S::SActiveBtn, &S::SInactiveBtn, &S::SIconActive, &S::SIconInactive,
-         &game::BooleanManager::Sound},
-        {[](S& s) { s.MusicInactiveActive(); }, false, &S::MActiveBtn, &S::MInactiveBtn, &S::MIconActive, &S::MIconInactive,
-         &game::BooleanManager::Music},
-        {[](S& s) { s.MusicActive(); }, true, &S::MActiveBtn, &S::MInactiveBtn, &S::MIconActive, &S::MIconInactive,
-         &game::BooleanManager::Music},
-        {[](S& s) { s.VibrationInactiveActive(); }, false, &S::VActiveBtn, &S::VInactiveBtn, &S::VIconActive, &S::VIconInactive,
-         &game::BooleanManager::Vibration},
-        {[](S& s) { s.VibrationActive(); }, true, &S::VActiveBtn, &S::VInactiveBtn, &S::VIconActive, &S::VIconInactive,
-         &game::BooleanManager::Vibration},
+        {[](S& s) { s.SoundInActive(); }, false, &S::SActiveBtn, &S::SInactiveBtn, &S::SIconActive,
+         &S::SIconInactive, &game::BooleanManager::Sound},
+        {[](S& s) { s.SoundActive(); }, true, &S::SActiveBtn, &S::SInactiveBtn, &S::SIconActive,
+         &S::SIconInactive, &game::BooleanManager::Sound},
+        {[](S& s) { s.MusicInactiveActive(); }, false, &S::MActiveBtn, &S::MInactiveBtn, &S::MIconActive,
+         &S::MIconInactive, &game::BooleanManager::Music},
+        {[](S& s) { s.MusicActive(); }, true, &S::MActiveBtn, &S::MInactiveBtn, &S::MIconActive,
+         &S::MIconInactive, &game::BooleanManager::Music},
+        {[](S& s) { s.VibrationInactiveActive(); }, false, &S::VActiveBtn, &S::VInactiveBtn, &S::VIconActive,
+         &S::VIconInactive, &game::BooleanManager::Vibration},
+        {[](S& s) { s.VibrationActive(); }, true, &S::VActiveBtn, &S::VInactiveBtn, &S::VIconActive,
+         &S::VIconInactive, &game::BooleanManager::Vibration},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.on);

@@ -109,13 +109,15 @@ TEST_P(NavigationLanding, TheFirstFrameClicksEndOnShopForANewPlayerAndOnHomeOnce
     }
 }
 INSTANTIATE_TEST_SUITE_P(Flags, NavigationLanding,
-                         ::testing::Values(Landing{false, NavigationRig::kShop}, Landing{true, NavigationRig::kHome}));
+                         ::testing::Values(Landing{false, NavigationRig::kShop},
+                                           Landing{true, NavigationRig::kHome}));
 
 TEST_F(NavigationBar, ALockedTabIgnoresItsPress) {
     Open(false, false, false, false);
     // Only home is open: the first-frame clicks end on it.
     ASSERT_EQ(nav.Selected(), NavigationRig::kHome);
-    for (int tab : {NavigationRig::kShop, NavigationRig::kEquipment, NavigationRig::kDeath, NavigationRig::kEvolve}) {
+    for (int tab :
+         {NavigationRig::kShop, NavigationRig::kEquipment, NavigationRig::kDeath, NavigationRig::kEvolve}) {
         SCOPED_TRACE(tab);
         const Snapshot before = Take();
         Press(tab);
@@ -129,8 +131,8 @@ TEST_F(NavigationBar, ALockedTabIgnoresItsPress) {
 
 TEST_F(NavigationBar, EachOpenTabShowsOnlyItsScreenSpriteAndLabel) {
     Open(true, true, true, true);
-    for (int tab : {NavigationRig::kShop, NavigationRig::kEquipment, NavigationRig::kDeath, NavigationRig::kEvolve,
-                    NavigationRig::kHome}) {
+    for (int tab : {NavigationRig::kShop, NavigationRig::kEquipment, NavigationRig::kDeath,
+                    NavigationRig::kEvolve, NavigationRig::kHome}) {
         SCOPED_TRACE(tab);
         Press(tab);
         EXPECT_EQ(ShownScreen(), tab);
@@ -220,7 +222,8 @@ TEST(MainMenuPanels, SettingsAndMessagesOpenAndClose) {
         void (*handler)(game::MainMenu&);  // a plain function: UBSan misreads member-pointer calls
         bool settings, messages;
     };
-    for (const Step s : {Step{[](game::MainMenu& m) { m.OpenSetting(); }, true, false}, Step{[](game::MainMenu& m) { m.OpenMessages(); }, true, true},
+    for (const Step s : {Step{[](game::MainMenu& m) { m.OpenSetting(); }, true, false},
+                         Step{[](game::MainMenu& m) { m.OpenMessages(); }, true, true},
                          Step{[](game::MainMenu& m) { m.ExitSetting(); }, false, true},
                          Step{[](game::MainMenu& m) { m.ExitMessages(); }, false, false}}) {
         s.handler(menu);

@@ -8,10 +8,10 @@
 
 #include "menus/shadow_text.h"
 #include "menus/splash_manager.h"
-#include "platform/render/assets.h"
 #include "platform/core/log.h"
-#include "platform/render/preloader.h"
 #include "platform/core/scene.h"
+#include "platform/render/assets.h"
+#include "platform/render/preloader.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
 #include "support/scratch.h"
@@ -106,7 +106,8 @@ TEST(Splash, TheLoadingLabelCyclesItsDotsEveryThreeTenthsOfASecond) {
     ASSERT_GE(seen.size(), 8u);
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cycle[i % 4]) << i;
     EXPECT_NEAR(changedAt[0], 0.3, 1.5 / 60.0);
-    for (size_t i = 1; i < changedAt.size(); ++i) EXPECT_NEAR(changedAt[i] - changedAt[i - 1], 0.3, 2.5 / 60.0) << i;
+    for (size_t i = 1; i < changedAt.size(); ++i)
+        EXPECT_NEAR(changedAt[i] - changedAt[i - 1], 0.3, 2.5 / 60.0) << i;
 }
 
 TEST(Splash, ACycleUnderWayWhenTheBarFillsEndsOnThreeDots) {
@@ -146,7 +147,8 @@ TEST(Splash, AMissingOrBrokenFileIsNamedOnTheSplashAndInTheLog) {
     EXPECT_NE(shown.find("art/broken.svg"), std::string::npos) << shown;
     EXPECT_NE(shown.find("sounds/hiss.wav"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("good"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find(dir.Root().string()), std::string::npos) << "named inside the content folder: " << shown;
+    EXPECT_EQ(shown.find(dir.Root().string()), std::string::npos)
+        << "named inside the content folder: " << shown;
     auto logged = [&](const std::string& name) {
         for (const std::string& w : warnings)
             if (w.find(name) != std::string::npos) return true;

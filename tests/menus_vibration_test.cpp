@@ -6,8 +6,8 @@
 
 #include "battle/game_manager.h"
 #include "menus/vibration_feedback.h"
-#include "platform/input/input.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
 
 namespace {
 

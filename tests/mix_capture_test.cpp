@@ -18,9 +18,10 @@ TEST(MixCapture, AHordeBattleNeverClipsAndTheMusicPlays) {
                                           "wait 3\n"
                                           "click Canvas/MainMenu/Play\n"
                                           "wait 8\n";
-    const test::GameRun run = test::RunGame(
-        "--headless --seed 1 --dt 0.0166667 --horde 300 --horde-arsenal --store " + (dir / "prefs.db").string() +
-        " --sound-capture " + (dir / "mix.wav").string() + " --script " + (dir / "session.txt").string());
+    const test::GameRun run =
+        test::RunGame("--headless --seed 1 --dt 0.0166667 --horde 300 --horde-arsenal --store " +
+                      (dir / "prefs.db").string() + " --sound-capture " + (dir / "mix.wav").string() +
+                      " --script " + (dir / "session.txt").string());
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(run.output.find("Writing to file"), std::string::npos) << run.output;  // no driver chatter
     std::string error;

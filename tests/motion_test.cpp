@@ -1,5 +1,5 @@
-#include "shared/draws.h"
 #include "shared/motion.h"
+#include "shared/draws.h"
 
 #include <gtest/gtest.h>
 
@@ -34,19 +34,29 @@ const StepCase kStepCases[] = {
     {"zero distance, zero step", {2, 3, 0}, {2, 3, 0}, 0.0f, {2, 3, 0}, true},
     {"exactly maxStep away", {0, 0, 0}, {3, 4, 0}, 5.0f, {3, 4, 0}, true},
     {"within reach", {1, 1, 0}, {1.5f, 1, 0}, 2.0f, {1.5f, 1, 0}, true},
-    {"just beyond reach", {0, 0, 0}, {3, 4, 0}, std::nextafter(5.0f, 0.0f),
-     {3 * std::nextafter(5.0f, 0.0f) / 5, 4 * std::nextafter(5.0f, 0.0f) / 5, 0}, false},
+    {"just beyond reach",
+     {0, 0, 0},
+     {3, 4, 0},
+     std::nextafter(5.0f, 0.0f),
+     {3 * std::nextafter(5.0f, 0.0f) / 5, 4 * std::nextafter(5.0f, 0.0f) / 5, 0},
+     false},
     {"partial step", {0, 0, 0}, {3, 4, 0}, 2.5f, {1.5f, 2.0f, 0}, false},
     {"partial step from elsewhere", {-1, 2, 0}, {-1, -8, 0}, 3.0f, {-1, -1, 0}, false},
     {"zero step stays", {0, 0, 0}, {3, 4, 0}, 0.0f, {0, 0, 0}, true},
     {"negative step moves away", {0, 0, 0}, {3, 4, 0}, -2.0f, {-1.2f, -1.6f, 0}, false},
-    {"negative step within reach still moves away", {0, 0, 0}, {0.3f, 0.4f, 0}, -1.0f, {-0.6f, -0.8f, 0},
+    {"negative step within reach still moves away",
+     {0, 0, 0},
+     {0.3f, 0.4f, 0},
+     -1.0f,
+     {-0.6f, -0.8f, 0},
      false},
     {"along z", {0, 0, 0}, {0, 0, 2}, 1.0f, {0, 0, 1}, false},
     {"z counts towards reach", {0, 0, 0}, {0, 3, 4}, 4.9f, {0, 3 * 4.9f / 5, 4 * 4.9f / 5}, false},
 };
 
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StepTowardsTest : public testing::TestWithParam<StepCase> {};
 
@@ -97,17 +107,13 @@ TEST(HasArrivedTest, ThresholdIsTheSquareOfOneHundredThousandth) {
     };
     const float below = std::nextafter(1e-5f, 0.0f);
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}, true},
-        {{5, 5, 0}, {5, 5, 0}, true},
+        {{0, 0, 0}, {0, 0, 0}, true},          {{5, 5, 0}, {5, 5, 0}, true},
         {{0, 0, 0}, {1e-5f, 0, 0}, false},  // exactly on the threshold: not yet
-        {{0, 0, 0}, {below, 0, 0}, true},
-        {{0, 0, 0}, {0, -below, 0}, true},
+        {{0, 0, 0}, {below, 0, 0}, true},      {{0, 0, 0}, {0, -below, 0}, true},
         {{0, 0, 0}, {7e-6f, 7e-6f, 0}, true},   // 9.8e-11
         {{0, 0, 0}, {8e-6f, 8e-6f, 0}, false},  // 1.28e-10
-        {{0, 0, 0}, {0, 0, 1e-5f}, false},
-        {{0, 0, 0}, {0, 0, below}, true},
-        {{0, 0, 0}, {0, 0, 0.5f}, false},
-        {{3, 4, 0}, {3, 4, 1}, false},
+        {{0, 0, 0}, {0, 0, 1e-5f}, false},     {{0, 0, 0}, {0, 0, below}, true},
+        {{0, 0, 0}, {0, 0, 0.5f}, false},      {{3, 4, 0}, {3, 4, 1}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(game::HasArrived(c.position, c.target), c.arrived)
@@ -150,8 +156,8 @@ TEST(DrawInclusiveTest, IntDrawsStayInsideAndHitBothEnds) {
     struct Case {
         int32_t lo, hi;
     };
-    const Case cases[] = {{1, 6},           {-3, 3},          {5, 5},           {0, 1},
-                          {kMax - 2, kMax}, {kMin, kMin + 2}, {kMax, kMax},     {kMin, kMin}};
+    const Case cases[] = {{1, 6},           {-3, 3},          {5, 5},       {0, 1},
+                          {kMax - 2, kMax}, {kMin, kMin + 2}, {kMax, kMax}, {kMin, kMin}};
     engine::Random r(42);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi);

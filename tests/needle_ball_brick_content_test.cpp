@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "battle/game_manager.h"
-#include "platform/host/adverts.h"
-#include "platform/render/assets.h"
-#include "platform/physics/physics.h"
-#include "platform/store/prefs.h"
+#include "game_types.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
+#include "platform/host/adverts.h"
+#include "platform/physics/physics.h"
+#include "platform/render/assets.h"
 #include "platform/render/sprite.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui_button.h"
-#include "game_types.h"
 #include "shared/tether.h"
 #include "support/game_scene.h"
 #include "support/probe.h"
@@ -187,7 +187,8 @@ TEST_F(ArsenalContent, TheBrickWallRidesWithThePlayerAndThrowsBricksFourWays) {
         EXPECT_EQ(brick.Tag(), "Spiner");
         ASSERT_NE(brick.Get<game::brickManager>(), nullptr);
         // Pushed once: 0.02 s of its force sends it 3 to 6 units a second.
-        const float speed = brick.Get<game::brickManager>()->ForceAdd * 0.02f / brick.Get<engine::RigidBody>()->Mass();
+        const float speed =
+            brick.Get<game::brickManager>()->ForceAdd * 0.02f / brick.Get<engine::RigidBody>()->Mass();
         EXPECT_GT(speed, 3.0f);
         EXPECT_LT(speed, 6.0f);
         EXPECT_TRUE(brick.Get<engine::RigidBody>()->FreezeRotation());
@@ -205,9 +206,17 @@ TEST_F(ArsenalContent, SwitchedOnInABattleEachWeaponKillsWhatComesNear) {
         const char* shots;         // what the weapon leaves in the scene, "" for none
     };
     const Case table[] = {
-        {"needle", [](game::SpriteWeapons& w) { w.Onaguel(); }, "World/Arsenal/Aguel", {6, 6, 0}, "Needle(Clone)"},
+        {"needle",
+         [](game::SpriteWeapons& w) { w.Onaguel(); },
+         "World/Arsenal/Aguel",
+         {6, 6, 0},
+         "Needle(Clone)"},
         {"football", [](game::SpriteWeapons& w) { w.OnBall(); }, "World/Arsenal/Ball", {0, 5, 0}, ""},
-        {"brick wall", [](game::SpriteWeapons& w) { w.OnBrikWall(); }, "World/Arsenal/BrikWall", {7, 0, 0}, "WallBrick(Clone)"},
+        {"brick wall",
+         [](game::SpriteWeapons& w) { w.OnBrikWall(); },
+         "World/Arsenal/BrikWall",
+         {7, 0, 0},
+         "WallBrick(Clone)"},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.what);
@@ -292,7 +301,8 @@ TEST_F(ArsenalContent, TheFootballStaysNearThePlayerAsHeWalks) {
         engine::Vec2 velocity;
         double seconds;
     };
-    const Leg legs[] = {{{3.2f, 0}, 3}, {{0, 3.2f}, 5}, {{-3.2f, 0}, 6}, {{0, -3.2f}, 10}, {{3.2f, 0}, 6}, {{0, 3.2f}, 5}};
+    const Leg legs[] = {{{3.2f, 0}, 3},   {{0, 3.2f}, 5}, {{-3.2f, 0}, 6},
+                        {{0, -3.2f}, 10}, {{3.2f, 0}, 6}, {{0, 3.2f}, 5}};
     float farthest = 0.0f, fastest = 0.0f;
     int frames = 0, inSight = 0;
     for (const Leg& leg : legs) {

@@ -4,15 +4,14 @@
 // closed forms.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/physics/physics.h"
 #include "platform/core/scene.h"
+#include "platform/physics/physics.h"
 #include "support/probe.h"
 
 using engine::BodyKind;

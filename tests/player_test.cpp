@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "battle/ui_manager.h"
+#include "game_types.h"
 #include "platform/core/scene_file.h"
 #include "platform/render/presentation.h"
 #include "platform/ui/ui_types.h"
 #include "player/follow_point.h"
 #include "player/rotatore_points.h"
 #include "shared/damped_follow.h"
-#include "game_types.h"
 #include "support/player_fixture.h"
 
 namespace {
@@ -29,7 +29,9 @@ using PlayerCamera = PlayerFixture;
 
 constexpr Vec2 kTouch{400.0f, 1300.0f};  // canvas pixels
 
-float Distance(Vec3 a, Vec3 b) { return (a - b).Magnitude(); }
+float Distance(Vec3 a, Vec3 b) {
+    return (a - b).Magnitude();
+}
 
 engine::PointerEvent At(Vec2 canvas) {
     engine::PointerEvent e;
@@ -91,7 +93,8 @@ TEST_F(Joystick, ADragOfOneHundredThousandthOrLessHasNoDirection) {
         float length;
         Vec2 direction;
     };
-    const Row rows[] = {{0.0f, {0, 0}}, {0.000005f, {0, 0}}, {0.00001f, {0, 0}}, {0.00002f, {1, 0}}, {1.0f, {1, 0}}};
+    const Row rows[] = {
+        {0.0f, {0, 0}}, {0.000005f, {0, 0}}, {0.00001f, {0, 0}}, {0.00002f, {1, 0}}, {1.0f, {1, 0}}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.length);
         joystick->OnPointerDown(At(corner));
@@ -122,11 +125,11 @@ TEST_F(Joystick, TheKnobFollowsTheFingerWithinTheRadius) {
         Vec2 knob;  // from the touch point
     };
     const Row rows[] = {
-        {{30, 40}, {30, 40}},       // inside: under the finger
+        {{30, 40}, {30, 40}},  // inside: under the finger
         {{0, -79}, {0, -79}},
-        {{300, 400}, {48, 64}},     // outside: on the circle, in the drag's direction
+        {{300, 400}, {48, 64}},  // outside: on the circle, in the drag's direction
         {{-200, 0}, {-80, 0}},
-        {{0, 80}, {0, 80}},         // on the circle itself
+        {{0, 80}, {0, 80}},  // on the circle itself
         {{-500, -500}, {-56.568542f, -56.568542f}},
     };
     for (const Row& r : rows) {
@@ -513,7 +516,8 @@ TEST_F(PlayerCamera, TheHealthDisplayRidesWithThePlayer) {
     for (int i = 0; i < 90; ++i) {
         Frames(1);
         const Vec3 expected = player->Position() + kHealthOffset;
-        EXPECT_NEAR(Distance(healthUi->Position(), expected), 0.0f, 1e-4f * kHealthOffset.Magnitude() + 1e-5f);
+        EXPECT_NEAR(Distance(healthUi->Position(), expected), 0.0f,
+                    1e-4f * kHealthOffset.Magnitude() + 1e-5f);
         // on screen, over the same point as the camera sees it this frame
         const Vec2 onScreen = camera->WorldToCanvas(expected.xy());
         EXPECT_NEAR((PivotOf(*healthUi) - onScreen).Magnitude(), 0.0f, 0.05f);
@@ -521,8 +525,9 @@ TEST_F(PlayerCamera, TheHealthDisplayRidesWithThePlayer) {
     // Paused, the display stays over the player while the camera settles.
     flow->Pause();
     Frames(30);
-    EXPECT_NEAR((PivotOf(*healthUi) - camera->WorldToCanvas((player->Position() + kHealthOffset).xy())).Magnitude(),
-                0.0f, 0.05f);
+    EXPECT_NEAR(
+        (PivotOf(*healthUi) - camera->WorldToCanvas((player->Position() + kHealthOffset).xy())).Magnitude(),
+        0.0f, 0.05f);
 }
 
 TEST_F(PlayerCamera, TheSpinnerWidensTheViewOnce) {
@@ -586,8 +591,9 @@ TEST(PlayerScene, TheGameSceneWiresThePlayerTheJoystickAndTheCamera) {
     game::RegisterGameTypes();
     engine::Assets assets{HF_SOURCE_DIR "/content"};
     engine::Scene scene;
-    engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
-                            [&](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
+    engine::LoadSceneFolder(
+        scene, HF_SOURCE_DIR "/content/scenes",
+        [&](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
     auto at = [&](const char* path) -> engine::SceneObject& {
         engine::SceneObject* o = scene.FindPath(path);
         if (!o) throw std::runtime_error(std::string("no ") + path);

@@ -44,7 +44,8 @@ class LogCapture {
 public:
     LogCapture() {
         Log::SetStderr(false);
-        id_ = Log::AddSink([this](LogLevel level, std::string_view line) { lines.emplace_back(level, line); });
+        id_ =
+            Log::AddSink([this](LogLevel level, std::string_view line) { lines.emplace_back(level, line); });
     }
     ~LogCapture() {
         Log::RemoveSink(id_);
@@ -68,7 +69,8 @@ private:
 class RawDb {
 public:
     explicit RawDb(const fs::path& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK) {
             ADD_FAILURE() << "cannot open " << path << ": " << sqlite3_errmsg(db_);
         }
         sqlite3_busy_timeout(db_, 1000);
@@ -87,7 +89,8 @@ public:
     std::string Text(const std::string& sql) {
         sqlite3_stmt* st = nullptr;
         std::string out = "<error>";
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             out = text != nullptr ? text : "<null>";
         }
@@ -114,21 +117,35 @@ testing::AssertionResult SameBytes(const std::string& got, const std::string& wa
     if (got == want) return testing::AssertionSuccess();
     size_t at = 0;
     while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-    return testing::AssertionFailure() << "sizes " << got.size() << " vs " << want.size()
-                                       << ", first difference at byte " << at;
+    return testing::AssertionFailure()
+           << "sizes " << got.size() << " vs " << want.size() << ", first difference at byte " << at;
 }
 
-uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t Bits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
 
-Prefs::Value Int(int32_t i) { return {Type::Int, i, 0.0f, {}}; }
-Prefs::Value Float(float f) { return {Type::Float, 0, f, {}}; }
-Prefs::Value Str(std::string s) { return {Type::String, 0, 0.0f, std::move(s)}; }
+Prefs::Value Int(int32_t i) {
+    return {Type::Int, i, 0.0f, {}};
+}
+Prefs::Value Float(float f) {
+    return {Type::Float, 0, f, {}};
+}
+Prefs::Value Str(std::string s) {
+    return {Type::String, 0, 0.0f, std::move(s)};
+}
 
 void Set(Prefs& p, const std::string& key, const Prefs::Value& v) {
     switch (v.type) {
-        case Type::Int: p.SetInt(key, v.i); break;
-        case Type::Float: p.SetFloat(key, v.f); break;
-        case Type::String: p.SetString(key, v.s); break;
+        case Type::Int:
+            p.SetInt(key, v.i);
+            break;
+        case Type::Float:
+            p.SetFloat(key, v.f);
+            break;
+        case Type::String:
+            p.SetString(key, v.s);
+            break;
     }
 }
 
@@ -137,9 +154,15 @@ void ExpectHolds(const Prefs& p, const std::string& key, const Prefs::Value& v) 
     SCOPED_TRACE("key \"" + key + "\"");
     ASSERT_TRUE(p.HasKey(key));
     switch (v.type) {
-        case Type::Int: EXPECT_EQ(p.GetInt(key), v.i); break;
-        case Type::Float: EXPECT_EQ(Bits(p.GetFloat(key)), Bits(v.f)) << p.GetFloat(key) << " vs " << v.f; break;
-        case Type::String: EXPECT_EQ(p.GetString(key), v.s); break;
+        case Type::Int:
+            EXPECT_EQ(p.GetInt(key), v.i);
+            break;
+        case Type::Float:
+            EXPECT_EQ(Bits(p.GetFloat(key)), Bits(v.f)) << p.GetFloat(key) << " vs " << v.f;
+            break;
+        case Type::String:
+            EXPECT_EQ(p.GetString(key), v.s);
+            break;
     }
 }
 
@@ -222,11 +245,8 @@ TEST(PrefsTest, MissingKeysAndOtherTypesReadAsDefaults) {
         bool has;
     };
     const Case cases[] = {
-        {"i", 5, 0.0f, "", true},
-        {"f", 0, 2.5f, "", true},
-        {"s", 0, 0.0f, "7", true},
-        {"missing", 0, 0.0f, "", false},
-        {"I", 0, 0.0f, "", false},  // keys are case-sensitive
+        {"i", 5, 0.0f, "", true},        {"f", 0, 2.5f, "", true},  {"s", 0, 0.0f, "7", true},
+        {"missing", 0, 0.0f, "", false}, {"I", 0, 0.0f, "", false},  // keys are case-sensitive
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -419,7 +439,9 @@ std::string NoiseBytes(size_t n, uint32_t seed) {
     return out;
 }
 
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // A store whose last frames are still only in its WAL, as after a crash.
 void MakeStoreWithLiveWal(const fs::path& path) {
@@ -589,7 +611,9 @@ const UnusableCase kUnusableCases[] = {
      true},
 };
 
-void PrintTo(const UnusableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnusableCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PrefsUnusableTest : public testing::TestWithParam<UnusableCase> {};
 
@@ -823,7 +847,8 @@ TEST(PrefsTest, DefaultPathResolutionOrder) {
         {"xdg", nullptr, std::nullopt, "/xdg", "/home/u", "/xdg/hordefall/prefs.db"},
         {"relative xdg ignored", nullptr, std::nullopt, "rel/xdg", "/home/u",
          "/home/u/.local/share/hordefall/prefs.db"},
-        {"empty xdg ignored", nullptr, std::nullopt, "", "/home/u", "/home/u/.local/share/hordefall/prefs.db"},
+        {"empty xdg ignored", nullptr, std::nullopt, "", "/home/u",
+         "/home/u/.local/share/hordefall/prefs.db"},
         {"home", nullptr, std::nullopt, std::nullopt, "/home/u", "/home/u/.local/share/hordefall/prefs.db"},
         {"nothing set", nullptr, std::nullopt, std::nullopt, std::nullopt, "prefs.db"},
         {"relative cli kept as given", "saves/p.db", "/env/p.db", std::nullopt, "/home/u", "saves/p.db"},

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -49,7 +48,8 @@ std::string Text(const fs::path& file, const std::string& sql) {
     std::string out = "<none>";
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             out = t ? t : "<null>";
         }
@@ -66,8 +66,8 @@ std::string Bytes(const fs::path& p) {
 
 std::string FloatRow(const char* key, float f) {
     return std::string("INSERT INTO prefs VALUES('") + key + "', 1, " +
-           std::to_string(std::bit_cast<uint32_t>(f)) + ", " + (std::isfinite(f) ? std::to_string(f) : "NULL") +
-           ", NULL);";
+           std::to_string(std::bit_cast<uint32_t>(f)) + ", " +
+           (std::isfinite(f) ? std::to_string(f) : "NULL") + ", NULL);";
 }
 
 // A player's save in the layout of the first release: every kind of value,
@@ -114,7 +114,8 @@ TEST(PrefsVersion, OlderSavesAreUpgradedKeepingEveryValue) {
             p->SetInt("coins", 123457);  // and it takes new progress
         }
         EXPECT_EQ(log.Containing("from version " + std::to_string(version) + " to " +
-                                 std::to_string(Prefs::kSchemaVersion)), 1);
+                                 std::to_string(Prefs::kSchemaVersion)),
+                  1);
         EXPECT_EQ(Text(dir.File(), "PRAGMA user_version"), std::to_string(Prefs::kSchemaVersion));
         EXPECT_EQ(Text(dir.File(), "SELECT value FROM meta WHERE key = 'game_version'"), HF_VERSION);
         auto again = Prefs::Open(dir.File());
@@ -196,7 +197,8 @@ TEST(PrefsVersion, ASaveFromANewerGameIsShownNamedAndNeverWritten) {
         p->Commit();
         EXPECT_EQ(p->GetInt("coins"), 5);
     }
-    ASSERT_EQ(log.Containing("Hordefall 9.4.1, a newer version"), 1) << (log.lines.empty() ? "" : log.lines[0].second);
+    ASSERT_EQ(log.Containing("Hordefall 9.4.1, a newer version"), 1)
+        << (log.lines.empty() ? "" : log.lines[0].second);
     EXPECT_EQ(log.Containing("left untouched"), 1);
     EXPECT_EQ(Bytes(dir.File()), before);
     EXPECT_FALSE(fs::exists(dir.File().string() + "-wal") && fs::file_size(dir.File().string() + "-wal") > 0);

@@ -48,9 +48,15 @@ TEST(RandomTest, SeedsReplayRecordedSequences) {
         uint32_t rangeMinus5To5Bits;
     };
     const Case cases[] = {
-        {0, {0x90644221, 0x4618e85f, 0x8f5bd9cd, 0xaf2c0306}, {96, 63, 13, 68}, {0x3ed180cf, 0x3e3830ad},
+        {0,
+         {0x90644221, 0x4618e85f, 0x8f5bd9cd, 0xaf2c0306},
+         {96, 63, 13, 68},
+         {0x3ed180cf, 0x3e3830ad},
          0xc0382c09},
-        {20240601, {0xa63c310e, 0xc3d415a1, 0xa91a4fd9, 0xe42ef1be}, {61, 41, 42, 16}, {0x3e7989e5, 0x3f007cfb},
+        {20240601,
+         {0xa63c310e, 0xc3d415a1, 0xa91a4fd9, 0xe42ef1be},
+         {61, 41, 42, 16},
+         {0x3e7989e5, 0x3f007cfb},
          0x401701e9},
     };
     for (const Case& c : cases) {
@@ -195,8 +201,8 @@ TEST(RandomTest, FloatRangeStaysWithinInclusiveBounds) {
     struct Case {
         float a, b;
     };
-    const Case cases[] = {{0.0f, 1.0f}, {-2.5f, 2.5f}, {0.00411f, 0.0208f}, {10.0f, -10.0f}, {-FLT_MAX, FLT_MAX},
-                          {1e-30f, 2e-30f}};
+    const Case cases[] = {{0.0f, 1.0f},    {-2.5f, 2.5f},       {0.00411f, 0.0208f},
+                          {10.0f, -10.0f}, {-FLT_MAX, FLT_MAX}, {1e-30f, 2e-30f}};
     Random r(5);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << ".." << c.b);

@@ -29,7 +29,8 @@ std::string BlockAfter(const std::string& text, const std::string& heading, cons
 }
 
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
-    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) text.replace(at, what.size(), with);
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
+        text.replace(at, what.size(), with);
 }
 
 bool MenuShown(const fs::path& dump) {
@@ -40,7 +41,8 @@ bool MenuShown(const fs::path& dump) {
 }
 
 TEST_F(DocumentedExamples, TheReadmesScriptedSessionRunsOnAFreshStore) {
-    std::string shell = BlockAfter(test::ReadFile(fs::path(HF_SOURCE_DIR) / "README.md"), "## Scripted sessions", "```sh");
+    std::string shell =
+        BlockAfter(test::ReadFile(fs::path(HF_SOURCE_DIR) / "README.md"), "## Scripted sessions", "```sh");
     ASSERT_NE(shell.find("--script"), std::string::npos) << shell;
     // Its own folder and the binary just built, nothing else changed.
     ReplaceAll(shell, "/tmp/hordefall-try", dir_.string());
@@ -59,13 +61,14 @@ TEST_F(DocumentedExamples, TheReadmesScriptedSessionRunsOnAFreshStore) {
 }
 
 TEST_F(DocumentedExamples, TheScriptsGuidesExampleRunsOnAFreshStore) {
-    std::string script = BlockAfter(test::ReadFile(fs::path(HF_SOURCE_DIR) / "docs" / "scripts.md"), "## Example", "```");
+    std::string script =
+        BlockAfter(test::ReadFile(fs::path(HF_SOURCE_DIR) / "docs" / "scripts.md"), "## Example", "```");
     ASSERT_NE(script.find("click"), std::string::npos) << script;
     ReplaceAll(script, "/tmp/after.json", (dir_ / "after.json").string());
     const fs::path file = dir_ / "example.txt";
     std::ofstream(file) << script;
-    const test::GameRun r = test::RunGame("--headless --seed 7 --dt 0.0166667 --store " + (dir_ / "s" / "prefs.db").string() +
-                                          " --script " + file.string());
+    const test::GameRun r = test::RunGame("--headless --seed 7 --dt 0.0166667 --store " +
+                                          (dir_ / "s" / "prefs.db").string() + " --script " + file.string());
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(MenuShown(dir_ / "after.json"));
 }

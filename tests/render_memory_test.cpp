@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/scene.h"
 #include "platform/render/asset_media.h"
 #include "platform/render/assets.h"
 #include "platform/render/renderer.h"
-#include "platform/core/scene.h"
 #include "support/scratch.h"
 
 using namespace engine;
@@ -47,7 +47,8 @@ TEST(RenderMemory, LabelsThatChangeEveryFrameStayWithinTheBudget) {
         TextStyle s;
         s.size = 90;
         for (int i = 0; i < 8; ++i)  // a clock and counters: new text every frame
-            p.DrawText("Time " + std::to_string(frame * 8 + i) + " of the horde", {0, i * 200.0f, 1080, 200}, s);
+            p.DrawText("Time " + std::to_string(frame * 8 + i) + " of the horde", {0, i * 200.0f, 1080, 200},
+                       s);
     };
     renderer->AddLayer(layer);
     size_t peak = 0;
@@ -136,18 +137,15 @@ TEST(RenderMemory, NewRastersReplaceTheOldPixels) {
     const size_t start = assets.RasterBytes();
     struct Step {
         const char* what;
-        float scale;      // the common raster scale
-        float closeUp;    // asked for "a" alone (0: nothing)
+        float scale;    // the common raster scale
+        float closeUp;  // asked for "a" alone (0: nothing)
         bool release;
         int aWidth;
     };
     const Step steps[] = {
-        {"hi-DPI", 2.0f, 0.0f, false, 128},
-        {"back", 1.0f, 0.0f, false, 64},
-        {"close-up", 1.0f, 3.0f, false, 192},
-        {"finer still", 1.0f, 4.0f, false, 256},
-        {"released", 1.0f, 0.0f, true, 64},
-        {"released twice", 1.0f, 0.0f, true, 64},
+        {"hi-DPI", 2.0f, 0.0f, false, 128},   {"back", 1.0f, 0.0f, false, 64},
+        {"close-up", 1.0f, 3.0f, false, 192}, {"finer still", 1.0f, 4.0f, false, 256},
+        {"released", 1.0f, 0.0f, true, 64},   {"released twice", 1.0f, 0.0f, true, 64},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/assets.h"
-#include "platform/render/camera.h"
 #include "platform/core/log.h"
-#include "platform/render/renderer.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/assets.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui_layout.h"
 #include "support/scratch.h"
@@ -51,9 +51,9 @@ bool Near(Rgba p, Rgba want, int tolerance = 3) {
 ::testing::AssertionResult PixelIs(const PixelImage& img, int x, int y, Rgba want) {
     const Rgba p = img.At(x, y);
     if (Near(p, want)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(p.r) << "," << int(p.g)
-                                         << "," << int(p.b) << ", expected " << int(want.r) << "," << int(want.g)
-                                         << "," << int(want.b);
+    return ::testing::AssertionFailure()
+           << "pixel (" << x << ", " << y << ") is " << int(p.r) << "," << int(p.g) << "," << int(p.b)
+           << ", expected " << int(want.r) << "," << int(want.g) << "," << int(want.b);
 }
 
 constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255},
@@ -97,7 +97,8 @@ protected:
         c.background = {0.2f, 0.2f, 0.2f, 1.0f};
         return c;
     }
-    SpriteRenderer& AddSprite(const std::string& sprite, Vec2 at, Vec2 scale = {1, 1}, int layer = 0, int order = 0) {
+    SpriteRenderer& AddSprite(const std::string& sprite, Vec2 at, Vec2 scale = {1, 1}, int layer = 0,
+                              int order = 0) {
         SceneObject& o = scene.Create(sprite);
         o.SetPosition(at);
         o.SetLocalScale({scale.x, scale.y, 1.0f});
@@ -133,14 +134,14 @@ TEST(CanvasMapping, FillStretchesTheCanvasToTheScreensShape) {
         Vec2 offset;
     };
     const Case cases[] = {
-        {{1080, 1920}, {1080, 1920}, {0, 0}},   // the reference screen
-        {{412, 915}, {1080, 2399}, {0, 0.0f}},  // a 20:9 phone
-        {{1080, 2340}, {1080, 2340}, {0, 0}},   // 9:19.5
-        {{540, 1260}, {1080, 2520}, {0, 0}},    // 9:21
-        {{540, 1500}, {1080, 2520}, {0, 120}},  // taller than 9:21: bars above and below
-        {{1536, 2048}, {1440, 1920}, {0, 0}},   // a 3:4 tablet
-        {{1280, 1024}, {1440, 1920}, {256, 0}}, // a landscape window: bars at the sides
-        {{0, 0}, {1080, 1920}, {0, 0}},         // no screen yet
+        {{1080, 1920}, {1080, 1920}, {0, 0}},    // the reference screen
+        {{412, 915}, {1080, 2399}, {0, 0.0f}},   // a 20:9 phone
+        {{1080, 2340}, {1080, 2340}, {0, 0}},    // 9:19.5
+        {{540, 1260}, {1080, 2520}, {0, 0}},     // 9:21
+        {{540, 1500}, {1080, 2520}, {0, 120}},   // taller than 9:21: bars above and below
+        {{1536, 2048}, {1440, 1920}, {0, 0}},    // a 3:4 tablet
+        {{1280, 1024}, {1440, 1920}, {256, 0}},  // a landscape window: bars at the sides
+        {{0, 0}, {1080, 1920}, {0, 0}},          // no screen yet
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y);
@@ -211,9 +212,9 @@ TEST(CanvasMapping, FitsThePortraitCanvasAndLetterboxes) {
         Vec2 offset;
     };
     const Case cases[] = {
-        {{540, 960}, 0.5f, {0, 0}},           // the same shape: no bars
+        {{540, 960}, 0.5f, {0, 0}},             // the same shape: no bars
         {{1920, 1080}, 0.5625f, {656.25f, 0}},  // landscape: bars left and right
-        {{1080, 2400}, 1.0f, {0, 240}},        // a tall phone: bars top and bottom
+        {{1080, 2400}, 1.0f, {0, 240}},         // a tall phone: bars top and bottom
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.window.x << "x" << c.window.y);
@@ -252,14 +253,14 @@ TEST_F(Render, CameraMapsWorldToCanvas) {
         Vec2 canvas;
     };
     const Case cases[] = {
-        {{0, 0}, 5, {0, 0}, {540, 960}},        // the camera's centre is the canvas centre
-        {{0, 0}, 5, {1, 1}, {732, 768}},        // 1920 / 10 = 192 px per unit, y up
-        {{2, -3}, 5, {2, 2}, {540, 0}},         // the top edge, 5 units above the camera
-        {{0, 0}, 10, {-5.625f, -10}, {0, 1920}},   // the bottom-left corner
+        {{0, 0}, 5, {0, 0}, {540, 960}},          // the camera's centre is the canvas centre
+        {{0, 0}, 5, {1, 1}, {732, 768}},          // 1920 / 10 = 192 px per unit, y up
+        {{2, -3}, 5, {2, 2}, {540, 0}},           // the top edge, 5 units above the camera
+        {{0, 0}, 10, {-5.625f, -10}, {0, 1920}},  // the bottom-left corner
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "camera " << c.camera.x << "," << c.camera.y << " world " << c.world.x
-                                          << "," << c.world.y);
+        SCOPED_TRACE(::testing::Message() << "camera " << c.camera.x << "," << c.camera.y << " world "
+                                          << c.world.x << "," << c.world.y);
         SceneObject& o = scene.Create("Cam");
         o.SetPosition(c.camera);
         auto& cam = o.Add<Camera>();
@@ -309,7 +310,7 @@ TEST_F(Render, LaterInTheDrawOrderCoversEarlier) {
     // Created top-first, yet the layers decide; then the order in layer; then creation.
     AddSprite("red", {0, 0}, {2, 2}, 2, 0);
     AddSprite("green", {0, 0}, {2, 2}, 1, 0);
-    AddSprite("blue", {4, 0}, {1, 1}, 0, 1);   // x = 4 is off the canvas: culled
+    AddSprite("blue", {4, 0}, {1, 1}, 0, 1);  // x = 4 is off the canvas: culled
     EXPECT_TRUE(PixelIs(Frame(), 54, 96, kRed));
     EXPECT_EQ(renderer->LastFrameStats().spritesDrawn, 2);
     EXPECT_EQ(renderer->LastFrameStats().spritesCulled, 1);
@@ -337,7 +338,8 @@ TEST_F(Render, SpriteSizeFollowsPixelsPerUnitScaleAndPivot) {
     assets->AddSprite("corner", "green", {0, 0, 4, 4}, {0, 0}, 4.0f);
     AddSprite("corner", {-2, -2}, {1, 1}, 5);
     img = Frame();
-    const int x = 54 - 2 * 19 + 10, y = 96 + 2 * 19 - 10;  // the middle of the unit square above-right of (-2, -2)
+    const int x = 54 - 2 * 19 + 10,
+              y = 96 + 2 * 19 - 10;  // the middle of the unit square above-right of (-2, -2)
     EXPECT_TRUE(PixelIs(img, x, y, kGreen));
     EXPECT_TRUE(PixelIs(img, x - 19, y, kGrey));
 }
@@ -361,7 +363,8 @@ TEST_F(Render, FlipsAndRotationTurnTheSprite) {
     // "halves" is 1 x 0.5 units: 19.2 x 9.6 px at this size.
     SpriteRenderer& sr = AddSprite("halves", {0, 0});
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "flipX " << c.flipX << " rotation " << c.rotation << " scale " << c.xScale);
+        SCOPED_TRACE(::testing::Message()
+                     << "flipX " << c.flipX << " rotation " << c.rotation << " scale " << c.xScale);
         sr.flipX = c.flipX;
         sr.Owner().SetRotation(c.rotation);
         sr.Owner().SetLocalScale({c.xScale, 1, 1});
@@ -434,7 +437,8 @@ TEST_F(Render, PartialRedrawsMatchFullRedraws) {
     const engine::SystemHandle wholeSystem = scene.AddSystem(*whole);
     renderer->SetPartialRedraw(true);
     AddCamera();
-    for (int i = 0; i < 6; ++i) AddSprite(i % 2 ? "green" : "blue", {-2.0f + 0.8f * static_cast<float>(i), 3.0f}, {0.6f, 0.6f});
+    for (int i = 0; i < 6; ++i)
+        AddSprite(i % 2 ? "green" : "blue", {-2.0f + 0.8f * static_cast<float>(i), 3.0f}, {0.6f, 0.6f});
     SpriteRenderer& mover = AddSprite("halves", {-2, 0}, {2, 2}, 1);
     SpriteRenderer& spinner = AddSprite("red", {1.5f, 1.7f}, {1, 1}, 2);  // where the mover ends up
     int frame = 0;
@@ -480,7 +484,8 @@ TEST_F(Render, AScreenThatMovesEverywhereIsDrawnWholeThenComparedAgain) {
     const auto draw = [&frame](Painter& p) {
         const float shift = 10.0f * static_cast<float>(std::min(frame, 12));
         for (int i = 0; i < 1100; ++i) {
-            const float x = static_cast<float>(i % 33) * 32.0f + shift, y = static_cast<float>(i / 33) * 56.0f;
+            const float x = static_cast<float>(i % 33) * 32.0f + shift,
+                        y = static_cast<float>(i / 33) * 56.0f;
             p.FillRect({x, y, 20, 20}, {0.9f, 0.3f, 0.2f, 1});
         }
     };
@@ -559,11 +564,11 @@ TEST_F(Render, UiLayersDrawInOrderAfterTheWorld) {
     renderer->AddLayer(low, 0);
     const int plain = renderer->AddOverlay([](Painter& p) { p.FillRect({0, 0, 100, 100}, {1, 1, 1, 1}); }, 5);
     PixelImage img = Frame();
-    EXPECT_TRUE(PixelIs(img, 80, 50, kGreen));   // low over the world
-    EXPECT_TRUE(PixelIs(img, 20, 50, kBlue));    // high over low
+    EXPECT_TRUE(PixelIs(img, 80, 50, kGreen));  // low over the world
+    EXPECT_TRUE(PixelIs(img, 20, 50, kBlue));   // high over low
     EXPECT_TRUE(PixelIs(img, 20, 150, kBlue));
-    EXPECT_TRUE(PixelIs(img, 80, 150, kRed));    // the world where no UI is
-    EXPECT_TRUE(PixelIs(img, 5, 5, kWhite));     // same order: the one added later on top
+    EXPECT_TRUE(PixelIs(img, 80, 150, kRed));  // the world where no UI is
+    EXPECT_TRUE(PixelIs(img, 5, 5, kWhite));   // same order: the one added later on top
     renderer->RemoveOverlay(plain);
     renderer->RemoveLayer(high);
     img = Frame();
@@ -607,12 +612,21 @@ TEST_F(Render, FilledImagesCoverTheRightPart) {
         {FillMethod::Vertical, FillOrigin::Bottom, 0.5f, true, {{{540, 1400}, true}, {{540, 500}, false}}},
         {FillMethod::Vertical, FillOrigin::Top, 0.5f, true, {{{540, 1400}, false}, {{540, 500}, true}}},
         // From the top, a quarter turn clockwise: the top-right quarter.
-        {FillMethod::Radial360, FillOrigin::Top, 0.25f, true,
+        {FillMethod::Radial360,
+         FillOrigin::Top,
+         0.25f,
+         true,
          {{{800, 700}, true}, {{300, 700}, false}, {{800, 1200}, false}}},
-        {FillMethod::Radial360, FillOrigin::Top, 0.25f, false,
+        {FillMethod::Radial360,
+         FillOrigin::Top,
+         0.25f,
+         false,
          {{{800, 700}, false}, {{300, 700}, true}, {{300, 1200}, false}}},
         // Three quarters from the bottom, clockwise: all but the bottom-right quarter.
-        {FillMethod::Radial360, FillOrigin::Bottom, 0.75f, true,
+        {FillMethod::Radial360,
+         FillOrigin::Bottom,
+         0.75f,
+         true,
          {{{300, 1200}, true}, {{300, 700}, true}, {{800, 700}, true}, {{800, 1200}, false}}},
         {FillMethod::Horizontal, FillOrigin::Left, 0.0f, true, {{{100, 960}, false}}},
         {FillMethod::Radial360, FillOrigin::Left, 1.0f, true, {{{800, 1200}, true}, {{300, 700}, true}}},
@@ -621,14 +635,14 @@ TEST_F(Render, FilledImagesCoverTheRightPart) {
     const Case* current = nullptr;
     Overlay layer;
     layer.draw = [&](Painter& p) {
-        p.DrawFilled(white, {40, 460, 1000, 1000}, {1, 0, 0, 1}, current->method, current->origin, current->amount,
-                     current->clockwise);
+        p.DrawFilled(white, {40, 460, 1000, 1000}, {1, 0, 0, 1}, current->method, current->origin,
+                     current->amount, current->clockwise);
     };
     renderer->AddLayer(layer);
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "method " << static_cast<int>(c.method) << " origin "
-                                          << static_cast<int>(c.origin) << " amount " << c.amount << " clockwise "
-                                          << c.clockwise);
+        SCOPED_TRACE(::testing::Message()
+                     << "method " << static_cast<int>(c.method) << " origin " << static_cast<int>(c.origin)
+                     << " amount " << c.amount << " clockwise " << c.clockwise);
         current = &c;
         const PixelImage img = Frame();
         for (const auto& [at, filled] : c.probes) {
@@ -664,10 +678,12 @@ TEST_F(Render, NineSliceKeepsItsBorders) {
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) {
             const bool edge = x < 4 || y < 4 || x >= 8 || y >= 8;
-            px.insert(px.end(), {static_cast<uint8_t>(edge ? 255 : 0), static_cast<uint8_t>(edge ? 0 : 255), 0, 255});
+            px.insert(px.end(),
+                      {static_cast<uint8_t>(edge ? 255 : 0), static_cast<uint8_t>(edge ? 0 : 255), 0, 255});
         }
     assets->AddTexture("frame", 12, 12, px.data());
-    const Sprite& frame = assets->AddSprite("frame", "frame", {0, 0, 12, 12}, {0.5f, 0.5f}, 100, {4, 4, 4, 4});
+    const Sprite& frame =
+        assets->AddSprite("frame", "frame", {0, 0, 12, 12}, {0.5f, 0.5f}, 100, {4, 4, 4, 4});
     Overlay layer;
     layer.draw = [&](Painter& p) { p.DrawSliced(frame, {0, 0, 1080, 1920}, Color::White(), 10.0f); };
     renderer->AddLayer(layer);
@@ -859,7 +875,9 @@ TEST(Assets, SvgArtIsRasterisedAtTheRequestedScale) {
     Sprite& big = *fresh.GetSprite("box");
     fresh.Realise(big.GetTexture());
     ASSERT_EQ(big.GetTexture().PixelSize().x, 20);
-    const int overlay = renderer->AddOverlay([&](Painter& p) { p.DrawSprite(big, {0, 0, 240, 120}); });  // 3x the art
+    const int overlay = renderer->AddOverlay([&](Painter& p) {
+        p.DrawSprite(big, {0, 0, 240, 120});
+    });  // 3x the art
     Scene scene;
     const engine::SystemHandle rendererSystem3 = scene.AddSystem(*renderer);
     scene.RunFrame(0.02);

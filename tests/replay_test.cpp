@@ -3,11 +3,11 @@
 
 #include <fstream>
 
-#include "platform/input/input.h"
 #include "platform/core/random.h"
-#include "platform/host/replay.h"
 #include "platform/core/scene.h"
+#include "platform/host/replay.h"
 #include "platform/host/state_dump.h"
+#include "platform/input/input.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
 
@@ -56,51 +56,51 @@ std::filesystem::path TempFile(const char* name) {
 }
 
 TEST(Replay, ARecordedSessionReplaysToTheSameState) {
-  // The game adds its recorder after the input, and events come in before
-  // the first frame: neither the order nor the moment may matter.
-  for (const bool recorderFirst : {true, false}) {
-    SCOPED_TRACE(recorderFirst ? "recorder before the input" : "recorder after the input");
-    const auto file = TempFile("hf_replay_test.jsonl");
-    std::string recorded;
-    {
-        Session s(1234);
-        engine::InputRecorder recorder(s.input, 1234, file);
-        ASSERT_TRUE(recorder.Ok());
-        // Their phases order them, whichever is added first.
-        engine::SystemHandle recorderSystem;
-        if (recorderFirst) recorderSystem = s.scene.AddSystem(recorder);
-        const engine::SystemHandle inputSystem = s.scene.AddSystem(s.input);
-        if (!recorderFirst) recorderSystem = s.scene.AddSystem(recorder);
-        const double dts[] = {0.016, 0.017, 0.0333, 0.016, 0.2, 0.016};
-        for (int i = 0; i < 60; ++i) {
-            if (i == 0) s.input.InjectKey("Space", true);  // taken in by frame 1
-            if (i == 1) s.input.InjectKey("Space", false);
-            if (i == 5) s.input.InjectPointerDown({100, 1800});
-            if (i > 5 && i < 40) s.input.InjectPointerMove({100.0f + i * 7.5f, 1800.0f - i * 3.25f});
-            if (i == 40) s.input.InjectPointerUp();
-            if (i == 20 || i == 21) s.input.InjectKey("Space", i == 20);
-            if (i == 30) s.input.InjectStick({0.3f, -0.7f});
-            if (i == 45) s.input.InjectStick({});
-            s.scene.RunFrame(dts[i % 6]);
+    // The game adds its recorder after the input, and events come in before
+    // the first frame: neither the order nor the moment may matter.
+    for (const bool recorderFirst : {true, false}) {
+        SCOPED_TRACE(recorderFirst ? "recorder before the input" : "recorder after the input");
+        const auto file = TempFile("hf_replay_test.jsonl");
+        std::string recorded;
+        {
+            Session s(1234);
+            engine::InputRecorder recorder(s.input, 1234, file);
+            ASSERT_TRUE(recorder.Ok());
+            // Their phases order them, whichever is added first.
+            engine::SystemHandle recorderSystem;
+            if (recorderFirst) recorderSystem = s.scene.AddSystem(recorder);
+            const engine::SystemHandle inputSystem = s.scene.AddSystem(s.input);
+            if (!recorderFirst) recorderSystem = s.scene.AddSystem(recorder);
+            const double dts[] = {0.016, 0.017, 0.0333, 0.016, 0.2, 0.016};
+            for (int i = 0; i < 60; ++i) {
+                if (i == 0) s.input.InjectKey("Space", true);  // taken in by frame 1
+                if (i == 1) s.input.InjectKey("Space", false);
+                if (i == 5) s.input.InjectPointerDown({100, 1800});
+                if (i > 5 && i < 40) s.input.InjectPointerMove({100.0f + i * 7.5f, 1800.0f - i * 3.25f});
+                if (i == 40) s.input.InjectPointerUp();
+                if (i == 20 || i == 21) s.input.InjectKey("Space", i == 20);
+                if (i == 30) s.input.InjectStick({0.3f, -0.7f});
+                if (i == 45) s.input.InjectStick({});
+                s.scene.RunFrame(dts[i % 6]);
+            }
+            recorded = s.Dump();
+            s.scene.RemoveSystem(recorder);
         }
-        recorded = s.Dump();
-        s.scene.RemoveSystem(recorder);
-    }
-    std::string error;
-    const auto recording = engine::Recording::Load(file, error);
-    ASSERT_TRUE(recording) << error;
-    EXPECT_EQ(recording->seed, 1234u);
-    EXPECT_EQ(recording->frames.size(), 60u);
+        std::string error;
+        const auto recording = engine::Recording::Load(file, error);
+        ASSERT_TRUE(recording) << error;
+        EXPECT_EQ(recording->seed, 1234u);
+        EXPECT_EQ(recording->frames.size(), 60u);
 
-    Session replay(recording->seed);
-    engine::ReplaySource source(replay.input, *recording);
-    const engine::SystemHandle sourceSystem = replay.scene.AddSystem(source);
-    const engine::SystemHandle inputSystem = replay.scene.AddSystem(replay.input);
-    engine::ReplaySource::Run(replay.scene, *recording);
-    EXPECT_EQ(replay.Dump(), recorded);
-    EXPECT_EQ(replay.scene.FindPath("Walker")->Get<Follower>()->jumps, 2);
-    std::filesystem::remove(file);
-  }
+        Session replay(recording->seed);
+        engine::ReplaySource source(replay.input, *recording);
+        const engine::SystemHandle sourceSystem = replay.scene.AddSystem(source);
+        const engine::SystemHandle inputSystem = replay.scene.AddSystem(replay.input);
+        engine::ReplaySource::Run(replay.scene, *recording);
+        EXPECT_EQ(replay.Dump(), recorded);
+        EXPECT_EQ(replay.scene.FindPath("Walker")->Get<Follower>()->jumps, 2);
+        std::filesystem::remove(file);
+    }
 }
 
 TEST(Replay, EachFrameIsInTheFileWhenItEnds) {
@@ -135,23 +135,27 @@ TEST(Replay, AGameStoppedWhileWritingLosesOnlyWhatItWasWriting) {
         {"a line cut short", "{\"f\": 3, \"dt\": 0.0", "the last line is cut short", 2},
         {"a frame's events without its end", "{\"f\": 3, \"e\": \"up\", \"x\": 1, \"y\": 2}\n",
          "frame 3 was not finished", 2},
-        {"both", "{\"f\": 3, \"e\": \"up\", \"x\": 1, \"y\": 2}\n{\"f\": 3, \"d", "the last line is cut short", 2},
+        {"both", "{\"f\": 3, \"e\": \"up\", \"x\": 1, \"y\": 2}\n{\"f\": 3, \"d",
+         "the last line is cut short", 2},
         {"whole", "{\"f\": 3, \"dt\": 0.02}", "", 3},
     };
     const auto file = TempFile("hf_replay_torn.jsonl");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(file, std::ios::trunc) << "{\"recording\": 1, \"seed\": 3}\n"
-                                             << "{\"f\": 1, \"e\": \"down\", \"x\": 1, \"y\": 2}\n{\"f\": 1, \"dt\": 0.02}\n"
-                                             << "{\"f\": 2, \"dt\": 0.02}\n"
-                                             << c.tail;
+        std::ofstream(file, std::ios::trunc)
+            << "{\"recording\": 1, \"seed\": 3}\n"
+            << "{\"f\": 1, \"e\": \"down\", \"x\": 1, \"y\": 2}\n{\"f\": 1, \"dt\": 0.02}\n"
+            << "{\"f\": 2, \"dt\": 0.02}\n"
+            << c.tail;
         test::LogCapture log;
         std::string error;
         const auto recording = engine::Recording::Load(file, error);
         ASSERT_TRUE(recording) << error;
         EXPECT_EQ(recording->frames.size(), c.frames);
-        if (*c.warning) EXPECT_EQ(log.Count(engine::LogLevel::Warning, c.warning), 1);
-        else EXPECT_EQ(log.Count(engine::LogLevel::Warning, ""), 0);
+        if (*c.warning)
+            EXPECT_EQ(log.Count(engine::LogLevel::Warning, c.warning), 1);
+        else
+            EXPECT_EQ(log.Count(engine::LogLevel::Warning, ""), 0);
     }
     std::filesystem::remove(file);
 }
@@ -185,7 +189,8 @@ TEST(Replay, FilesThatAreNotRecordingsSayWhy) {
         {"{\"seed\": 3}\n", ":1: not a Hordefall recording"},
         {"{\"recording\": 1, \"seed\": 3}\n{\"dt\": 0.1}\n", ":2: needs a frame number"},
         {"{\"recording\": 1, \"seed\": 3}\n{\"f\": 1, \"e\": \"wiggle\"}\n", ":2: unknown event \"wiggle\""},
-        {"{\"recording\": 1, \"seed\": 3}\n{\"f\": 99999999999, \"dt\": 0.1}\n", ":2: frame number out of range"},
+        {"{\"recording\": 1, \"seed\": 3}\n{\"f\": 99999999999, \"dt\": 0.1}\n",
+         ":2: frame number out of range"},
         {"{\"recording\": 1, \"seed\": 3}\n{\"f\": 0, \"dt\": 0.1}\n", ":2: needs a frame number"},
         // A frame in the middle without its duration is a damaged file.
         {"{\"recording\": 1, \"seed\": 3}\n{\"f\": 1, \"e\": \"blur\"}\n{\"f\": 2, \"dt\": 0.1}\n",

@@ -55,11 +55,10 @@ TEST_F(Routines, WaitForSecondsResumesInTheFirstFrameAfterTheTimeHasPassed) {
         int expectedFrame;  // frames after the one in which the wait began
     };
     const Case cases[] = {
-        {0.1, 0.0f, 1},     // never in the same frame
-        {0.1, 0.25f, 3},    // 0.3 s is the first frame time past 0.25
-        {0.125, 0.5f, 4},   // exactly reached counts (binary fractions add exactly)
-        {0.5, 0.1f, 1},
-        {0.25, 1.0f, 4},
+        {0.1, 0.0f, 1},    // never in the same frame
+        {0.1, 0.25f, 3},   // 0.3 s is the first frame time past 0.25
+        {0.125, 0.5f, 4},  // exactly reached counts (binary fractions add exactly)
+        {0.5, 0.1f, 1},   {0.25, 1.0f, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -192,7 +191,8 @@ TEST_F(Routines, AFaultInARoutineReachesTheFrameLoop) {
 }  // namespace
 
 TEST_F(Routines, NextWakeIsTheEarliestLiveWaitForSeconds) {
-    EXPECT_TRUE(std::isinf(scene.Routines().NextWake()));  // nothing waits: a still loop may sleep its longest
+    EXPECT_TRUE(
+        std::isinf(scene.Routines().NextWake()));  // nothing waits: a still loop may sleep its longest
     Probe& p = MakeProbe();
     const double now = scene.Time().time;
     p.StartRoutine("Late", Steps(p, 2.0f));

@@ -43,8 +43,8 @@ public:
     bool awake = false;
     engine::Color tint;
     engine::Vec3 offset;
-    Ref<SceneObject> enemy;        // a template
-    Ref<test::Probe> probe;        // a component found on an object
+    Ref<SceneObject> enemy;  // a template
+    Ref<test::Probe> probe;  // a component found on an object
     Ref<Asset> icon;
     std::vector<Ref<SceneObject>> points;
     std::vector<Stage> stages;
@@ -179,9 +179,7 @@ TEST_F(SceneFiles, UnreadableAndInvalidFilesSayWhy) {
     EXPECT_THROW(engine::LoadSceneFile(scene, "/nonexistent/scene.json"), SceneFileError);
     const test::ScratchDir dir("hf_scene_file");
     const auto path = dir / "scene.json";
-    {
-        std::ofstream(path) << "{ \"objects\": [ ";
-    }
+    { std::ofstream(path) << "{ \"objects\": [ "; }
     try {
         engine::LoadSceneFile(scene, path);
         ADD_FAILURE();

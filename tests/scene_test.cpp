@@ -85,9 +85,9 @@ TEST(Transform, WorldValuesComposeThroughParents) {
     };
     const Case cases[] = {
         {{0, 0, 0}, {10, 5, 0}},
-        {{1, 0, 0}, {10, 7, 0}},   // x axis turned to y, doubled
+        {{1, 0, 0}, {10, 7, 0}},  // x axis turned to y, doubled
         {{0, 1, 0}, {8, 5, 0}},
-        {{1, 1, 3}, {8, 7, 3}},    // z is carried along
+        {{1, 1, 3}, {8, 7, 3}},  // z is carried along
     };
     for (const Case& c : cases) {
         child.SetLocalPosition(c.local);

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/store/prefs.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/host/script.h"
+#include "platform/store/prefs.h"
 #include "support/probe.h"
 #include "support/scratch_dir.h"
 
@@ -123,8 +123,9 @@ TEST_F(Scripts, FramesWaitAndDtMoveGameTime) {
     // 10 frames, then 25 (0.5 s), then 2 longer ones
     EXPECT_EQ(scene.Time().frame, 37u);
     EXPECT_NEAR(scene.Time().time, 0.9, 1e-6);
-    EXPECT_FALSE(Run("expect Walker.Walker.speed == 2\nexpect Walker.Walker.enabled == true\nexpect store.steps >= 36\n"
-                     "expect Walker.tag == Untagged\nexpect Menu/Play.active == true\n"));
+    EXPECT_FALSE(Run(
+        "expect Walker.Walker.speed == 2\nexpect Walker.Walker.enabled == true\nexpect store.steps >= 36\n"
+        "expect Walker.tag == Untagged\nexpect Menu/Play.active == true\n"));
 }
 
 TEST_F(Scripts, RunTimeErrorsNameTheLine) {
@@ -171,12 +172,14 @@ TEST_F(Scripts, RunTimeErrorsNameTheLine) {
 }
 
 TEST_F(Scripts, VectorElementsByNameOrIndex) {
-    EXPECT_FALSE(Run("frames 10\nexpect Walker.position.x == 0.4\nexpect Walker.position.0 == 0.4\n"
-                     "expect Walker.position.y == 0\nexpect Walker.position.2 == 0\nexpect Walker.scale.z == 1\n"));
+    EXPECT_FALSE(
+        Run("frames 10\nexpect Walker.position.x == 0.4\nexpect Walker.position.0 == 0.4\n"
+            "expect Walker.position.y == 0\nexpect Walker.position.2 == 0\nexpect Walker.scale.z == 1\n"));
 }
 
 TEST_F(Scripts, SetChangesAPlainFieldOfAComponent) {
-    EXPECT_FALSE(Run("set Walker.Walker.speed -3.5\nset Walker.Walker.draws 12\nexpect Walker.Walker.speed == -3.5\n"));
+    EXPECT_FALSE(Run(
+        "set Walker.Walker.speed -3.5\nset Walker.Walker.draws 12\nexpect Walker.Walker.speed == -3.5\n"));
     EXPECT_EQ(walker->speed, -3.5f);
     EXPECT_EQ(walker->draws, 12);
 }
@@ -258,7 +261,7 @@ TEST(ScriptClicks, GoToTheFrontMostElementAndRespectInteractable) {
     ASSERT_FALSE(ParseScript("click Canvas/Back\nclick Locked\nclick Front\n", commands));
     ScriptRunner runner(rig.scene, 0.02, engine::PlayerScriptHooks(rig.scene, rig.input, nullptr));
     EXPECT_FALSE(runner.Run(commands));
-    EXPECT_EQ(back, 0);   // its centre (300, 200) is under Front
+    EXPECT_EQ(back, 0);  // its centre (300, 200) is under Front
     EXPECT_EQ(front, 2);
     EXPECT_EQ(locked, 0);
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "battle/game_manager.h"
+#include "game_types.h"
 #include "loot/drop_dowen_effect.h"
 #include "menus/manager_floating_btn.h"
-#include "platform/render/assets.h"
 #include "platform/core/scene_file.h"
-#include "game_types.h"
+#include "platform/render/assets.h"
 #include "support/counters_rig.h"
 
 namespace {
@@ -32,9 +32,14 @@ TEST(Shop, CoinPricesAtTheirEdges) {
         int32_t left;
         bool bought;
     } cases[] = {
-        {kWeaponDesign, 0, 0, false},        {kWeaponDesign, 399, 399, false},   {kWeaponDesign, 400, 0, true},
-        {kWeaponDesign, 401, 1, true},       {kWeaponDesign, kMax, kMax - 400, true},
-        {kClothingDesign, 4999, 4999, false}, {kClothingDesign, 5000, 0, true}, {kClothingDesign, 5001, 1, true},
+        {kWeaponDesign, 0, 0, false},
+        {kWeaponDesign, 399, 399, false},
+        {kWeaponDesign, 400, 0, true},
+        {kWeaponDesign, 401, 1, true},
+        {kWeaponDesign, kMax, kMax - 400, true},
+        {kClothingDesign, 4999, 4999, false},
+        {kClothingDesign, 5000, 0, true},
+        {kClothingDesign, 5001, 1, true},
         {kClothingDesign, 400, 400, false},
     };
     for (const auto& c : cases) {
@@ -92,10 +97,12 @@ TEST(Shop, TheProductIsWorkedOutInSixtyFourBits) {
     const struct {
         int32_t value, factor, result;
     } cases[] = {
-        {5, 3, 15},       {7, 20, 140},    {kMax, 3, kMax},   {kMax / 20 + 1, 20, kMax},
-        {-5, 3, -15},     {std::numeric_limits<int32_t>::min(), 20, std::numeric_limits<int32_t>::min()},
+        {5, 3, 15},      {7, 20, 140},
+        {kMax, 3, kMax}, {kMax / 20 + 1, 20, kMax},
+        {-5, 3, -15},    {std::numeric_limits<int32_t>::min(), 20, std::numeric_limits<int32_t>::min()},
     };
-    for (const auto& c : cases) EXPECT_EQ(game::ShopManager::Multiplied(c.value, c.factor), c.result) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(game::ShopManager::Multiplied(c.value, c.factor), c.result) << c.value;
 }
 
 TEST(Shop, ARefusedPurchaseLeavesTheButtonUsable) {
@@ -228,10 +235,9 @@ TEST(ShopScene, TheMenuAndTheShopAreWired) {
     engine::Scene scene;
     scene.SetRandom(&random);
     scene.SetStore(store.get());
-    ASSERT_NO_THROW(engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
-                                            [&assets](std::string_view kind, std::string_view name) {
-                                                return assets.Resolve(kind, name);
-                                            }));
+    ASSERT_NO_THROW(engine::LoadSceneFolder(
+        scene, HF_SOURCE_DIR "/content/scenes",
+        [&assets](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); }));
     auto at = [&scene](const std::string& path) -> engine::SceneObject& {
         engine::SceneObject* o = scene.FindPath(path);
         if (!o) ADD_FAILURE() << "no object at " << path;
@@ -240,9 +246,9 @@ TEST(ShopScene, TheMenuAndTheShopAreWired) {
 
     auto* mecanique = at("UI").Get<game::ManagerMecanique>();
     ASSERT_NE(mecanique, nullptr);
-    for (engine::Text* label : {mecanique->Flash.Get(), mecanique->Gems.Get(), mecanique->Coins.Get(),
-                                mecanique->FlashTime.Get(), mecanique->GemsTime.Get(), mecanique->CoinsTime.Get(),
-                                mecanique->ValueLevel.Get()}) {
+    for (engine::Text* label :
+         {mecanique->Flash.Get(), mecanique->Gems.Get(), mecanique->Coins.Get(), mecanique->FlashTime.Get(),
+          mecanique->GemsTime.Get(), mecanique->CoinsTime.Get(), mecanique->ValueLevel.Get()}) {
         ASSERT_NE(label, nullptr);
         EXPECT_TRUE(label->Owner().IsChildOf(at("Canvas/MainMenu"))) << label->Owner().Path();
     }
@@ -296,7 +302,8 @@ TEST(ShopScene, TheMenuAndTheShopAreWired) {
     for (const char* name : {"CoinsCounter", "GemsCounter", "FlashCounter", "PlayerLevel", "DiamondRain"})
         ours.push_back(&at(std::string("Canvas/MainMenu/") + name));
     for (engine::SceneObject* root : ours) {
-        for (engine::Text* t : root->GetAllInChildren<engine::Text>(true)) EXPECT_GE(t->fontSize, 42.0f) << t->Owner().Path();
+        for (engine::Text* t : root->GetAllInChildren<engine::Text>(true))
+            EXPECT_GE(t->fontSize, 42.0f) << t->Owner().Path();
         if (root == &screen) continue;
         for (engine::RectTransform* r : root->GetAllInChildren<engine::RectTransform>(true))
             EXPECT_LE(r->CanvasRect().Bottom(), 1920.0f - 300.0f) << r->Owner().Path();

@@ -27,8 +27,9 @@ const Mode kModes[] = {
     {"script",
      [](const fs::path& dir) {
          // Into a battle, so the store is written every frame, then a long wait.
-         std::ofstream(dir / "long.txt") << "wait 6\nclick Canvas/NavigationBar/Home\nclick Canvas/MainMenu/Play\n"
-                                            "wait 100000\n";
+         std::ofstream(dir / "long.txt")
+             << "wait 6\nclick Canvas/NavigationBar/Home\nclick Canvas/MainMenu/Play\n"
+                "wait 100000\n";
          return "--headless --dt 0.0166667 --script " + (dir / "long.txt").string();
      },
      ""},
@@ -67,7 +68,8 @@ TEST_P(Signals, StopTheRunBetweenFramesWithTheLastOneCommitted) {
     const auto& [mode, stop] = GetParam();
     test::ScratchDir dir("hf_signals");
     const fs::path store = dir / "s/prefs.db";
-    const std::string common = "--seed 3 --store " + store.string() + " --dump " + (dir / "end.json").string();
+    const std::string common =
+        "--seed 3 --store " + store.string() + " --dump " + (dir / "end.json").string();
     test::GameChild game(common + " " + mode.prepare(dir / ""), dir / "game.log", mode.environment);
     ASSERT_TRUE(game.WaitForOutput("info: Running", 60)) << game.Output();
     // Frames under way (a script's first seconds, the soak's battles).
@@ -85,15 +87,16 @@ TEST_P(Signals, StopTheRunBetweenFramesWithTheLastOneCommitted) {
     // The dump is of the last frame, and the store file holds what it held.
     const auto end = nlohmann::json::parse(test::ReadFile(dir / "end.json"));
     EXPECT_EQ(end["frame"], frames);
-    const test::GameRun reread = test::RunGame("--headless --frames 0 --store " + store.string() + " --dump " +
-                                               (dir / "again.json").string());
+    const test::GameRun reread = test::RunGame("--headless --frames 0 --store " + store.string() +
+                                               " --dump " + (dir / "again.json").string());
     ASSERT_EQ(reread.code, 0) << reread.output;
     EXPECT_EQ(StoreOf(dir / "again.json"), StoreOf(dir / "end.json"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, Signals,
                          ::testing::Combine(::testing::ValuesIn(kModes),
-                                            ::testing::Values(Stop{SIGINT, "SIGINT"}, Stop{SIGTERM, "SIGTERM"})),
+                                            ::testing::Values(Stop{SIGINT, "SIGINT"},
+                                                              Stop{SIGTERM, "SIGTERM"})),
                          [](const auto& info) {
                              std::string name = std::string(std::get<0>(info.param).name) + "_" +
                                                 std::get<1>(info.param).name;

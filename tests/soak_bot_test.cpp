@@ -71,8 +71,13 @@ TEST(SoakBot, TheSameSeedPlaysTheSameRun) {
         Clicks clicks;
         Menu(rig, clicks);
         const engine::SoakBot::Report r = rig.Bot(seed).Run(30.0, kDt);
-        return std::vector<uint64_t>{r.frames, r.taps, r.drags, r.keys, r.focusLosses,
-                                     static_cast<uint64_t>(clicks.play), static_cast<uint64_t>(clicks.shop)};
+        return std::vector<uint64_t>{r.frames,
+                                     r.taps,
+                                     r.drags,
+                                     r.keys,
+                                     r.focusLosses,
+                                     static_cast<uint64_t>(clicks.play),
+                                     static_cast<uint64_t>(clicks.shop)};
     };
     EXPECT_EQ(run(3), run(3));
     EXPECT_NE(run(3), run(4));
@@ -101,7 +106,8 @@ TEST(SoakBot, ReportsFramesASecondAndTheMemoryFloor) {
     r.growthPercent = 0.83;
     EXPECT_DOUBLE_EQ(r.FramesPerSecond(), 300.0);
     EXPECT_NE(r.Summary().find("300 frames/s"), std::string::npos) << r.Summary();
-    EXPECT_NE(r.Summary().find("after the warm-up 180.0, 181.5 MiB (+0.83 % along the trend)"), std::string::npos)
+    EXPECT_NE(r.Summary().find("after the warm-up 180.0, 181.5 MiB (+0.83 % along the trend)"),
+              std::string::npos)
         << r.Summary();
 }
 
@@ -110,14 +116,15 @@ TEST(SoakBot, ReportsFramesASecondAndTheMemoryFloor) {
 struct Trace {
     const char* name;
     double leakMiBPerMinute;
-    bool battles;        // 40 s battles of +60 MiB every 70 s, the last one still under way at the end
-    bool warmupGrowth;   // +50 MiB of caches filling over the first minute
+    bool battles;       // 40 s battles of +60 MiB every 70 s, the last one still under way at the end
+    bool warmupGrowth;  // +50 MiB of caches filling over the first minute
     bool expectLeak;
 };
 
 double Resident(const Trace& t, double s) {
     double mib = 180.0;
-    if (t.battles && std::fmod(s, 70.0) > 30.0) mib += 60.0 * std::min(1.0, (std::fmod(s, 70.0) - 30.0) / 5.0);
+    if (t.battles && std::fmod(s, 70.0) > 30.0)
+        mib += 60.0 * std::min(1.0, (std::fmod(s, 70.0) - 30.0) / 5.0);
     if (t.battles && s > 285.0) mib += 60.0;  // a busy end: the last window's peak is a battle's
     if (t.warmupGrowth) mib += 50.0 * std::min(1.0, s / 60.0);
     return mib + t.leakMiBPerMinute * s / 60.0;
@@ -148,20 +155,24 @@ TEST(MemoryTrend, AGrowingFloorIsALeakAndTheSwingOfABattleIsNot) {
 
 TEST(SoakGate, ALeakInTheRealGameFailsTheSoak) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's quarantine keeps freed memory resident and hands it out again, so resident "
-                    "memory does not show a leak there (its leak checker does); the Release build runs this";
+    GTEST_SKIP()
+        << "AddressSanitizer's quarantine keeps freed memory resident and hands it out again, so resident "
+           "memory does not show a leak there (its leak checker does); the Release build runs this";
 #endif
     // 32 KiB a frame, kept and touched: the floor climbs by tens of MiB.
     test::ScratchDir dir("hf_soak_gate");
-    const std::string soak = "--headless --seed 1 --dt 0.05 --soak 200 --store " + (dir / "s/prefs.db").string();
+    const std::string soak =
+        "--headless --seed 1 --dt 0.05 --soak 200 --store " + (dir / "s/prefs.db").string();
     const test::GameRun leaking = test::RunGame(soak, "HORDEFALL_SOAK_LEAK_BYTES=32768");
     EXPECT_EQ(leaking.code, 4) << leaking.output;
-    EXPECT_NE(leaking.output.find("error: The soak's memory floor grew by more than 5.00 % after the warm-up: a leak"),
+    EXPECT_NE(leaking.output.find(
+                  "error: The soak's memory floor grew by more than 5.00 % after the warm-up: a leak"),
               std::string::npos)
         << leaking.output;
     // A run too short to judge says so, and passes.
-    const test::GameRun brief = test::RunGame("--headless --seed 1 --dt 0.05 --soak 30 --store " +
-                                              (dir / "t/prefs.db").string(), "HORDEFALL_SOAK_LEAK_BYTES=32768");
+    const test::GameRun brief =
+        test::RunGame("--headless --seed 1 --dt 0.05 --soak 30 --store " + (dir / "t/prefs.db").string(),
+                      "HORDEFALL_SOAK_LEAK_BYTES=32768");
     EXPECT_EQ(brief.code, 0) << brief.output;
     EXPECT_NE(brief.output.find("its floor after the warm-up not judged"), std::string::npos) << brief.output;
 }

@@ -46,9 +46,7 @@ protected:
         store_ = dir_ / "prefs.db";
         setenv(StoreJournal::kEnvironment, journal_.c_str(), 1);
     }
-    void TearDown() override {
-        unsetenv(StoreJournal::kEnvironment);
-    }
+    void TearDown() override { unsetenv(StoreJournal::kEnvironment); }
     StoreJournal::Replay Read(const StoreJournal::Values& start = {}) {
         std::string error;
         auto replay = StoreJournal::Read(journal_, start, error);
@@ -137,7 +135,8 @@ TEST_F(StoreJournalTest, ARolledBackCommitIsNotReplayedAndItsRetryIs) {
 TEST_F(StoreJournalTest, ACommitWithoutItsEndIsTheOneInFlightAndATornTailIsSkipped) {
     WriteJournal(
         "{\"begin\":1,\"clear\":false,\"set\":[[\"coins\",\"int\",5]],\"del\":[]}\n{\"done\":1}\n"
-        "{\"begin\":2,\"clear\":false,\"set\":[[\"coins\",\"int\",6],[\"Score\",\"float\",1056964608]],\"del\":[]}\n"
+        "{\"begin\":2,\"clear\":false,\"set\":[[\"coins\",\"int\",6],[\"Score\",\"float\",1056964608]],"
+        "\"del\":[]}\n"
         "{\"done\":2");  // killed inside the write of this line
     StoreJournal::Replay replay = Read();
     EXPECT_EQ(replay.commits, 1u);
@@ -154,8 +153,10 @@ TEST_F(StoreJournalTest, AJournalThatIsNotOneTheStoreWroteIsRefused) {
         {"an end without a begin", "{\"done\":1}\n"},
         {"the end of another commit", std::string(begin1) + "{\"done\":2}\n"},
         {"two begins in a row", std::string(begin1) + begin1},
-        {"an unknown value type", "{\"begin\":1,\"clear\":false,\"set\":[[\"k\",\"double\",1]],\"del\":[]}\n"},
-        {"an int out of range", "{\"begin\":1,\"clear\":false,\"set\":[[\"k\",\"int\",4294967296]],\"del\":[]}\n"},
+        {"an unknown value type",
+         "{\"begin\":1,\"clear\":false,\"set\":[[\"k\",\"double\",1]],\"del\":[]}\n"},
+        {"an int out of range",
+         "{\"begin\":1,\"clear\":false,\"set\":[[\"k\",\"int\",4294967296]],\"del\":[]}\n"},
         {"a missing field", "{\"begin\":1,\"set\":[],\"del\":[]}\n"},
     };
     for (const auto& [what, text] : cases) {
@@ -190,17 +191,42 @@ TEST(StoreCheck, AcceptsOnlyAWholeCommittedFrame) {
     const Case cases[] = {
         {"the last commit", journal.committed, "ok", true, false, ""},
         {"the commit in flight", *journal.open, "ok", true, true, ""},
-        {"half of the commit in flight", {{"coins", Int(11)}, {"gems", Int(3)}, {"Score", Float(0.5f)}}, "ok",
-         false, false, "Score is 0.500000f"},
-        {"a value no commit wrote", {{"coins", Int(10)}, {"gems", Int(3)}, {"Score", Float(0.6f)}}, "ok", false,
-         false, "Score"},
-        {"a missing counter", {{"coins", Int(10)}, {"Score", Float(0.5f)}}, "ok", false, false, "gems went back"},
-        {"coins gone back", {{"coins", Int(9)}, {"gems", Int(3)}, {"Score", Float(0.5f)}}, "ok", false, false,
+        {"half of the commit in flight",
+         {{"coins", Int(11)}, {"gems", Int(3)}, {"Score", Float(0.5f)}},
+         "ok",
+         false,
+         false,
+         "Score is 0.500000f"},
+        {"a value no commit wrote",
+         {{"coins", Int(10)}, {"gems", Int(3)}, {"Score", Float(0.6f)}},
+         "ok",
+         false,
+         false,
+         "Score"},
+        {"a missing counter",
+         {{"coins", Int(10)}, {"Score", Float(0.5f)}},
+         "ok",
+         false,
+         false,
+         "gems went back"},
+        {"coins gone back",
+         {{"coins", Int(9)}, {"gems", Int(3)}, {"Score", Float(0.5f)}},
+         "ok",
+         false,
+         false,
          "coins went back from 10 to 9"},
-        {"a counter of another type", {{"coins", Text("10")}, {"gems", Int(3)}, {"Score", Float(0.5f)}}, "ok", false,
-         false, "coins"},
-        {"an extra key", {{"coins", Int(10)}, {"gems", Int(3)}, {"Score", Float(0.5f)}, {"x", Int(1)}}, "ok", false,
-         false, "x is 1"},
+        {"a counter of another type",
+         {{"coins", Text("10")}, {"gems", Int(3)}, {"Score", Float(0.5f)}},
+         "ok",
+         false,
+         false,
+         "coins"},
+        {"an extra key",
+         {{"coins", Int(10)}, {"gems", Int(3)}, {"Score", Float(0.5f)}, {"x", Int(1)}},
+         "ok",
+         false,
+         false,
+         "x is 1"},
         {"a damaged file", journal.committed, "*** in database main ***", false, false, "integrity_check"},
     };
     for (const Case& c : cases) {

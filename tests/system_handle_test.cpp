@@ -42,7 +42,8 @@ std::vector<std::string> OneFrame(Scene& scene, std::vector<std::string>& journa
 
 TEST(SystemOrder, ThePhaseDecidesTheOrderWhateverOrderTheyWereAddedIn) {
     using Order = std::vector<std::string>;
-    const Order byPhase = {"physics", "feed", "window", "assets", "renderer", "replay", "input", "ui", "adverts"};
+    const Order byPhase = {"physics", "feed",  "window", "assets", "renderer",
+                           "replay",  "input", "ui",     "adverts"};
     struct Case {
         const char* what;
         Order added;
@@ -52,18 +53,22 @@ TEST(SystemOrder, ThePhaseDecidesTheOrderWhateverOrderTheyWereAddedIn) {
         {"reversed", Order(byPhase.rbegin(), byPhase.rend())},
         {"the replay after the input (once a dance of removing and adding)",
          {"physics", "feed", "window", "assets", "renderer", "input", "ui", "adverts", "replay"}},
-        {"services first", {"adverts", "ui", "input", "physics", "window", "feed", "renderer", "assets", "replay"}},
+        {"services first",
+         {"adverts", "ui", "input", "physics", "window", "feed", "renderer", "assets", "replay"}},
     };
     const std::pair<const char*, SystemPhase> phases[] = {
-        {"physics", SystemPhase::Physics}, {"feed", SystemPhase::Events},   {"window", SystemPhase::Window},
-        {"assets", SystemPhase::Media},    {"renderer", SystemPhase::Media}, {"replay", SystemPhase::Replay},
-        {"input", SystemPhase::Input},     {"ui", SystemPhase::Ui},         {"adverts", SystemPhase::Services},
+        {"physics", SystemPhase::Physics},  {"feed", SystemPhase::Events},
+        {"window", SystemPhase::Window},    {"assets", SystemPhase::Media},
+        {"renderer", SystemPhase::Media},   {"replay", SystemPhase::Replay},
+        {"input", SystemPhase::Input},      {"ui", SystemPhase::Ui},
+        {"adverts", SystemPhase::Services},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> journal;
         std::map<std::string, std::unique_ptr<Named>> systems;
-        for (const auto& [name, phase] : phases) systems[name] = std::make_unique<Named>(name, phase, journal);
+        for (const auto& [name, phase] : phases)
+            systems[name] = std::make_unique<Named>(name, phase, journal);
         Scene scene;
         std::vector<SystemHandle> handles;
         for (const std::string& name : c.added) handles.push_back(scene.AddSystem(*systems.at(name)));

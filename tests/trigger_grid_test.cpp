@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/physics.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/trigger_grid.h"
 
 using engine::BodyKind;

@@ -38,8 +38,9 @@ protected:
     void SetUp() override {
         g_calls = &calls;
         ButtonHandlers::Register("Menu", "Open", [](engine::Component& c) { static_cast<Menu&>(c).Open(); });
-        ButtonHandlers::RegisterWithArgument(
-            "Menu", "Pick", [](engine::Component& c, std::string_view arg) { static_cast<Menu&>(c).Pick(arg); });
+        ButtonHandlers::RegisterWithArgument("Menu", "Pick", [](engine::Component& c, std::string_view arg) {
+            static_cast<Menu&>(c).Pick(arg);
+        });
     }
     void TearDown() override { g_calls = nullptr; }
 

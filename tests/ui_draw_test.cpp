@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/assets.h"
-#include "platform/render/renderer.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/assets.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_scroll.h"
@@ -99,9 +99,17 @@ TEST_F(UiDraw, FillsCutTheImage) {
         {Image::Fill::Horizontal, engine::FillOrigin::Left, 0.5f, {250, 400}, {550, 400}},
         {Image::Fill::Horizontal, engine::FillOrigin::Right, 0.25f, {550, 400}, {450, 400}},
         {Image::Fill::Vertical, engine::FillOrigin::Bottom, 0.5f, {400, 550}, {400, 250}},
-        {Image::Fill::Vertical, engine::FillOrigin::Left, 0.5f, {400, 550}, {400, 250}},  // Left reads as Bottom
-        {Image::Fill::Radial360, engine::FillOrigin::Top, 0.5f, {550, 400}, {250, 400}},  // clockwise from the top
-        {Image::Fill::None, engine::FillOrigin::Left, 0.0f, {250, 250}, {100, 100}},       // no fill: whole
+        {Image::Fill::Vertical,
+         engine::FillOrigin::Left,
+         0.5f,
+         {400, 550},
+         {400, 250}},  // Left reads as Bottom
+        {Image::Fill::Radial360,
+         engine::FillOrigin::Top,
+         0.5f,
+         {550, 400},
+         {250, 400}},  // clockwise from the top
+        {Image::Fill::None, engine::FillOrigin::Left, 0.0f, {250, 250}, {100, 100}},  // no fill: whole
     };
     Image& image = Box(*canvas, "Bar", {200, 200, 400, 400}, {1, 0, 0, 1});
     for (const Case& c : cases) {
@@ -109,8 +117,8 @@ TEST_F(UiDraw, FillsCutTheImage) {
         image.fillOrigin = c.origin;
         image.SetFillAmount(c.amount);
         Redraw();
-        const std::string what = std::to_string(static_cast<int>(c.method)) + "/" +
-                                 std::to_string(static_cast<int>(c.origin));
+        const std::string what =
+            std::to_string(static_cast<int>(c.method)) + "/" + std::to_string(static_cast<int>(c.origin));
         EXPECT_EQ(At(c.lit.x, c.lit.y), kRed) << what;
         EXPECT_EQ(At(c.dark.x, c.dark.y), kBlack) << what;
     }
@@ -204,7 +212,7 @@ TEST_F(UiDraw, RichTextDrawsEachRunInItsColour) {
         }
     EXPECT_GT(red, 20);
     EXPECT_GT(blue, 20);
-    EXPECT_LT(redRight, blueLeft);  // the red word comes first
+    EXPECT_LT(redRight, blueLeft);       // the red word comes first
     EXPECT_EQ(frame.At(5, 25), kBlack);  // centred: nothing at the far left
 }
 

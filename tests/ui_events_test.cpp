@@ -96,7 +96,8 @@ TEST_F(Routing, WhatDoesNotTakeTheRaycastDoesNotBlock) {
     };
     const Cover covers[] = {
         {"an image that is a raycast target", [](SceneObject&) {}, true},
-        {"an image that is not", [](SceneObject& o) { o.Get<engine::Image>()->raycastTarget = false; }, false},
+        {"an image that is not", [](SceneObject& o) { o.Get<engine::Image>()->raycastTarget = false; },
+         false},
         {"a disabled image", [](SceneObject& o) { o.Get<engine::Image>()->SetEnabled(false); }, false},
         {"an inactive object", [](SceneObject& o) { o.SetActive(false); }, false},
     };
@@ -176,15 +177,47 @@ TEST_F(Routing, TheWorldIsToldWhenThePointerBelongsToTheUi) {
         bool overUi;
     };
     const Step steps[] = {
-        {"hovering the world", [&] { rig.MoveTo({500, 500}); }, false},
-        {"hovering the button", [&] { rig.MoveTo({100, 100}); }, true},
-        {"pressed on the button", [&] { rig.Down({100, 100}); }, true},
-        {"dragged off it: still the UI's press", [&] { rig.MoveTo({600, 600}); }, true},
-        {"released off it", [&] { rig.Up({600, 600}); }, true},
+        {"hovering the world",
+         [&] {
+             rig.MoveTo({500, 500});
+         },
+         false},
+        {"hovering the button",
+         [&] {
+             rig.MoveTo({100, 100});
+         },
+         true},
+        {"pressed on the button",
+         [&] {
+             rig.Down({100, 100});
+         },
+         true},
+        {"dragged off it: still the UI's press",
+         [&] {
+             rig.MoveTo({600, 600});
+         },
+         true},
+        {"released off it",
+         [&] {
+             rig.Up({600, 600});
+         },
+         true},
         {"after the release", [&] { rig.Frame(); }, false},
-        {"pressed in the world", [&] { rig.Down({600, 600}); }, false},
-        {"world press dragged over the button", [&] { rig.MoveTo({100, 100}); }, false},
-        {"and released there", [&] { rig.Up({100, 100}); }, false},
+        {"pressed in the world",
+         [&] {
+             rig.Down({600, 600});
+         },
+         false},
+        {"world press dragged over the button",
+         [&] {
+             rig.MoveTo({100, 100});
+         },
+         false},
+        {"and released there",
+         [&] {
+             rig.Up({100, 100});
+         },
+         false},
     };
     for (const Step& s : steps) {
         s.act();
@@ -227,10 +260,10 @@ TEST_F(Routing, ASecondFingerTapsAButtonWhileTheFirstHoldsTheField) {
         int pauses, others;
     };
     const Case cases[] = {
-        {{960, 160}, {962, 158}, 1, 0},   // a tap on Pause
-        {{960, 160}, {160, 160}, 1, 0},   // landed on Pause, lifted on Other: nothing
-        {{540, 900}, {540, 900}, 1, 0},   // the open field: the joystick does not hear it
-        {{160, 160}, {160, 160}, 1, 1},   // Other
+        {{960, 160}, {962, 158}, 1, 0},  // a tap on Pause
+        {{960, 160}, {160, 160}, 1, 0},  // landed on Pause, lifted on Other: nothing
+        {{540, 900}, {540, 900}, 1, 0},  // the open field: the joystick does not hear it
+        {{160, 160}, {160, 160}, 1, 1},  // Other
     };
     for (const Case& c : cases) {
         rig.input.InjectSecondDown(c.down);

@@ -59,7 +59,8 @@ TEST(UiFocus, TabWalksTheFrontScreenInReadingOrderAndShiftTabWalksBack) {
         m.Key("Tab");
         order.push_back(m.FocusedName());
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"Settings", "Play", "Maps", "Shop", "Home", "Evolve", "Settings"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Settings", "Play", "Maps", "Shop", "Home", "Evolve", "Settings"}));
     m.Key("Tab", "Left Shift");
     EXPECT_EQ(m.FocusedName(), "Evolve") << "back past the start wraps to the end";
 }
@@ -71,9 +72,9 @@ TEST(UiFocus, ArrowsAndTheDpadMoveToTheNearestButtonThatWay) {
     const struct {
         const char* key;
         const char* then;
-    } steps[] = {{"Down", "Play"},      {"Down", "Maps"},   {"Down", "Home"},      {"Left", "Shop"},
-                 {"Left", "Shop"},      {"Pad Right", "Home"}, {"Pad Right", "Evolve"}, {"Up", "Maps"},
-                 {"Pad Up", "Play"}, {"Up", "Settings"}, {"Up", "Settings"}};
+    } steps[] = {{"Down", "Play"},   {"Down", "Maps"},      {"Down", "Home"},        {"Left", "Shop"},
+                 {"Left", "Shop"},   {"Pad Right", "Home"}, {"Pad Right", "Evolve"}, {"Up", "Maps"},
+                 {"Pad Up", "Play"}, {"Up", "Settings"},    {"Up", "Settings"}};
     for (const auto& s : steps) {
         m.Key(s.key);
         EXPECT_EQ(m.FocusedName(), s.then) << "after " << s.key;

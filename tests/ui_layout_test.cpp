@@ -30,7 +30,13 @@ struct Placement {
 // Layout values are y-up from the bottom-left; results are top-left canvas pixels.
 const Placement kPlacements[] = {
     {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {440, 910, 200, 100}},
-    {"moved up and right", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {200, 100}, {540, 860, 200, 100}},
+    {"moved up and right",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {100, 50},
+     {200, 100},
+     {540, 860, 200, 100}},
     {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 1850, 100, 50}},
     {"top-right by pivot", {1, 1}, {1, 1}, {1, 1}, {0, 0}, {300, 150}, {780, 0, 300, 150}},
     {"stretched", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 1080, 1920}},
@@ -148,7 +154,8 @@ TEST(UiLayout, PressesFromTwoWindowSizesLandOnTheSameButton) {
     };
     const Window windows[] = {{{540, 960}, {270, 790}}, {{1280, 1024}, {640, 842.6667f}}};
     for (const Window& w : windows) {
-        rig.input.SetMapping([m = engine::CanvasMapping::Fit(w.size)](engine::Vec2 p) { return m.ToCanvas(p); });
+        rig.input.SetMapping(
+            [m = engine::CanvasMapping::Fit(w.size)](engine::Vec2 p) { return m.ToCanvas(p); });
         const Vec2 at = rig.input.WindowToCanvas(w.centre);
         EXPECT_NEAR(at.x, 540.0f, 1e-2f);
         EXPECT_NEAR(at.y, 1580.0f, 1e-2f);

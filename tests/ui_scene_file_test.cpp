@@ -65,7 +65,8 @@ TEST(UiSceneFile, AMenuLoadsAndItsButtonCallsWhatTheSceneBound) {
     EXPECT_EQ(r, (engine::Rect{900, 20, 160, 160}));  // top-right corner, 20 in
     EXPECT_EQ(pause->Get<engine::Image>()->FillAmount(), 1.0f);
     EXPECT_EQ(pause->Get<engine::Image>()->fillMethod, engine::Image::Fill::Horizontal);
-    EXPECT_EQ(pause->FindChild("Label")->Get<engine::RichText>()->alignment, engine::TextAnchor::MiddleCenter);
+    EXPECT_EQ(pause->FindChild("Label")->Get<engine::RichText>()->alignment,
+              engine::TextAnchor::MiddleCenter);
 
     g_pauses = 0;
     rig.Tap({980, 100});

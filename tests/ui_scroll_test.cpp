@@ -139,7 +139,8 @@ protected:
         view->viewport = viewport.Get<RectTransform>();
         view->content = content;
         for (int i = 0; i < 6; ++i)
-            UiRig::ButtonAt(c, "Map " + std::to_string(i), {200.0f * static_cast<float>(i), 0, 200, 200}, &clicks[i]);
+            UiRig::ButtonAt(c, "Map " + std::to_string(i), {200.0f * static_cast<float>(i), 0, 200, 200},
+                            &clicks[i]);
         bar = MakeBar(canvas, {100, 320, 400, 30});
         view->horizontalScrollbar = bar.bar;
         rig.Frame();
@@ -158,10 +159,10 @@ TEST_F(Carousel, TapsClickButtonsAndDragsScrollInstead) {
     rig.Tap({150, 200});
     EXPECT_EQ(clicks[0], 1);
 
-    rig.Down({350, 200});  // on Map 1
+    rig.Down({350, 200});    // on Map 1
     rig.MoveTo({340, 205});  // under the threshold: still a press, nothing moves
     EXPECT_EQ(ContentX(), 100.0f);
-    rig.MoveTo({150, 230});  // past it: the scroll view takes over
+    rig.MoveTo({150, 230});                // past it: the scroll view takes over
     EXPECT_FLOAT_EQ(ContentX(), -100.0f);  // the content follows the finger from the press, x only
     EXPECT_FALSE(rig.ui.PressedObject());
     rig.Up({150, 230});

@@ -29,7 +29,7 @@ struct FillCase {
     float read;
 };
 const FillCase kFills[] = {
-    {-1.0f, 0.0f}, {0.0f, 0.0f},       {0.3f, 0.3f}, {0.5f, 0.5f}, {1.0f, 1.0f},
+    {-1.0f, 0.0f},      {0.0f, 0.0f}, {0.3f, 0.3f}, {0.5f, 0.5f}, {1.0f, 1.0f},
     {1.0000001f, 1.0f}, {7.5f, 1.0f}, {kNaN, 0.0f}, {kInf, 1.0f}, {-kInf, 0.0f},
 };
 
@@ -74,7 +74,9 @@ public:
     void Vector2(std::string_view n, engine::Vec2&) override { names.emplace_back(n); }
     void Vector3(std::string_view n, engine::Vec3&) override { names.emplace_back(n); }
     void Colour(std::string_view n, Color&) override { names.emplace_back(n); }
-    void Reference(std::string_view n, engine::Handle&, const engine::RefType&) override { names.emplace_back(n); }
+    void Reference(std::string_view n, engine::Handle&, const engine::RefType&) override {
+        names.emplace_back(n);
+    }
     void List(std::string_view n, engine::ListAccess&) override { names.emplace_back(n); }
     void Group(std::string_view n, engine::GroupAccess& g) override {
         names.emplace_back(n);
@@ -96,20 +98,20 @@ TEST(UiFields, EveryConfigurablePropertyIsVisited) {
     EXPECT_EQ(FieldNames<engine::Canvas>(), (List{"referenceResolution", "sortOrder"}));
     EXPECT_EQ(FieldNames<engine::RectTransform>(),
               (List{"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"}));
-    EXPECT_EQ(FieldNames<Image>(), (List{"sprite", "color", "fillMethod", "fillOrigin", "fillAmount", "fillClockwise",
-                                         "preserveAspect", "sliced", "raycastTarget"}));
+    EXPECT_EQ(FieldNames<Image>(), (List{"sprite", "color", "fillMethod", "fillOrigin", "fillAmount",
+                                         "fillClockwise", "preserveAspect", "sliced", "raycastTarget"}));
     EXPECT_EQ(FieldNames<engine::RawImage>(),
               (List{"texture", "sprite", "color", "uvRect", "x", "y", "width", "height", "raycastTarget"}));
-    EXPECT_EQ(FieldNames<engine::Text>(), (List{"text", "font", "fontSize", "color", "alignment", "bold", "wrap",
-                                                "lineSpacing", "raycastTarget"}));
+    EXPECT_EQ(FieldNames<engine::Text>(), (List{"text", "font", "fontSize", "color", "alignment", "bold",
+                                                "wrap", "lineSpacing", "raycastTarget"}));
     EXPECT_EQ(FieldNames<engine::RichText>(), FieldNames<engine::Text>());
-    EXPECT_EQ(FieldNames<engine::Button>(),
-              (List{"interactable", "targetGraphic", "normalColor", "pressedColor", "disabledColor", "onClick"}));
+    EXPECT_EQ(FieldNames<engine::Button>(), (List{"interactable", "targetGraphic", "normalColor",
+                                                  "pressedColor", "disabledColor", "onClick"}));
     EXPECT_EQ(FieldNames<engine::Scrollbar>(),
               (List{"handleRect", "direction", "value", "size", "numberOfSteps", "interactable"}));
     EXPECT_EQ(FieldNames<engine::ScrollView>(),
-              (List{"content", "viewport", "horizontal", "vertical", "movementType", "inertia", "decelerationRate",
-                    "horizontalScrollbar", "verticalScrollbar"}));
+              (List{"content", "viewport", "horizontal", "vertical", "movementType", "inertia",
+                    "decelerationRate", "horizontalScrollbar", "verticalScrollbar"}));
 }
 
 TEST(UiFields, ACloneCopiesWidgetValues) {
@@ -157,7 +159,8 @@ const RichCase kRich[] = {
     {"<color=red>named</color>", {{"named", kRed}}},
     {"<size=48>big</size> small", {{"big", Color::White(), 48}, {" small"}}},
     {"<i>lean</i>", {{"lean", Color::White(), 30, false, true}}},
-    {"<b><color=#FF0000>both</color> bold</b>", {{"both", kRed, 30, true}, {" bold", Color::White(), 30, true}}},
+    {"<b><color=#FF0000>both</color> bold</b>",
+     {{"both", kRed, 30, true}, {" bold", Color::White(), 30, true}}},
     {"<b></b>", {}},
     // Malformed: shown as written.
     {"<b>never closed", {{"<b>never closed"}}},
@@ -193,7 +196,8 @@ TEST(RichText, ParsesTagsIntoRunsAndShowsMalformedOnesAsText) {
 TEST(RichText, SurvivesAnyBytes) {
     // Fragments of tags in every order: never a crash, runs are never empty
     // and neighbours always differ in style, and nothing is added.
-    const std::string pieces[] = {"<", ">", "/", "b", "color=", "#FF0000", "size=", "12", "</", "x", "=", "\xff"};
+    const std::string pieces[] = {"<",     ">",  "/",  "b", "color=", "#FF0000",
+                                  "size=", "12", "</", "x", "=",      "\xff"};
     TextRun base;
     uint32_t state = 12345;
     for (int round = 0; round < 2000; ++round) {

@@ -44,7 +44,8 @@ TEST(VoicePool, AMergedVoiceStopsWhenTheLastOfItsStartsLetsGo) {
 TEST(VoicePool, AClipOverItsCapTakesItsOwnOldestVoice) {
     VoicePool pool(32);
     std::vector<VoiceHandle> voices;
-    for (uint64_t frame = 1; frame <= 4; ++frame) voices.push_back(pool.Acquire(hit, frame, frame * 0.01, 1.0, false, 4).voice);
+    for (uint64_t frame = 1; frame <= 4; ++frame)
+        voices.push_back(pool.Acquire(hit, frame, frame * 0.01, 1.0, false, 4).voice);
     const auto fifth = pool.Acquire(hit, 5, 0.05, 1.0, false, 4);
     EXPECT_EQ(fifth.voice.channel, voices[0].channel);  // the oldest
     EXPECT_EQ(pool.Count(hit, 0.05), 4);
@@ -66,7 +67,7 @@ TEST(VoicePool, AFinishedVoiceFreesItsChannel) {
 TEST(VoicePool, ANewKindOfSoundFindsAChannelWhenAllAreBusy) {
     VoicePool pool(4);
     for (uint64_t f = 1; f <= 3; ++f) pool.Acquire(hit, f, f * 0.01, 5.0, false, 0);  // no cap: 3 channels
-    pool.Acquire(loop, 4, 0.04, 0.0, true, 0);                                     // and the music-like loop
+    pool.Acquire(loop, 4, 0.04, 0.0, true, 0);  // and the music-like loop
     const auto s = pool.Acquire(shot, 5, 0.05, 0.5, false, 4);
     ASSERT_TRUE(s.voice.Valid());
     EXPECT_EQ(pool.Count(shot, 0.05), 1);

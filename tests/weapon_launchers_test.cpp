@@ -26,14 +26,16 @@ struct LauncherCase {
 
 const LauncherCase kLaunchers[] = {
     {"needle launcher", 11.0,
-     [](engine::SceneObject& owner, engine::SceneObject& shot, engine::SceneObject& container) -> engine::Component& {
+     [](engine::SceneObject& owner, engine::SceneObject& shot,
+        engine::SceneObject& container) -> engine::Component& {
          auto& launcher = owner.Add<game::AiguleManager>();
          launcher.Aigule = &shot;
          launcher.ContainerAigule = &container;
          return launcher;
      }},
     {"brick launcher", 6.0,
-     [](engine::SceneObject& owner, engine::SceneObject& shot, engine::SceneObject& container) -> engine::Component& {
+     [](engine::SceneObject& owner, engine::SceneObject& shot,
+        engine::SceneObject& container) -> engine::Component& {
          auto& launcher = owner.Add<game::Brick>();
          launcher.Bricking = &shot;
          launcher.LocalisationBrick = &container;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "game_types.h"
 #include "platform/render/assets.h"
 #include "platform/ui/ui_button.h"
-#include "game_types.h"
 #include "support/battle_fixture.h"
 #include "weapons/check_weapons.h"
 
@@ -78,7 +78,9 @@ const std::vector<std::pair<const char*, ObjectField>>& AllObjects() {
     return all;
 }
 
-const WeaponRow& Row(int number) { return WeaponTable().at(static_cast<size_t>(number - 1)); }
+const WeaponRow& Row(int number) {
+    return WeaponTable().at(static_cast<size_t>(number - 1));
+}
 
 struct Card {
     engine::SceneObject* object{};
@@ -243,8 +245,8 @@ TEST_F(WeaponCatalogue, DronesAndSpinnersShareTheirContainers) {
     Frames(1);
     catalogue->OnDroneA();
     catalogue->OnDroneC();
-    EXPECT_EQ(ActiveObjects(), (std::set<std::string>{"DroneContainer", "DroneObjectsContainer", "DroneObjectA",
-                                                      "DroneA", "DroneObjectC", "DroneC"}));
+    EXPECT_EQ(ActiveObjects(), (std::set<std::string>{"DroneContainer", "DroneObjectsContainer",
+                                                      "DroneObjectA", "DroneA", "DroneObjectC", "DroneC"}));
     catalogue->DesactivateAll();
     catalogue->OnSprineB();
     EXPECT_EQ(ActiveObjects(), (std::set<std::string>{"SprineContainer", "SprineB"}));
@@ -332,7 +334,8 @@ TEST_F(WeaponOffer, ThePressedCardSwitchesItsWeaponOnAndTheBattleResumesAtEveryL
         // The weapons of the other cards stay off (unless chosen earlier or shared).
         for (int k = 0; k < 3; ++k)
             if (!chosen.contains(offered[k])) {
-                EXPECT_FALSE(Object(Row(offered[k]).switchedOn.back()).ActiveSelf()) << "weapon " << offered[k];
+                EXPECT_FALSE(Object(Row(offered[k]).switchedOn.back()).ActiveSelf())
+                    << "weapon " << offered[k];
             }
     }
     EXPECT_EQ(hub->CurrentReload, 3);
@@ -364,7 +367,8 @@ TEST_F(WeaponOffer, EveryWeaponNumberComesUpOnEveryCardAndSwitchesOnItsWeapon) {
         Press(pressed);
         EXPECT_TRUE(IsOn(offered[pressed])) << "weapon " << offered[pressed];
         if (other >= 0) {
-            EXPECT_FALSE(Object(Row(offered[other]).switchedOn.back()).ActiveSelf()) << "weapon " << offered[other];
+            EXPECT_FALSE(Object(Row(offered[other]).switchedOn.back()).ActiveSelf())
+                << "weapon " << offered[other];
             duplicatePressed = true;
         }
         catalogue->DesactivateAll();
@@ -372,7 +376,8 @@ TEST_F(WeaponOffer, EveryWeaponNumberComesUpOnEveryCardAndSwitchesOnItsWeapon) {
     }
     // Draws are 1 to 12 inclusive, independent on each card: repeats across cards happen.
     EXPECT_TRUE(duplicatePressed);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(seen[k], (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})) << k;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(seen[k], (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})) << k;
 }
 
 TEST_F(WeaponOffer, OneSecondAfterClearButtonACardPressRunsOnlyItsSceneHandlers) {
@@ -389,10 +394,10 @@ TEST_F(WeaponOffer, OneSecondAfterClearButtonACardPressRunsOnlyItsSceneHandlers)
 TEST_F(WeaponOffer, AnOfferFilledWithinTheCleanupSecondKeepsItsListeners) {
     StartBattle();
     LevelUp();
-    Press(0);           // the bar is live again after half a second
+    Press(0);  // the bar is live again after half a second
     offer->ClearButton();
-    LevelUp();          // full again before the cleanup's second is over
-    Seconds(0.6);       // the cleanup has run
+    LevelUp();     // full again before the cleanup's second is over
+    Seconds(0.6);  // the cleanup has run
     catalogue->DesactivateAll();
     const int n = Number(1);
     Press(1);

@@ -3,8 +3,8 @@
 // or 100,000 pixels.
 #include <gtest/gtest.h>
 
-#include "platform/store/prefs.h"
 #include "platform/render/window_memory.h"
+#include "platform/store/prefs.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(WindowMemory, SizesOutOfRangeFallBackToTheDefaults) {
     const struct {
         int width, height;
         bool kept;
-    } rows[] = {{180, 320, true}, {7680, 4320, true}, {179, 960, false}, {540, 0, false},
+    } rows[] = {{180, 320, true},   {7680, 4320, true},   {179, 960, false}, {540, 0, false},
                 {-540, 960, false}, {100000, 960, false}, {540, 4321, false}};
     for (const auto& r : rows) {
         auto store = engine::Prefs::Open({});

@@ -45,11 +45,13 @@ TEST(WindowRecording, APlayedWindowReplaysHeadlessToTheSameEndState) {
     ASSERT_EQ(window.code, 0) << window.output;
     const std::string recording = test::ReadFile(dir / "play.jsonl");
     EXPECT_EQ(Count(recording, "\"dt\""), 1100);
-    EXPECT_NE(recording.find("{\"f\": 1, \"e\": \"move\""), std::string::npos) << "the first frame's event is frame 1's";
+    EXPECT_NE(recording.find("{\"f\": 1, \"e\": \"move\""), std::string::npos)
+        << "the first frame's event is frame 1's";
     EXPECT_EQ(recording.find("{\"f\": 0,"), std::string::npos);
 
-    const test::GameRun replay = test::RunGame("--replay " + (dir / "play.jsonl").string() + " --store " +
-                                               (dir / "b/prefs.db").string() + " --dump " + (dir / "replay.json").string());
+    const test::GameRun replay =
+        test::RunGame("--replay " + (dir / "play.jsonl").string() + " --store " +
+                      (dir / "b/prefs.db").string() + " --dump " + (dir / "replay.json").string());
     ASSERT_EQ(replay.code, 0) << replay.output;
     EXPECT_EQ(test::ReadFile(dir / "replay.json"), test::ReadFile(dir / "window.json"));
     // And the window played a battle worth replaying: kills and pickups.
@@ -65,7 +67,8 @@ TEST(WindowRecording, AKilledWindowsRecordingReplaysUpToItsLastWholeFrame) {
     std::ofstream(dir / "player.txt") << "1 mousemove 100 100\n20 mousedown 270 600\n40 mousemove 300 500\n";
     const fs::path file = dir / "play.jsonl";
     test::GameChild window("--seed 5 --store " + (dir / "a/prefs.db").string() + " --record " + file.string(),
-                           dir / "window.log", std::string(kWindow) + " HORDEFALL_TEST_EVENTS=" + (dir / "player.txt").string());
+                           dir / "window.log",
+                           std::string(kWindow) + " HORDEFALL_TEST_EVENTS=" + (dir / "player.txt").string());
     // Every frame is in the file as it ends: wait for a second and more of them.
     for (int i = 0; i < 600 && Count(test::ReadFile(file), "\"dt\"") < 90; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -77,10 +80,12 @@ TEST(WindowRecording, AKilledWindowsRecordingReplaysUpToItsLastWholeFrame) {
     const size_t whole = text.rfind('\n') + 1;
     text.resize(whole);
     const int frames = Count(text, "\"dt\"");
-    std::ofstream(file, std::ios::trunc | std::ios::binary) << text << "{\"f\": " << frames + 1 << ", \"e\": \"mo";
+    std::ofstream(file, std::ios::trunc | std::ios::binary)
+        << text << "{\"f\": " << frames + 1 << ", \"e\": \"mo";
 
-    const test::GameRun replay = test::RunGame("--replay " + file.string() + " --store " + (dir / "b/prefs.db").string() +
-                                               " --dump " + (dir / "replay.json").string());
+    const test::GameRun replay =
+        test::RunGame("--replay " + file.string() + " --store " + (dir / "b/prefs.db").string() + " --dump " +
+                      (dir / "replay.json").string());
     ASSERT_EQ(replay.code, 0) << replay.output;
     EXPECT_EQ(Count(replay.output, "the last line is cut short"), 1) << replay.output;
     EXPECT_NE(replay.output.find("Stopped after " + std::to_string(frames) + " frames"), std::string::npos)

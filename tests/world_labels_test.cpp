@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
 #include "platform/render/assets.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
-#include "platform/core/scene.h"
-#include "platform/core/scene_object.h"
 #include "platform/ui/ui_graphic.h"
 #include "platform/ui/world_labels.h"
 
@@ -57,9 +57,7 @@ protected:
 };
 
 TEST_F(WorldLabels, ALabelIsDrawnCentredWhereTheCameraSeesItsObject) {
-    const struct {
-        engine::Vec3 world;
-    } rows[] = {{{0, 0, 0}}, {{2.5f, -1.0f, 0}}, {{-4.0f, 3.0f, 0}}};
+    const struct { engine::Vec3 world; } rows[] = {{{0, 0, 0}}, {{2.5f, -1.0f, 0}}, {{-4.0f, 3.0f, 0}}};
     for (const auto& r : rows) {
         Probe& probe = Label(r.world);
         scene.RunFrame(1.0 / 60.0);

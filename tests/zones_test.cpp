@@ -13,12 +13,15 @@ namespace {
 using engine::Vec3;
 using Zones = test::LootFixture;
 
-Vec3 Plus(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 Plus(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
 // Live loops of one spawner by name.
 int Loops(engine::Scene& scene, const game::SpawenManager& s, std::string_view name) {
     int n = 0;
-    for (const engine::RoutineId id : s.Routines()) n += scene.Routines().IsAlive(id) && scene.Routines().Name(id) == name;
+    for (const engine::RoutineId id : s.Routines())
+        n += scene.Routines().IsAlive(id) && scene.Routines().Name(id) == name;
     return n;
 }
 
@@ -49,7 +52,8 @@ TEST_P(ZoneBorders, CrossingAZoneBorderWakesItsOwnSpawnerForOneFrame) {
     const BorderCase& c = GetParam();
     {
         QuietSpawners();
-        const int restBase[2] = {Loops(scene, *spawners[0], "stopSpawning"), Loops(scene, *spawners[1], "stopSpawning")};
+        const int restBase[2] = {Loops(scene, *spawners[0], "stopSpawning"),
+                                 Loops(scene, *spawners[1], "stopSpawning")};
         if (c.enter)
             Touch(*player, c.tag);
         else
@@ -70,12 +74,12 @@ TEST_P(ZoneBorders, CrossingAZoneBorderWakesItsOwnSpawnerForOneFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tags, ZoneBorders,
-                         ::testing::Values(BorderCase{"ZoneZombie", true, 1, 0}, BorderCase{"ZoneZombie", false, 1, 0},
-                                           BorderCase{"ZoneMonsters", true, 0, 1},
-                                           BorderCase{"ZoneMonsters", false, 0, 1}, BorderCase{"Enemy", true, 0, 0},
-                                           BorderCase{"Diamond", false, 0, 0},
-                                           BorderCase{"RoadDetections", true, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Tags, ZoneBorders,
+    ::testing::Values(BorderCase{"ZoneZombie", true, 1, 0}, BorderCase{"ZoneZombie", false, 1, 0},
+                      BorderCase{"ZoneMonsters", true, 0, 1}, BorderCase{"ZoneMonsters", false, 0, 1},
+                      BorderCase{"Enemy", true, 0, 0}, BorderCase{"Diamond", false, 0, 0},
+                      BorderCase{"RoadDetections", true, 0, 0}));
 
 // The player walks into a real zone and out again: two kicks, two more pairs
 // of loops; a spawner that was already on gains nothing but is switched off.
@@ -115,9 +119,7 @@ TEST_F(ZoneKicks, WalkingThroughAZoneWakesItsSpawnerOnTheWayInAndOut) {
 class ScoreFrames : public Zones, public ::testing::WithParamInterface<std::vector<int>> {};
 
 TEST_P(ScoreFrames, DiamondTouchesRaiseTheStoredLevelProgressOnceAFrame) {
-    const struct {
-        std::vector<int> touchesPerFrame;
-    } c{GetParam()};
+    const struct { std::vector<int> touchesPerFrame; } c{GetParam()};
     {
         float expected = 0.0f;
         QuietBattle();
@@ -182,7 +184,8 @@ TEST_P(LevelUp, TheTwoHundredAndFirstDiamondFrameRaisesTheLevel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, LevelUp, ::testing::Values(LevelCase{199, 0}, LevelCase{200, 0}, LevelCase{201, 1}));
+INSTANTIATE_TEST_SUITE_P(Frames, LevelUp,
+                         ::testing::Values(LevelCase{199, 0}, LevelCase{200, 0}, LevelCase{201, 1}));
 
 struct StoredCase {
     float stored;
@@ -212,7 +215,8 @@ TEST_P(StoredProgress, StoredProgressAndDiamondFramesRaiseTheLevelWhenTheBarIsFu
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, StoredProgress,
-                         ::testing::Values(StoredCase{0.995f, 1, 1, 0.0f}, StoredCase{0.99f, 1, 0, 0.99f + 0.005f},
+                         ::testing::Values(StoredCase{0.995f, 1, 1, 0.0f},
+                                           StoredCase{0.99f, 1, 0, 0.99f + 0.005f},
                                            StoredCase{0.99f, 2, 1, 0.0f}, StoredCase{1.7f, 0, 1, 0.0f}));
 
 // The detection ring has its own body: a diamond inside it but off the

@@ -20,11 +20,11 @@ public:
 
     engine::Ref<SpawenManager> Spawner;
     ObjectRef ScreenHome, ScreenVolve, ScreenShop, ScreenDeath, ScreenEquipement;  // the menu's tab screens
-    ObjectRef FillingFlash;                  // flashes while coins or a diamond come in
-    engine::Ref<engine::Image> HealthBar;    // empty: the soldier is dead
+    ObjectRef FillingFlash;                   // flashes while coins or a diamond come in
+    engine::Ref<engine::Image> HealthBar;     // empty: the soldier is dead
     engine::Ref<engine::Image> ScoringLevel;  // the level bar; full opens the weapon offer
-    float SpeedEnemy = 0.0f;   ///< world units per second
-    float ValureLevel = 0.0f;  // level points; the bar is full at GameManager::kLevelPoints
+    float SpeedEnemy = 0.0f;                  ///< world units per second
+    float ValureLevel = 0.0f;                 // level points; the bar is full at GameManager::kLevelPoints
     float Health = 0.0f;
     int32_t CurrentKilled = 0;
     int32_t CurrentCurrency = 0;
@@ -43,7 +43,7 @@ public:
     bool FinishScreenB = false;  // the finish screen is up
     bool DestroyEnemys = false;  // the battle is being cleared
     bool StopAllAudios = false;
-    bool MapReady = false;       // a level is in place and the battle runs
+    bool MapReady = false;  // a level is in place and the battle runs
 };
 
 }  // namespace game

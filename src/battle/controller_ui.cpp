@@ -2,8 +2,8 @@
 
 #include "battle/game_manager.h"
 #include "menus/splash_manager.h"
-#include "platform/host/adverts.h"
 #include "platform/core/scene.h"
+#include "platform/host/adverts.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/input/input.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
 #include "platform/ui/ui_focus.h"
 
 namespace game {

@@ -9,9 +9,9 @@
 #include "enemies/spawen_manager.h"
 #include "menus/manager_floating_btn.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/physics/physics.h"
 #include "platform/store/prefs.h"
-#include "platform/core/scene.h"
 #include "player/player_manager.h"
 #include "shared/counter.h"
 #include "weapons/manager_weapons.h"
@@ -193,7 +193,9 @@ void GameManager::ReloadingWapeons() {
     }
 }
 
-void GameManager::CheckValeurFill() { ScoringLevel->SetFillAmount(ValureLevel / kLevelPoints); }
+void GameManager::CheckValeurFill() {
+    ScoringLevel->SetFillAmount(ValureLevel / kLevelPoints);
+}
 
 void GameManager::CheckKilledAndCoins() {
     ValueKilled->SetText(std::to_string(CurrentKilled));

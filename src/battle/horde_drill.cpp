@@ -37,8 +37,8 @@ std::optional<FrameRate> FrameRateWindow::Add(double frameSeconds) {
 
 std::string HordeDrillLine(size_t enemies, FrameRate rate) {
     char line[128];
-    std::snprintf(line, sizeof line, "Horde drill: %zu enemies, %.1f frames a second, %.1f ms a frame", enemies,
-                  rate.fps, rate.ms);
+    std::snprintf(line, sizeof line, "Horde drill: %zu enemies, %.1f frames a second, %.1f ms a frame",
+                  enemies, rate.fps, rate.ms);
     return line;
 }
 
@@ -58,15 +58,17 @@ engine::Vec3 HordeDrill::Around(engine::Random& random, engine::Vec3 at, float n
     return {at.x + std::cos(angle) * distance, at.y + std::sin(angle) * distance, 0.0f};
 }
 
-size_t HordeDrill::TopUp(engine::Scene& scene, const engine::SceneObject& zombie, engine::Vec3 at, size_t enemies,
-                         engine::Random& random) {
+size_t HordeDrill::TopUp(engine::Scene& scene, const engine::SceneObject& zombie, engine::Vec3 at,
+                         size_t enemies, engine::Random& random) {
     // Taking off those that reach him keeps the horde spread over the map, as
     // in a real battle, rather than piled on a soldier who cannot die.
     size_t alive = 0;
     for (engine::SceneObject* e : scene.FindAllWithTag("Enemy")) {
         if (e->IsDestroying()) continue;
-        if ((e->Position() - at).Magnitude() < kReach) scene.Destroy(e);
-        else ++alive;
+        if ((e->Position() - at).Magnitude() < kReach)
+            scene.Destroy(e);
+        else
+            ++alive;
     }
     for (; alive < enemies; ++alive) scene.Clone(zombie, Around(random, at, kRingNear, kRingFar), 0.0f);
     return alive;
@@ -87,12 +89,13 @@ void HordeDrill::OnFirstFrame() {
     if (engine::SceneObject* ui = scene.Find("UI")) flow_ = ui->Get<UIManager>();
     zombie_ = scene.Template("Zombie");
     if (!hub_ || !flow_ || !zombie_)
-        engine::Log::Warning("Horde drill: no battle hub, screen flow or Zombie template here; the drill is off");
+        engine::Log::Warning(
+            "Horde drill: no battle hub, screen flow or Zombie template here; the drill is off");
 }
 
 bool HordeDrill::BattleRunning() const {
-    return hub_ && flow_ && hub_->Boolean && hub_->Boolean->GameStart && flow_->MapReady && !flow_->DestroyEnemys &&
-           !flow_->FinishScreenB && !flow_->Leaving();
+    return hub_ && flow_ && hub_->Boolean && hub_->Boolean->GameStart && flow_->MapReady &&
+           !flow_->DestroyEnemys && !flow_->FinishScreenB && !flow_->Leaving();
 }
 
 // Contacts come in the physics steps, before the hub's frame looks at health

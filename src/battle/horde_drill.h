@@ -69,8 +69,8 @@ public:
     // Enemies within 1.2 units of `at` are taken off (they would have bitten
     // and died), then clones of `zombie` fill up to `enemies`, anywhere 6 to
     // 20 units around `at`. Returns the enemies on the map.
-    static size_t TopUp(engine::Scene& scene, const engine::SceneObject& zombie, engine::Vec3 at, size_t enemies,
-                        engine::Random& random);
+    static size_t TopUp(engine::Scene& scene, const engine::SceneObject& zombie, engine::Vec3 at,
+                        size_t enemies, engine::Random& random);
     // A point between `near` and `far` from `at`, in a random direction.
     static engine::Vec3 Around(engine::Random& random, engine::Vec3 at, float near, float far);
     static void SwitchOnArsenal(SpriteWeapons& weapons);

@@ -15,7 +15,9 @@ void TimerManager::Fields(engine::FieldVisitor& f) {
     f("BestTime", BestTime);
 }
 
-void TimerManager::OnFirstFrame() { timerIsRunning = true; }
+void TimerManager::OnFirstFrame() {
+    timerIsRunning = true;
+}
 
 void TimerManager::OnFrame() {
     timeTextScreenFinish->SetText(timeText->GetText());
@@ -35,6 +37,8 @@ std::string TimerManager::FormatTime(float timeToDisplay) {
     return text;
 }
 
-void TimerManager::DisplayTime(float timeToDisplay) { timeText->SetText(FormatTime(timeToDisplay)); }
+void TimerManager::DisplayTime(float timeToDisplay) {
+    timeText->SetText(FormatTime(timeToDisplay));
+}
 
 }  // namespace game

@@ -7,10 +7,10 @@
 #include "enemies/enemy_manager.h"
 #include "maps/levels_manager.h"
 #include "menus/manager_floating_btn.h"
+#include "platform/core/scene.h"
 #include "platform/host/adverts.h"
 #include "platform/physics/physics.h"
 #include "platform/store/prefs.h"
-#include "platform/core/scene.h"
 #include "player/player_manager.h"
 #include "weapons/sprite_weapons.h"
 
@@ -41,7 +41,9 @@ void UIManager::Fields(engine::FieldVisitor& f) {
     f("MapReady", MapReady);
 }
 
-void UIManager::OnFirstFrame() { Checking = GetScene().Store().GetString("CheckEvolve"); }
+void UIManager::OnFirstFrame() {
+    Checking = GetScene().Store().GetString("CheckEvolve");
+}
 
 void UIManager::OnFrame() {
     CheckEvolve = GetScene().Store().GetString("CheckEvolve");
@@ -63,7 +65,9 @@ void UIManager::OnFrame() {
     CurrentLevel = CurrentName.empty() ? nullptr : GetScene().Find(CurrentName);
 }
 
-bool UIManager::LevelInPlace() const { return clone_ && !clone_->IsDestroying(); }
+bool UIManager::LevelInPlace() const {
+    return clone_ && !clone_->IsDestroying();
+}
 
 void UIManager::PlayBtn() {
     if (starting_ || LevelInPlace()) return;

@@ -16,12 +16,12 @@ class ControllerSpawening : public engine::Component {
 public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
-    ObjectRef Spawner;                  // the container of the spawners
-    engine::Ref<ScreenFlow> Manager;     // source of MapReady
+    ObjectRef Spawner;                // the container of the spawners
+    engine::Ref<ScreenFlow> Manager;  // source of MapReady
     engine::Ref<BattleHub> Managers;  // resumed while KeepingGame is set
-    ObjectRef SpawenOne;                // carries the first SpawenManager
-    ObjectRef SpawenTwo;                // carries the second SpawenManager
-    bool CheckWork = true;              // the loops are still to be started for this level
+    ObjectRef SpawenOne;              // carries the first SpawenManager
+    ObjectRef SpawenTwo;              // carries the second SpawenManager
+    bool CheckWork = true;            // the loops are still to be started for this level
     bool KeepingGame = false;
 
     void Fields(engine::FieldVisitor& f) override;

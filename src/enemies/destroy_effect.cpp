@@ -4,7 +4,9 @@
 
 namespace game {
 
-void DestroyEffect::OnFirstFrame() { StartRoutine("Destroying", Destroying()); }
+void DestroyEffect::OnFirstFrame() {
+    StartRoutine("Destroying", Destroying());
+}
 
 engine::Routine DestroyEffect::Destroying() {
     co_await engine::WaitSeconds(time);

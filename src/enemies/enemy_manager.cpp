@@ -4,8 +4,8 @@
 
 #include "battle/battle_hub.h"
 #include "battle/kill_ledger.h"
-#include "platform/render/animator.h"
 #include "platform/core/scene.h"
+#include "platform/render/animator.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui_text.h"
 #include "shared/counter.h"
@@ -53,7 +53,8 @@ void EnemyManager::OnFrame() {
         const engine::Vec3 from = self.Position();
         const engine::Vec3 target = Player->Position();
         const float step = hub_->SpeedEnemy * GetScene().Time().delta;
-        const engine::Vec2 to = StepTowards(engine::Vec2{from.x, from.y}, engine::Vec2{target.x, target.y}, step);
+        const engine::Vec2 to =
+            StepTowards(engine::Vec2{from.x, from.y}, engine::Vec2{target.x, target.y}, step);
         self.SetPosition({to.x, to.y, 0.0f});
         // The art faces right. The sprite is only visited when the facing
         // changes: a horde is thousands of sprites far apart in memory.
@@ -127,8 +128,12 @@ void EnemyManager::Credit(const engine::Contact& contact) {
 }
 
 // The dying routine, under the two names it is started by.
-engine::Routine EnemyManager::AnimationController() { return Dying(); }
-engine::Routine EnemyManager::BallController() { return Dying(); }
+engine::Routine EnemyManager::AnimationController() {
+    return Dying();
+}
+engine::Routine EnemyManager::BallController() {
+    return Dying();
+}
 
 engine::Routine EnemyManager::Dying() {
     co_await engine::WaitSeconds(kDyingSeconds);
@@ -137,7 +142,10 @@ engine::Routine EnemyManager::Dying() {
 }
 
 void EnemyManager::DropDiamond() {
-    const ObjectRef* drop = Diamond == 1 ? &BlueDiamond : Diamond == 2 ? &RedDiamond : Diamond == 3 ? &GreenDiamond : nullptr;
+    const ObjectRef* drop = Diamond == 1   ? &BlueDiamond
+                            : Diamond == 2 ? &RedDiamond
+                            : Diamond == 3 ? &GreenDiamond
+                                           : nullptr;
     if (!drop || !*drop) return;
     engine::SceneObject& self = Owner();
     GetScene().Clone(**drop, self.Position(), self.Rotation(), BloodLocalisation.Get());

@@ -26,16 +26,16 @@ class EnemyManager : public engine::Component {
 public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
-    ObjectRef Manager;            // "GameManager"
-    ObjectRef HitEffect;          // the blood effect template
-    ObjectRef BloodLocalisation;  // "BloodManager": parent of blood and dropped diamonds
-    ObjectRef UImanager;          // "UI"
+    ObjectRef Manager;                       // "GameManager"
+    ObjectRef HitEffect;                     // the blood effect template
+    ObjectRef BloodLocalisation;             // "BloodManager": parent of blood and dropped diamonds
+    ObjectRef UImanager;                     // "UI"
     engine::Ref<engine::AudioSource> Audio;  // the hit sound, the enemy's own
-    ObjectRef Bolt;               // the hit-number child, hidden until the hit
-    ObjectRef Player;             // the chase target: the object tagged "Player"
-    bool FollowPlayer = true;     // cleared while touching the player
-    int32_t ValueAdd = 0;         // the hit number, 1..99
-    int32_t Diamond = 0;          // the drop: 1 blue, 2 red, 3 green
+    ObjectRef Bolt;                          // the hit-number child, hidden until the hit
+    ObjectRef Player;                        // the chase target: the object tagged "Player"
+    bool FollowPlayer = true;                // cleared while touching the player
+    int32_t ValueAdd = 0;                    // the hit number, 1..99
+    int32_t Diamond = 0;                     // the drop: 1 blue, 2 red, 3 green
     ObjectRef BlueDiamond;
     ObjectRef RedDiamond;
     ObjectRef GreenDiamond;

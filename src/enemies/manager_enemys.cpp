@@ -4,8 +4,8 @@
 
 #include "enemies/spawen_manager.h"
 #include "loot/manager_mecanique.h"
-#include "platform/store/prefs.h"
 #include "platform/core/scene.h"
+#include "platform/store/prefs.h"
 
 namespace game {
 
@@ -49,8 +49,12 @@ engine::Routine ManagerEnemys::AddScore() {
     Stop = false;
 }
 
-engine::Routine ManagerEnemys::Spawning() { return Kick(ManagerSpawn); }
-engine::Routine ManagerEnemys::SpawningM() { return Kick(Monsters); }
+engine::Routine ManagerEnemys::Spawning() {
+    return Kick(ManagerSpawn);
+}
+engine::Routine ManagerEnemys::SpawningM() {
+    return Kick(Monsters);
+}
 
 // Enabling a disabled spawner starts one more emission loop and one more rest
 // loop; disabling it again leaves them running.

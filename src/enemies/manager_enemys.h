@@ -16,11 +16,11 @@ class ManagerMecanique;
 class ManagerEnemys : public engine::Component {
     HF_COMPONENT(ManagerEnemys)
 public:
-    engine::Ref<SpawenManager> ManagerSpawn;     // the zombie spawner
-    engine::Ref<SpawenManager> Monsters;         // the monster spawner
-    engine::Ref<engine::SceneObject> Blooding;   // the blood splash template
-    engine::Ref<ManagerMecanique> ManagerMec;    // holds LevelLevel
-    bool Stop = false;                           // a diamond was touched this frame
+    engine::Ref<SpawenManager> ManagerSpawn;    // the zombie spawner
+    engine::Ref<SpawenManager> Monsters;        // the monster spawner
+    engine::Ref<engine::SceneObject> Blooding;  // the blood splash template
+    engine::Ref<ManagerMecanique> ManagerMec;   // holds LevelLevel
+    bool Stop = false;                          // a diamond was touched this frame
 
     static constexpr float kScoreStep = 0.005f;
     static constexpr float kKickTime = 0.005f;  ///< seconds

@@ -20,7 +20,9 @@ void SpawenManager::OnEnable() {
     StartRoutine("stopSpawning", stopSpawning());
 }
 
-void SpawenManager::OnFrame() { MakeIt = true; }
+void SpawenManager::OnFrame() {
+    MakeIt = true;
+}
 
 // A loop owned by another component may end while this spawner's object is
 // switched off; it would never run there, so it is not started at all.

@@ -24,9 +24,9 @@ public:
     // Half-widths of the spread around the emission points, as inclusive draws.
     static constexpr int32_t kSpreadLow = -5;
     static constexpr int32_t kSpreadHigh = 4;
-    static constexpr float kBurstGap = 0.9f;  ///< seconds
+    static constexpr float kBurstGap = 0.9f;   ///< seconds
     static constexpr float kRestDelay = 1.0f;  ///< seconds
-    static constexpr float kRest = 10.0f;  ///< seconds
+    static constexpr float kRest = 10.0f;      ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;
 

@@ -2,8 +2,8 @@
 
 #include "battle/battle_hub.h"
 #include "loot/manager_mecanique.h"
-#include "platform/store/prefs.h"
 #include "platform/core/scene.h"
+#include "platform/store/prefs.h"
 #include "shared/counter.h"
 #include "shared/motion.h"
 
@@ -31,7 +31,9 @@ void CoinsManager::LookUp() {
     if (engine::AudioSource* effect = Effect.Get()) effect->volume = kVolume;
 }
 
-void CoinsManager::OnFirstFrame() { LookUp(); }
+void CoinsManager::OnFirstFrame() {
+    LookUp();
+}
 
 void CoinsManager::OnFrame() {
     if (!MoveOn) return;

@@ -20,10 +20,10 @@ public:
     bool MoveOn = false;  // flying onto the player
     bool WorkOn = true;   // cleared: a collected coin stays where it is
 
-    static constexpr float kSpeed = 10.0f;  ///< world units per second
-    static constexpr float kVolume = 0.5f;  ///< 0..1
-    static constexpr float kFlyTime = 1.0f;  ///< seconds
-    static constexpr float kAfterFlash = 0.9f;  ///< seconds
+    static constexpr float kSpeed = 10.0f;       ///< world units per second
+    static constexpr float kVolume = 0.5f;       ///< 0..1
+    static constexpr float kFlyTime = 1.0f;      ///< seconds
+    static constexpr float kAfterFlash = 0.9f;   ///< seconds
     static constexpr float kFlashTime = 0.005f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;

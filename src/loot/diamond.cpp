@@ -1,9 +1,9 @@
 #include "loot/diamond.h"
 
-#include "battle/boolean_manager.h"
 #include "battle/battle_hub.h"
-#include "platform/physics/physics.h"
+#include "battle/boolean_manager.h"
 #include "platform/core/scene.h"
+#include "platform/physics/physics.h"
 #include "shared/motion.h"
 
 namespace game {
@@ -32,9 +32,13 @@ void Diamond::LookUp() {
     if (engine::AudioSource* audio = Audio.Get()) audio->volume = kVolume;
 }
 
-void Diamond::OnFirstFrame() { LookUp(); }
+void Diamond::OnFirstFrame() {
+    LookUp();
+}
 
-bool Diamond::Running() const { return Boolean->Get<BooleanManager>()->GameStart; }
+bool Diamond::Running() const {
+    return Boolean->Get<BooleanManager>()->GameStart;
+}
 
 void Diamond::OnPhysicsStep() {
     if (!Running() || !FollowPlayer || !StartMove) return;

@@ -16,20 +16,20 @@ class Diamond : public engine::Component {
 public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
-    ObjectRef Player;          // the first object tagged "Player"
-    ObjectRef Manager;         // "GameManager"
-    ObjectRef Boolean;         // "Controller": GameStart gates all movement
-    ObjectRef Flasher;         // the effect left where the diamond is collected
-    bool FollowPlayer = false; // the detection ring has touched it
-    bool StartMove = true;     // waiting or being pushed; cleared once it homes in
-    bool AddOnce = true;       // the physics body is still to be added
+    ObjectRef Player;           // the first object tagged "Player"
+    ObjectRef Manager;          // "GameManager"
+    ObjectRef Boolean;          // "Controller": GameStart gates all movement
+    ObjectRef Flasher;          // the effect left where the diamond is collected
+    bool FollowPlayer = false;  // the detection ring has touched it
+    bool StartMove = true;      // waiting or being pushed; cleared once it homes in
+    bool AddOnce = true;        // the physics body is still to be added
 
-    static constexpr float kSpeed = 15.0f;  ///< world units per second
-    static constexpr float kPush = 15.0f;  ///< N, applied for one fixed step
+    static constexpr float kSpeed = 15.0f;    ///< world units per second
+    static constexpr float kPush = 15.0f;     ///< N, applied for one fixed step
     static constexpr float kPushTime = 0.4f;  ///< seconds
     static constexpr float kLevelPoints = 0.15f;
     static constexpr float kRemoveAfter = 0.8f;  ///< seconds
-    static constexpr float kVolume = 0.5f;  ///< 0..1
+    static constexpr float kVolume = 0.5f;       ///< 0..1
 
     void Fields(engine::FieldVisitor& f) override;
 

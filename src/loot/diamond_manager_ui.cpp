@@ -41,9 +41,12 @@ void DiamondManagerUI::OnFrame() {
     if (Manager->Get<BattleHub>()->Spawner->IsActiveAndEnabled()) GetScene().Destroy(&self);
 
     auto* image = Get<engine::Image>();
-    if (ValueColor == 0) image->SetSprite(Green.Get());
-    else if (ValueColor == 1) image->SetSprite(Blue.Get());
-    else if (ValueColor == 2) image->SetSprite(Red.Get());
+    if (ValueColor == 0)
+        image->SetSprite(Green.Get());
+    else if (ValueColor == 1)
+        image->SetSprite(Blue.Get());
+    else if (ValueColor == 2)
+        image->SetSprite(Red.Get());
 
     self.Translate(engine::Vec3{0.0f, -kFallPerFrame, 0.0f});
     self.Rotate(kTurnPerFrame);

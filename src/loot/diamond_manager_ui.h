@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/render/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/assets.h"
 
 namespace game {
 
@@ -20,7 +20,7 @@ public:
     engine::Ref<engine::Sprite> Red;
     int32_t ValueColor = 0;  // 0 green, 1 blue, 2 red
 
-    static constexpr float kLifetime = 3.0f;  ///< seconds
+    static constexpr float kLifetime = 3.0f;      ///< seconds
     static constexpr float kFallPerFrame = 1.0f;  ///< canvas pixels per frame
     static constexpr float kTurnPerFrame = 2.0f;  ///< degrees per frame
 

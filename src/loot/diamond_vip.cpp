@@ -2,8 +2,8 @@
 
 #include "battle/battle_hub.h"
 #include "loot/manager_mecanique.h"
-#include "platform/store/prefs.h"
 #include "platform/core/scene.h"
+#include "platform/store/prefs.h"
 #include "shared/counter.h"
 #include "shared/draws.h"
 #include "shared/motion.h"

@@ -16,17 +16,17 @@ class DiamondVip : public engine::Component {
 public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
-    ObjectRef Player;     // the first object tagged "Player"
-    ObjectRef Manager;    // "GameManager"
-    ObjectRef UIManager;  // "UI": MapReady and the stored counters
-    bool MoveOn = false;  // homing in on the player
-    bool Green = false;   // collecting it adds a gem
-    bool WorkOn = true;   // cleared: it neither homes in nor times out
-    int32_t Checking = 0; // 0 or 1, drawn every frame: the level points it pays
+    ObjectRef Player;      // the first object tagged "Player"
+    ObjectRef Manager;     // "GameManager"
+    ObjectRef UIManager;   // "UI": MapReady and the stored counters
+    bool MoveOn = false;   // homing in on the player
+    bool Green = false;    // collecting it adds a gem
+    bool WorkOn = true;    // cleared: it neither homes in nor times out
+    int32_t Checking = 0;  // 0 or 1, drawn every frame: the level points it pays
 
-    static constexpr float kSpeed = 10.0f;  ///< world units per second
-    static constexpr float kWait = 3.0f;  ///< seconds
-    static constexpr float kHoming = 1.0f;  ///< seconds
+    static constexpr float kSpeed = 10.0f;       ///< world units per second
+    static constexpr float kWait = 3.0f;         ///< seconds
+    static constexpr float kHoming = 1.0f;       ///< seconds
     static constexpr float kFlashTime = 0.005f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;

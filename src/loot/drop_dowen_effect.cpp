@@ -11,7 +11,9 @@ void dropDowenEffect::Fields(engine::FieldVisitor& f) {
     f("DiamondRed", DiamondRed);
 }
 
-void dropDowenEffect::OnEnable() { StartRoutine("DropDiamonds", DropDiamonds()); }
+void dropDowenEffect::OnEnable() {
+    StartRoutine("DropDiamonds", DropDiamonds());
+}
 
 engine::Routine dropDowenEffect::DropDiamonds() {
     co_await engine::WaitEndOfFrame();

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/store/prefs.h"
 #include "platform/core/scene.h"
+#include "platform/store/prefs.h"
 #include "shared/counter.h"
 
 namespace game {
@@ -36,7 +36,8 @@ void ManagerMecanique::OnFirstFrame() {
     CoinsInt = StoredCount(store.GetInt("coins"));
     LevelInt = StoredCount(store.GetInt("currentScore"));
     LevelLevel = store.GetFloat("Score");
-    if (!(LevelLevel >= 0.0f)) LevelLevel = 0.0f;  // a damaged save (negative or not a number) starts the bar over
+    if (!(LevelLevel >= 0.0f))
+        LevelLevel = 0.0f;  // a damaged save (negative or not a number) starts the bar over
     FlashTime->SetText("");
     GemsTime->SetText("");
     CoinsTime->SetText("");

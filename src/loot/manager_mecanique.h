@@ -15,14 +15,14 @@ namespace game {
 class ManagerMecanique : public engine::Component {
     HF_COMPONENT(ManagerMecanique)
 public:
-    engine::Ref<engine::Text> Flash;      // flash energy followed by "/100"
+    engine::Ref<engine::Text> Flash;  // flash energy followed by "/100"
     engine::Ref<engine::Text> Gems;
     engine::Ref<engine::Text> Coins;
-    engine::Ref<engine::Text> FlashTime;  // emptied on the first frame
-    engine::Ref<engine::Text> GemsTime;   // emptied on the first frame
-    engine::Ref<engine::Text> CoinsTime;  // emptied on the first frame
-    engine::Ref<engine::Image> BarLevel;  // fill = LevelLevel
-    engine::Ref<engine::Text> ValueLevel; // the player's level number
+    engine::Ref<engine::Text> FlashTime;   // emptied on the first frame
+    engine::Ref<engine::Text> GemsTime;    // emptied on the first frame
+    engine::Ref<engine::Text> CoinsTime;   // emptied on the first frame
+    engine::Ref<engine::Image> BarLevel;   // fill = LevelLevel
+    engine::Ref<engine::Text> ValueLevel;  // the player's level number
     int32_t FlashInt = 0;
     int32_t GemsInt = 0;
     int32_t CoinsInt = 0;

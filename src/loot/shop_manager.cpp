@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "loot/manager_mecanique.h"
-#include "platform/store/prefs.h"
 #include "platform/core/scene.h"
+#include "platform/store/prefs.h"
 
 namespace game {
 
@@ -43,16 +43,24 @@ void ShopManager::Spend(engine::Button& button, int32_t price) {
     button.SetInteractable(false);
 }
 
-void ShopManager::Geems() { Multiply(*btn0, Mecanique->GemsInt, kGemsFactor, "gems"); }
+void ShopManager::Geems() {
+    Multiply(*btn0, Mecanique->GemsInt, kGemsFactor, "gems");
+}
 
-void ShopManager::WeaponDesign() { Spend(*btn1, kWeaponDesignPrice); }
+void ShopManager::WeaponDesign() {
+    Spend(*btn1, kWeaponDesignPrice);
+}
 
-void ShopManager::BonePendant() { Multiply(*btn2, Mecanique->CoinsInt, kCoinsFactor, "coins"); }
+void ShopManager::BonePendant() {
+    Multiply(*btn2, Mecanique->CoinsInt, kCoinsFactor, "coins");
+}
 
 // Nothing is sold behind these two yet: a press buys nothing, so the button stays.
 void ShopManager::BoneM() {}
 
-void ShopManager::ClothingDesign() { Spend(*btn4, kClothingDesignPrice); }
+void ShopManager::ClothingDesign() {
+    Spend(*btn4, kClothingDesignPrice);
+}
 
 void ShopManager::ShoesDesign() {}
 

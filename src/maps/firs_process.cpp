@@ -15,7 +15,9 @@ void FirsProcess::Fields(engine::FieldVisitor& f) {
 }
 
 // The first level is always open.
-void FirsProcess::OnFirstFrame() { NotDone1->SetActive(false); }
+void FirsProcess::OnFirstFrame() {
+    NotDone1->SetActive(false);
+}
 
 void FirsProcess::OnFrame() {
     if (LevOneDone) {

@@ -4,7 +4,7 @@ namespace game {
 
 const std::array<std::string, kMapCount>& MapTitles() {
     static const std::array<std::string, kMapCount> titles{
-        "1.wild Streets", "2.Jungle War",    "3.wild Road",
+        "1.wild Streets",  "2.Jungle War",    "3.wild Road",
         "4.desert boombs", "5.Enemy Streets", "6.container  Soliders",
     };
     return titles;

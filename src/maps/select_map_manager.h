@@ -3,8 +3,8 @@
 // the header animation plays (once per change).
 #pragma once
 
-#include "platform/render/animator.h"
 #include "platform/core/component.h"
+#include "platform/render/animator.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
 
@@ -17,11 +17,11 @@ class SelectMapManager : public engine::Component {
 public:
     engine::Ref<swipe> ManagerValue;  // the carousel whose Number is watched
     engine::Ref<engine::Animator> Header;
-    engine::Ref<engine::Image> IconFirst;     // the chosen map's icon, in the header
-    engine::Ref<engine::Text> HeaderTitile;   // the chosen map's title
-    engine::Ref<engine::Text> HeaderTitle;    // the same, a second label
+    engine::Ref<engine::Image> IconFirst;    // the chosen map's icon, in the header
+    engine::Ref<engine::Text> HeaderTitile;  // the chosen map's title
+    engine::Ref<engine::Text> HeaderTitle;   // the same, a second label
     engine::Ref<engine::Text> Description;
-    engine::Color Black = engine::Color::Black();  // icons of the other maps
+    engine::Color Black = engine::Color::Black();   // icons of the other maps
     engine::Color Normal = engine::Color::White();  // the selected map's icon
     engine::Ref<engine::Image> P1, P2, P3, P4, P5, P6;
     engine::Ref<engine::Text> Title;  // the selected map's title

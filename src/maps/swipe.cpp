@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/input/input.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_scroll.h"
 
@@ -11,7 +11,9 @@ namespace game {
 
 namespace {
 
-float Pull(float v, float target, float fraction) { return v + (target - v) * fraction; }
+float Pull(float v, float target, float fraction) {
+    return v + (target - v) * fraction;
+}
 
 // Pulls x and y of a scale towards (t, t); the depth component is dropped.
 void PullScale(engine::SceneObject& o, float t, float fraction) {
@@ -30,7 +32,9 @@ void swipe::Fields(engine::FieldVisitor& f) {
     f("Number", Number);
 }
 
-engine::Scrollbar& swipe::Bar() const { return *scrollbar->Get<engine::Scrollbar>(); }
+engine::Scrollbar& swipe::Bar() const {
+    return *scrollbar->Get<engine::Scrollbar>();
+}
 
 bool swipe::PointerHeld() const {
     const auto* input = GetScene().GetSystem<engine::Input>();

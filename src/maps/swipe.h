@@ -22,10 +22,10 @@ namespace game {
 class swipe : public engine::Component {
     HF_COMPONENT(swipe)
 public:
-    std::vector<engine::Color> colors;            // 0: indicators not selected, 1: the selected one
-    engine::Ref<engine::SceneObject> scrollbar;   // carries the scroll view's Scrollbar
+    std::vector<engine::Color> colors;              // 0: indicators not selected, 1: the selected one
+    engine::Ref<engine::SceneObject> scrollbar;     // carries the scroll view's Scrollbar
     engine::Ref<engine::SceneObject> imageContent;  // parent of the indicators, one per card
-    float Number = 0.0f;                          // the selected card's index
+    float Number = 0.0f;                            // the selected card's index
 
     void Fields(engine::FieldVisitor& f) override;
 

@@ -1,7 +1,7 @@
 #include "menus/ads_manager.h"
 
-#include "platform/host/adverts.h"
 #include "platform/core/log.h"
+#include "platform/host/adverts.h"
 
 namespace game {
 

@@ -5,7 +5,9 @@
 
 namespace game {
 
-void AudioCheckerPlayer::OnFirstFrame() { UIManager = GetScene().Find("UI"); }
+void AudioCheckerPlayer::OnFirstFrame() {
+    UIManager = GetScene().Find("UI");
+}
 
 void AudioCheckerPlayer::OnFrame() {
     if (UIManager->Get<ScreenFlow>()->StopAllAudios) GetScene().Destroy(&Owner());

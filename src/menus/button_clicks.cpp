@@ -18,7 +18,8 @@ void ButtonClicks::OnEnable() {
 }
 
 void ButtonClicks::OnDisable() {
-    if (auto* ui = GetScene().GetSystem<engine::UiSystem>(); ui && observer_) ui->RemoveClickObserver(observer_);
+    if (auto* ui = GetScene().GetSystem<engine::UiSystem>(); ui && observer_)
+        ui->RemoveClickObserver(observer_);
     observer_ = 0;
 }
 

@@ -18,8 +18,8 @@ namespace game {
 
 class FadeIn : public engine::Component {
     HF_COMPONENT(FadeIn)
-  public:
-    float Hold = 0.45f;  ///< seconds
+public:
+    float Hold = 0.45f;     ///< seconds
     float Seconds = 0.35f;  ///< seconds
 
     void Fields(engine::FieldVisitor& f) override {
@@ -30,12 +30,12 @@ class FadeIn : public engine::Component {
     // 0 while clear, 1 once every graphic has its own colour again.
     float Shown() const { return shown_; }
 
-  protected:
+protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnFrame() override;
 
-  private:
+private:
     struct Faded {
         engine::Ref<engine::Graphic> graphic;
         engine::Color own;

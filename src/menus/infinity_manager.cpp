@@ -4,7 +4,9 @@
 
 namespace game {
 
-void InfinityManager::OnFirstFrame() { StartRoutine("SpaweningFaces", SpaweningFaces()); }
+void InfinityManager::OnFirstFrame() {
+    StartRoutine("SpaweningFaces", SpaweningFaces());
+}
 
 engine::Routine InfinityManager::SpaweningFaces() {
     co_await engine::WaitSeconds(kFirstWait);

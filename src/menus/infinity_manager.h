@@ -14,7 +14,7 @@ public:
     engine::Ref<engine::SceneObject> Pos1;  // where copies appear, and their parent
 
     static constexpr float kFirstWait = 14.0f;  ///< seconds
-    static constexpr float kRestWait = 80.0f;  ///< seconds
+    static constexpr float kRestWait = 80.0f;   ///< seconds
 
     void Fields(engine::FieldVisitor& f) override {
         f("Face", Face);

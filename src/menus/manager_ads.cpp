@@ -28,11 +28,16 @@ void ManagerAds::Fields(engine::FieldVisitor& f) {
 
 ManagerAds::Map ManagerAds::MapAt(int index) {
     switch (index) {
-        case 1: return {&Active1, &M2, &B1, &ManagerAds::Check1};
-        case 2: return {&Active2, &M3, &B2, &ManagerAds::Check2};
-        case 3: return {&Active3, &M4, &B3, &ManagerAds::Check3};
-        case 4: return {&Active4, &M5, &B4, &ManagerAds::Check4};
-        default: return {&Active5, &M6, &B5, &ManagerAds::Check5};
+        case 1:
+            return {&Active1, &M2, &B1, &ManagerAds::Check1};
+        case 2:
+            return {&Active2, &M3, &B2, &ManagerAds::Check2};
+        case 3:
+            return {&Active3, &M4, &B3, &ManagerAds::Check3};
+        case 4:
+            return {&Active4, &M5, &B4, &ManagerAds::Check4};
+        default:
+            return {&Active5, &M6, &B5, &ManagerAds::Check5};
     }
 }
 
@@ -61,10 +66,20 @@ void ManagerAds::Unlock(int index) {
     Btn->SetActive(false);
 }
 
-void ManagerAds::Check1() { Unlock(1); }
-void ManagerAds::Check2() { Unlock(2); }
-void ManagerAds::Check3() { Unlock(3); }
-void ManagerAds::Check4() { Unlock(4); }
-void ManagerAds::Check5() { Unlock(5); }
+void ManagerAds::Check1() {
+    Unlock(1);
+}
+void ManagerAds::Check2() {
+    Unlock(2);
+}
+void ManagerAds::Check3() {
+    Unlock(3);
+}
+void ManagerAds::Check4() {
+    Unlock(4);
+}
+void ManagerAds::Check5() {
+    Unlock(5);
+}
 
 }  // namespace game

@@ -43,12 +43,17 @@ void ManagerFloatingBtn::Fields(engine::FieldVisitor& f) {
 
 ManagerFloatingBtn::Tab ManagerFloatingBtn::TabOf(int id) {
     switch (id) {
-        case kHome: return {&CenterBtn, &LogCenter, &TextCenter, nullptr, &BattleHub::ScreenHome};
-        case kShop: return {&FirstBtn, &LogFirst, &TextFirst, &Shop, &BattleHub::ScreenShop};
+        case kHome:
+            return {&CenterBtn, &LogCenter, &TextCenter, nullptr, &BattleHub::ScreenHome};
+        case kShop:
+            return {&FirstBtn, &LogFirst, &TextFirst, &Shop, &BattleHub::ScreenShop};
         case kEquipment:
-            return {&FirstMinseBtn, &LogFirstMinse, &TextFirstMinse, &Equipement, &BattleHub::ScreenEquipement};
-        case kDeath: return {&SecondBtn, &LogSecond, &TextSecond, &Death, &BattleHub::ScreenDeath};
-        default: return {&ThirdBtn, &LogThird, &TextThird, &Evolve, &BattleHub::ScreenVolve};
+            return {&FirstMinseBtn, &LogFirstMinse, &TextFirstMinse, &Equipement,
+                    &BattleHub::ScreenEquipement};
+        case kDeath:
+            return {&SecondBtn, &LogSecond, &TextSecond, &Death, &BattleHub::ScreenDeath};
+        default:
+            return {&ThirdBtn, &LogThird, &TextThird, &Evolve, &BattleHub::ScreenVolve};
     }
 }
 
@@ -56,7 +61,9 @@ bool ManagerFloatingBtn::Shows(ObjectRef& button, const engine::Ref<engine::Spri
     return button->Get<engine::Image>()->Sprite() == sprite.Get();
 }
 
-void ManagerFloatingBtn::Play(ObjectRef& icon, const char* state) { icon->Get<engine::Animator>()->Play(state); }
+void ManagerFloatingBtn::Play(ObjectRef& icon, const char* state) {
+    icon->Get<engine::Animator>()->Play(state);
+}
 
 void ManagerFloatingBtn::Check(int id) {
     const Tab tab = TabOf(id);
@@ -80,16 +87,29 @@ void ManagerFloatingBtn::Check(int id) {
         if (other != id) (*TabOf(other).button)->Get<engine::Image>()->SetSprite(Inactive.Get());
 }
 
-void ManagerFloatingBtn::CheckCenter() { Check(kHome); }
-void ManagerFloatingBtn::CheckFirst() { Check(kShop); }
-void ManagerFloatingBtn::CheckFirstMinse() { Check(kEquipment); }
-void ManagerFloatingBtn::CheckSecond() { Check(kDeath); }
-void ManagerFloatingBtn::CheckThird() { Check(kEvolve); }
+void ManagerFloatingBtn::CheckCenter() {
+    Check(kHome);
+}
+void ManagerFloatingBtn::CheckFirst() {
+    Check(kShop);
+}
+void ManagerFloatingBtn::CheckFirstMinse() {
+    Check(kEquipment);
+}
+void ManagerFloatingBtn::CheckSecond() {
+    Check(kDeath);
+}
+void ManagerFloatingBtn::CheckThird() {
+    Check(kEvolve);
+}
 
-void ManagerFloatingBtn::OnEnable() { Play(LogCenter, kSelected); }
+void ManagerFloatingBtn::OnEnable() {
+    Play(LogCenter, kSelected);
+}
 
 void ManagerFloatingBtn::OnFirstFrame() {
-    for (engine::Ref<engine::Button>* b : {&BtnCenter, &Evolvebtn, &shopbtn, &equipementbtn, &deathbtn, &BtnCenter, &shopbtn})
+    for (engine::Ref<engine::Button>* b :
+         {&BtnCenter, &Evolvebtn, &shopbtn, &equipementbtn, &deathbtn, &BtnCenter, &shopbtn})
         (*b)->Click();
     Play(LogCenter, kSelected);
     CheckFirsts();
@@ -101,8 +121,9 @@ void ManagerFloatingBtn::CheckFirsts() {
         ObjectRef* icon;
         bool unlocked;
     };
-    for (const Settle& s : {Settle{&FirstBtn, &LogFirst, Shop}, Settle{&FirstMinseBtn, &LogFirstMinse, Equipement},
-                            Settle{&SecondBtn, &LogSecond, Death}}) {
+    for (const Settle& s :
+         {Settle{&FirstBtn, &LogFirst, Shop}, Settle{&FirstMinseBtn, &LogFirstMinse, Equipement},
+          Settle{&SecondBtn, &LogSecond, Death}}) {
         if (Shows(*s.button, Inactive) && s.unlocked) {
             (*s.icon)->SetActive(true);
             Play(*s.icon, kIdle);

@@ -22,10 +22,11 @@ public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
     engine::Ref<BattleHub> Manager;
-    ObjectRef FirstBtn, FirstMinseBtn, CenterBtn, SecondBtn, ThirdBtn;       // the tab buttons' images
-    ObjectRef LogFirst, LogFirstMinse, LogCenter, LogSecond, LogThird;       // the tab icons (animators)
+    ObjectRef FirstBtn, FirstMinseBtn, CenterBtn, SecondBtn, ThirdBtn;  // the tab buttons' images
+    ObjectRef LogFirst, LogFirstMinse, LogCenter, LogSecond, LogThird;  // the tab icons (animators)
     ObjectRef LockEvolve, LockShope, LockEquipement, LockDeath;
-    ObjectRef TextFirst, TextFirstMinse, TextCenter, TextSecond, TextThird;  // shown for the selected tab only
+    ObjectRef TextFirst, TextFirstMinse, TextCenter, TextSecond,
+        TextThird;  // shown for the selected tab only
     engine::Ref<engine::Button> BtnCenter, Evolvebtn, shopbtn, equipementbtn, deathbtn;
     engine::Ref<engine::Sprite> Inactive;
     engine::Ref<engine::Sprite> Active;
@@ -40,11 +41,11 @@ public:
     void Fields(engine::FieldVisitor& f) override;
 
     // Tab handlers.
-    void CheckCenter();     // home
-    void CheckFirst();      // shop
-    void CheckFirstMinse(); // equipment
-    void CheckSecond();     // death
-    void CheckThird();      // evolve
+    void CheckCenter();      // home
+    void CheckFirst();       // shop
+    void CheckFirstMinse();  // equipment
+    void CheckSecond();      // death
+    void CheckThird();       // evolve
 
 protected:
     void OnEnable() override;

@@ -4,6 +4,8 @@
 
 namespace game {
 
-void ManagerSoundClick::OnFrame() { Get<engine::AudioSource>()->volume = Sound->ActiveSelf() ? Value : 0.0f; }
+void ManagerSoundClick::OnFrame() {
+    Get<engine::AudioSource>()->volume = Sound->ActiveSelf() ? Value : 0.0f;
+}
 
 }  // namespace game

@@ -1,8 +1,8 @@
 #include "menus/mute_key.h"
 
 #include "platform/audio/audio.h"
-#include "platform/input/input.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
 #include "platform/ui/ui_text.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "menus/save_notice.h"
 
-#include "platform/store/prefs.h"
 #include "platform/core/scene.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui_text.h"
 
 namespace game {

@@ -5,8 +5,9 @@
 namespace game {
 
 void ShownWithScreens::OnAfterFrame() {
-    const bool shown = std::any_of(Screens.begin(), Screens.end(),
-                                   [](const engine::Ref<engine::SceneObject>& s) { return s->ActiveInHierarchy(); });
+    const bool shown =
+        std::any_of(Screens.begin(), Screens.end(),
+                    [](const engine::Ref<engine::SceneObject>& s) { return s->ActiveInHierarchy(); });
     if (Target->ActiveSelf() != shown) Target->SetActive(shown);
 }
 

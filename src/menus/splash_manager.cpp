@@ -1,7 +1,7 @@
 #include "menus/splash_manager.h"
 
-#include "platform/render/preloader.h"
 #include "platform/core/scene.h"
+#include "platform/render/preloader.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
 
@@ -66,7 +66,8 @@ void SplashManager::ShowProblems() {
     std::string text = "Some game files could not be loaded:";
     constexpr size_t kShown = 6;  // the log has all of them
     for (size_t i = 0; i < problemsShown_ && i < kShown; ++i) text += "\n" + loader->Problems()[i];
-    if (problemsShown_ > kShown) text += "\n... and " + std::to_string(problemsShown_ - kShown) + " more (see the log)";
+    if (problemsShown_ > kShown)
+        text += "\n... and " + std::to_string(problemsShown_ - kShown) + " more (see the log)";
     Problems->SetText(text);
 }
 

@@ -22,7 +22,7 @@ public:
     engine::Ref<engine::Text> Value;
     engine::Ref<engine::Text> Narratore;
     engine::Ref<engine::Text> Problems;  // where missing or broken files are named; may be unbound
-    float ValueBar = 0.0f;  ///< percent
+    float ValueBar = 0.0f;               ///< percent
     std::string CurrentChecking = "Loading";
     bool GameLoaded = false;
 

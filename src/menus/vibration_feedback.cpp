@@ -2,12 +2,14 @@
 
 #include <cmath>
 
-#include "platform/input/input.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
 
 namespace game {
 
-void VibrationFeedback::OnEnable() { lastHealth_ = -1.0f; }
+void VibrationFeedback::OnEnable() {
+    lastHealth_ = -1.0f;
+}
 
 void VibrationFeedback::OnDisable() {
     TakeBack();
@@ -17,7 +19,8 @@ void VibrationFeedback::OnDisable() {
 // The camera follows the player in its after-frame hook; the shake is put on
 // after that and taken off again before it, so the follow never sees it.
 void VibrationFeedback::TakeBack() {
-    if (ShakeView && (applied_.x != 0.0f || applied_.y != 0.0f)) ShakeView->Translate(engine::Vec3{} - applied_);
+    if (ShakeView && (applied_.x != 0.0f || applied_.y != 0.0f))
+        ShakeView->Translate(engine::Vec3{} - applied_);
     applied_ = {};
 }
 

@@ -20,7 +20,7 @@ public:
     static constexpr float kSeconds = 0.2f;
     static constexpr float kAmplitude = 0.12f;  // world units
     static constexpr float kRumble = 0.6f;
-    static constexpr float kPause = 0.6f;       // a steady stream of hits is one buzz, not a blur
+    static constexpr float kPause = 0.6f;  // a steady stream of hits is one buzz, not a blur
 
     void Fields(engine::FieldVisitor& f) override {
         f("Manager", Manager);

@@ -24,9 +24,9 @@
 
 // physics, input, audio, store
 #include "platform/audio/audio.h"
-#include "platform/physics/collision_layers.h"
 #include "platform/input/device.h"
 #include "platform/input/input.h"
+#include "platform/physics/collision_layers.h"
 #include "platform/physics/physics.h"
 #include "platform/store/prefs.h"
 

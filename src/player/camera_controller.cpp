@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/render/camera.h"
 #include "platform/core/scene.h"
+#include "platform/render/camera.h"
 #include "shared/damped_follow.h"
 
 namespace game {
@@ -42,8 +42,8 @@ void CameraController::OnFrame() {
 
 void CameraController::OnAfterFrame() {
     const engine::Vec3 target = Player->Position() + Offest;
-    Owner().SetPosition(DampedFollow(Owner().Position(), target, rb, SpeedMove, kUnlimitedSpeed,
-                                     GetScene().Time().delta));
+    Owner().SetPosition(
+        DampedFollow(Owner().Position(), target, rb, SpeedMove, kUnlimitedSpeed, GetScene().Time().delta));
 }
 
 }  // namespace game

@@ -20,15 +20,15 @@ public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
     ObjectRef Player;
-    ObjectRef Spinner;      // the spinner weapon; its activation widens the view
+    ObjectRef Spinner;       // the spinner weapon; its activation widens the view
     float SpeedMove = 0.0f;  ///< seconds: smoothing time of the follow
-    engine::Vec3 Offest;    // of the camera from the player
-    engine::Vec3 rb;        // the follow's velocity
-    bool Manage = true;     // the widening is still to come
+    engine::Vec3 Offest;     // of the camera from the player
+    engine::Vec3 rb;         // the follow's velocity
+    bool Manage = true;      // the widening is still to come
 
-    static constexpr float kFieldOfView = 60.0f;   // degrees, the view a battle starts with
+    static constexpr float kFieldOfView = 60.0f;  // degrees, the view a battle starts with
     static constexpr float kWideFieldOfView = 85.0f;
-    static constexpr float kWideningStep = 0.5f;   // degrees per frame
+    static constexpr float kWideningStep = 0.5f;  // degrees per frame
 
     void Fields(engine::FieldVisitor& f) override;
     void RuntimeState(engine::FieldVisitor& f) override { f("fieldOfView", fieldOfView_); }

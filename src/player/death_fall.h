@@ -13,11 +13,11 @@ namespace game {
 
 class DeathFall : public engine::Component {
     HF_COMPONENT(DeathFall)
-  public:
+public:
     engine::Ref<engine::SceneObject> Finish;  // the finish screen: he lies dead while it is shown
     engine::Ref<engine::SceneObject> Fallen;  // a child with a sprite renderer that plays the fall
-    float FallSeconds = 0.5f;  ///< seconds
-    float FallenAngle = 90.0f;  ///< degrees, backwards
+    float FallSeconds = 0.5f;                 ///< seconds
+    float FallenAngle = 90.0f;                ///< degrees, backwards
     engine::Color FallenColor{1.0f, 0.7f, 0.65f, 0.8f};
 
     void Fields(engine::FieldVisitor& f) override {
@@ -30,11 +30,11 @@ class DeathFall : public engine::Component {
 
     bool Lying() const { return lying_; }
 
-  protected:
+protected:
     void OnFrame() override;
     void OnDisable() override { Stand(); }
 
-  private:
+private:
     void Fall();
     void Stand();
 

@@ -3,10 +3,10 @@
 // player (and the gun) to face left or right.
 #pragma once
 
-#include "platform/render/animator.h"
 #include "platform/core/component.h"
-#include "platform/physics/physics.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/physics.h"
+#include "platform/render/animator.h"
 
 namespace game {
 
@@ -18,7 +18,7 @@ class JoystickManager : public engine::Component {
 public:
     engine::Ref<BooleanManager> Boolean;
     engine::Ref<movementJoystick> joystickMovement;
-    float playerSpeed = 0.0f;  ///< world units per second
+    float playerSpeed = 0.0f;           ///< world units per second
     engine::Ref<engine::RigidBody> rb;  // the player's own body, looked up at each battle's start
     engine::Ref<engine::SceneObject> Gun;
     bool GameStarting = false;  // movement is live

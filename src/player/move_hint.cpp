@@ -1,8 +1,8 @@
 #include "player/move_hint.h"
 
+#include "platform/core/scene.h"
 #include "platform/input/device.h"
 #include "platform/store/prefs.h"
-#include "platform/core/scene.h"
 
 namespace game {
 

@@ -14,7 +14,7 @@ namespace game {
 
 class MoveHint : public engine::Component {
     HF_COMPONENT(MoveHint)
-  public:
+public:
     static constexpr const char* kStoreKey = "MoveHintSeen";
 
     engine::Ref<BooleanManager> Boolean;
@@ -29,7 +29,7 @@ class MoveHint : public engine::Component {
         f("Keys", Keys);
     }
 
-  protected:
+protected:
     void OnFirstFrame() override;
     void OnFrame() override;
 };

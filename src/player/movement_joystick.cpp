@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "platform/render/canvas.h"
-#include "platform/input/input.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/render/canvas.h"
 #include "platform/ui/ui_layout.h"
 #include "player/key_steering.h"
 
 namespace game {
 namespace {
-constexpr float kMinDrag = 0.00001f;  // a drag this short (or shorter) has no direction
+constexpr float kMinDrag = 0.00001f;    // a drag this short (or shorter) has no direction
 constexpr float kRadiusOfRing = 0.25f;  // of the ring's height
 }  // namespace
 

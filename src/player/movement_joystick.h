@@ -26,14 +26,14 @@ class movementJoystick : public engine::Component, public engine::PointerHandler
 public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
-    ObjectRef ArrowDirecteur;  // shown while the joystick is deflected
-    ObjectRef Gun;             // turned towards the drag while it is active
-    ObjectRef joystick;        // the knob
-    ObjectRef joystickBG;      // the ring (a RectTransform)
+    ObjectRef ArrowDirecteur;          // shown while the joystick is deflected
+    ObjectRef Gun;                     // turned towards the drag while it is active
+    ObjectRef joystick;                // the knob
+    ObjectRef joystickBG;              // the ring (a RectTransform)
     engine::Vec2 joystickVec;          // unit length while dragged, (0, 0) at rest
-    engine::Vec2 joystickTouchPos;  ///< canvas pixels: where the finger went down
+    engine::Vec2 joystickTouchPos;     ///< canvas pixels: where the finger went down
     engine::Vec2 joystickOriginalPos;  ///< canvas pixels: the resting place of ring and knob
-    float joystickRadius = 0.0f;  ///< canvas pixels: how far the knob may leave the touch point
+    float joystickRadius = 0.0f;       ///< canvas pixels: how far the knob may leave the touch point
 
     void Fields(engine::FieldVisitor& f) override;
 

@@ -1,7 +1,7 @@
 #include "player/player_manager.h"
 
-#include "battle/boolean_manager.h"
 #include "battle/battle_hub.h"
+#include "battle/boolean_manager.h"
 #include "platform/core/scene.h"
 #include "shared/damped_follow.h"
 

@@ -24,13 +24,13 @@ public:
     engine::Ref<BooleanManager> Bool;
     engine::Ref<engine::AudioSource> EffectArrow;  // the shot
     engine::Ref<engine::AudioSource> AudioHeat;    // the hurt sound
-    ObjectRef Death;         // active exactly while the health bar is empty
-    ObjectRef SpawenShoot;   // the shot origin, kept on the player
-    ObjectRef ContainerWap;  // parent of the fired bolts
-    engine::Vec3 Offest;     // of the health display from the player
-    engine::Vec3 rb;         // the health display's follow velocity
-    ObjectRef Bolts;         // the bolt template
-    ObjectRef UI;            // the health display
+    ObjectRef Death;                               // active exactly while the health bar is empty
+    ObjectRef SpawenShoot;                         // the shot origin, kept on the player
+    ObjectRef ContainerWap;                        // parent of the fired bolts
+    engine::Vec3 Offest;                           // of the health display from the player
+    engine::Vec3 rb;                               // the health display's follow velocity
+    ObjectRef Bolts;                               // the bolt template
+    ObjectRef UI;                                  // the health display
 
     // Health lost per enemy contact.
     static constexpr float kContactDamage = 0.5f;

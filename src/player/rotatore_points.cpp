@@ -4,6 +4,8 @@
 
 namespace game {
 
-void RotatorePoints::OnFrame() { Owner().Rotate(Value); }
+void RotatorePoints::OnFrame() {
+    Owner().Rotate(Value);
+}
 
 }  // namespace game

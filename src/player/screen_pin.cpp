@@ -1,7 +1,7 @@
 #include "player/screen_pin.h"
 
-#include "platform/render/camera.h"
 #include "platform/core/scene.h"
+#include "platform/render/camera.h"
 #include "platform/ui/ui_layout.h"
 
 namespace game {
@@ -11,7 +11,9 @@ void ScreenPin::OnEnable() {
     StartRoutine("Pin", Pin());
 }
 
-void ScreenPin::OnDisable() { StopRoutines("Pin"); }
+void ScreenPin::OnDisable() {
+    StopRoutines("Pin");
+}
 
 void ScreenPin::Place() {
     auto* rect = Owner().Get<engine::RectTransform>();

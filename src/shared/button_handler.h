@@ -9,7 +9,8 @@ namespace game {
 
 template <class T, void (T::*Method)()>
 void RegisterHandler(const char* name) {
-    engine::ButtonHandlers::Register(T::kTypeName, name, [](engine::Component& c) { (static_cast<T&>(c).*Method)(); });
+    engine::ButtonHandlers::Register(T::kTypeName, name,
+                                     [](engine::Component& c) { (static_cast<T&>(c).*Method)(); });
 }
 
 }  // namespace game

@@ -18,6 +18,8 @@ constexpr int32_t CountUp(int32_t value, int32_t amount = 1) {
 // A counter read back from the store. The game never stores a negative
 // count, so one can only come from a save that wrapped past the ceiling
 // (older versions added without a limit): it reads as the ceiling it passed.
-constexpr int32_t StoredCount(int32_t value) { return value < 0 ? kCounterCeiling : value; }
+constexpr int32_t StoredCount(int32_t value) {
+    return value < 0 ? kCounterCeiling : value;
+}
 
 }  // namespace game

@@ -13,6 +13,8 @@ int32_t DrawInclusive(engine::Random& random, int32_t lo, int32_t hi) {
     return random.Range(lo - 1, hi) + 1;
 }
 
-float DrawInclusive(engine::Random& random, float lo, float hi) { return random.Range(lo, hi); }
+float DrawInclusive(engine::Random& random, float lo, float hi) {
+    return random.Range(lo, hi);
+}
 
 }  // namespace game

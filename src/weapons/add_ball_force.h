@@ -11,10 +11,10 @@ class AddBallForce : public engine::Component {
     HF_COMPONENT(AddBallForce)
 public:
     engine::Ref<engine::SceneObject> Ball;  // whose body is kicked
-    bool Left = false;   // along the zone's right axis, times -500
-    bool Right = false;  // along the zone's right axis, times 500
-    bool Up = false;     // along the zone's up axis, times 500
-    bool Down = false;   // along the zone's up axis, times -500
+    bool Left = false;                      // along the zone's right axis, times -500
+    bool Right = false;                     // along the zone's right axis, times 500
+    bool Up = false;                        // along the zone's up axis, times 500
+    bool Down = false;                      // along the zone's up axis, times -500
 
     static constexpr float kKick = 500.0f;  ///< N, applied for one fixed step
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/physics/physics.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

@@ -16,7 +16,7 @@ public:
     ObjectRef ContainerAigule;  // parent of every needle released
 
     static constexpr float kFirstRelease = 1.0f;  ///< seconds
-    static constexpr float kRest = 10.0f;  ///< seconds
+    static constexpr float kRest = 10.0f;         ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;
 

@@ -18,7 +18,9 @@ engine::Vec2 ballManager::Bounce(engine::Vec3 velocity, engine::Vec2 n) {
     return (d - n * (2.0f * along)) * speed;
 }
 
-void ballManager::OnFirstFrame() { rb = Get<engine::RigidBody>(); }
+void ballManager::OnFirstFrame() {
+    rb = Get<engine::RigidBody>();
+}
 
 void ballManager::OnFrame() {
     const engine::Vec2 v = rb->Velocity();

@@ -16,9 +16,10 @@ public:
     engine::Vec3 LastVeclocity;         // the body's velocity as read in the last frame (z = 0)
     bool CheckPos = true;               // the push is on (nothing turns it off)
 
-    static constexpr float kPush = 2.0f;  ///< N, applied for one fixed step (added every frame)
+    static constexpr float kPush = 2.0f;         ///< N, applied for one fixed step (added every frame)
     static constexpr float kSpinDegrees = 5.0f;  ///< degrees per frame
-    static constexpr float kStill = 0.00001f;  ///< world units per second: at or below this speed a hit stops the ball
+    static constexpr float kStill =
+        0.00001f;  ///< world units per second: at or below this speed a hit stops the ball
 
     void Fields(engine::FieldVisitor& f) override;
 

@@ -28,7 +28,9 @@ void BoltSHooter::OnCreate() {
     CheckDestroy();
 }
 
-void BoltSHooter::OnFirstFrame() { StartRoutine("ItemSelfDest", ItemSelfDest()); }
+void BoltSHooter::OnFirstFrame() {
+    StartRoutine("ItemSelfDest", ItemSelfDest());
+}
 
 void BoltSHooter::CheckDestroy() {
     if (hub_->NormalBolt) {
@@ -47,7 +49,9 @@ void BoltSHooter::CheckDestroy() {
     }
 }
 
-bool BoltSHooter::Clearing() const { return flow_->DestroyEnemys; }
+bool BoltSHooter::Clearing() const {
+    return flow_->DestroyEnemys;
+}
 
 void BoltSHooter::FlyTowards(const engine::SceneObject& target) {
     engine::SceneObject& self = Owner();

@@ -29,10 +29,10 @@ public:
     bool CheckingList = true;  // the diamond position is still to be drawn
     int32_t SpawenPoint = 0;   // the diamond position, 1..17 once drawn
 
-    static constexpr float kSpeed = 10.0f;  ///< world units per second
-    static constexpr float kEnemyLifetime = 1.5f;  ///< seconds
+    static constexpr float kSpeed = 10.0f;           ///< world units per second
+    static constexpr float kEnemyLifetime = 1.5f;    ///< seconds
     static constexpr float kDiamondLifetime = 1.0f;  ///< seconds
-    static constexpr float kSelfDestruct = 2.0f;  ///< seconds
+    static constexpr float kSelfDestruct = 2.0f;     ///< seconds
     static constexpr int32_t kDiamondPositions = 17;
 
     void Fields(engine::FieldVisitor& f) override;

@@ -16,7 +16,7 @@ public:
     ObjectRef LocalisationBrick;  // parent of every brick released
 
     static constexpr float kFirstRelease = 1.0f;  ///< seconds
-    static constexpr float kRest = 5.0f;  ///< seconds
+    static constexpr float kRest = 5.0f;          ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;
 

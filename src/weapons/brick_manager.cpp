@@ -1,7 +1,7 @@
 #include "weapons/brick_manager.h"
 
-#include "platform/physics/physics.h"
 #include "platform/core/scene.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

@@ -17,6 +17,8 @@ void CheckWeapons::OnFirstFrame() {
     Btn->AddListener([this] { ChangePecture(); });
 }
 
-void CheckWeapons::ChangePecture() { IconPlayer->SetSprite(Weapon->Get<engine::Image>()->Sprite()); }
+void CheckWeapons::ChangePecture() {
+    IconPlayer->SetSprite(Weapon->Get<engine::Image>()->Sprite());
+}
 
 }  // namespace game

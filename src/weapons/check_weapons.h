@@ -12,7 +12,7 @@ namespace game {
 class CheckWeapons : public engine::Component {
     HF_COMPONENT(CheckWeapons)
 public:
-    engine::Ref<engine::Image> IconPlayer;  // the shared image
+    engine::Ref<engine::Image> IconPlayer;    // the shared image
     engine::Ref<engine::SceneObject> Weapon;  // the button's child "Icon", found on the first frame
     engine::Ref<engine::Button> Btn;          // the button on this object, found on the first frame
 

@@ -25,7 +25,7 @@ public:
     static constexpr float kSpeed = 2.8f;  ///< world units per second
     static constexpr int kRocketsPerSalvo = 10;
     static constexpr float kRocketGap = 0.15f;  ///< seconds
-    static constexpr float kSalvoRest = 1.0f;  ///< seconds
+    static constexpr float kSalvoRest = 1.0f;   ///< seconds
 
     void Fields(engine::FieldVisitor& f) override;
 

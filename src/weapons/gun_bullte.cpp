@@ -36,8 +36,8 @@ void GunBullte::OnFirstFrame() {
 void GunBullte::OnFrame() {
     engine::SceneObject& self = Owner();
     const engine::Vec3 from = self.Position();
-    const engine::Vec2 next =
-        StepTowards(engine::Vec2{from.x, from.y}, engine::Vec2{Pos.x, Pos.y}, kSpeed * GetScene().Time().delta);
+    const engine::Vec2 next = StepTowards(engine::Vec2{from.x, from.y}, engine::Vec2{Pos.x, Pos.y},
+                                          kSpeed * GetScene().Time().delta);
     const engine::Vec3 position{next.x, next.y, 0.0f};
     self.SetPosition(position);
     // Nose on the target; the body takes the pose at the next physics step.

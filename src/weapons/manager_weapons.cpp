@@ -49,19 +49,33 @@ void ManagerWeapons::OnFrame() {
     ActivateWeapon = false;
 }
 
-void ManagerWeapons::PauseOne() { ManagerFirstPlace(); }
-void ManagerWeapons::PauseTwo() { ManagerSecondPlace(); }
-void ManagerWeapons::PauseThree() { ManagerThirdPlace(); }
+void ManagerWeapons::PauseOne() {
+    ManagerFirstPlace();
+}
+void ManagerWeapons::PauseTwo() {
+    ManagerSecondPlace();
+}
+void ManagerWeapons::PauseThree() {
+    ManagerThirdPlace();
+}
 
-void ManagerWeapons::ManagerFirstPlace() { FillCard(1, PauseFirst); }
-void ManagerWeapons::ManagerSecondPlace() { FillCard(2, PauseSecond); }
-void ManagerWeapons::ManagerThirdPlace() { FillCard(3, PauseThrees); }
+void ManagerWeapons::ManagerFirstPlace() {
+    FillCard(1, PauseFirst);
+}
+void ManagerWeapons::ManagerSecondPlace() {
+    FillCard(2, PauseSecond);
+}
+void ManagerWeapons::ManagerThirdPlace() {
+    FillCard(3, PauseThrees);
+}
 
 void ManagerWeapons::FillCard(int card, int32_t number) {
     const SpriteWeapons::Weapon* weapon = SpriteWeapons::Find(number);
     if (!weapon) return;
     engine::Ref<engine::Text> label = card == 1 ? NameOne : card == 2 ? NameTwo : NameThree;
-    engine::Ref<engine::RichText> text = card == 1 ? DescriptionOne : card == 2 ? DescriptionTwo : DescriptionThree;
+    engine::Ref<engine::RichText> text = card == 1   ? DescriptionOne
+                                         : card == 2 ? DescriptionTwo
+                                                     : DescriptionThree;
     engine::Ref<engine::Image> image = card == 1 ? IconOne : card == 2 ? IconTwo : IconThree;
     const ObjectRef& object = card == 1 ? FirstBtn : card == 2 ? SecondBtn : ThirdBtn;
     const SpriteWeapons& catalogue = *WeaponsManager;
@@ -69,13 +83,17 @@ void ManagerWeapons::FillCard(int card, int32_t number) {
     text->SetText(catalogue.*weapon->description);
     image->SetSprite((catalogue.*weapon->icon).Get());
     engine::Ref<SpriteWeapons> target = WeaponsManager;
-    object->Get<engine::Button>()->AddListener([target, activate = weapon->activate] { ((*target).*activate)(); });
+    object->Get<engine::Button>()->AddListener(
+        [target, activate = weapon->activate] { ((*target).*activate)(); });
 }
 
-void ManagerWeapons::ClearButton() { StartRoutine("FinishingCleaning", FinishingCleaning()); }
+void ManagerWeapons::ClearButton() {
+    StartRoutine("FinishingCleaning", FinishingCleaning());
+}
 
 void ManagerWeapons::RemoveAddedListeners() {
-    for (const ObjectRef* card : {&FirstBtn, &SecondBtn, &ThirdBtn}) (*card)->Get<engine::Button>()->RemoveAllListeners();
+    for (const ObjectRef* card : {&FirstBtn, &SecondBtn, &ThirdBtn})
+        (*card)->Get<engine::Button>()->RemoveAllListeners();
 }
 
 engine::Routine ManagerWeapons::FinishingCleaning() {

@@ -22,14 +22,14 @@ public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
     engine::Ref<SpriteWeapons> WeaponsManager;  // names, descriptions, icons, activations
-    engine::Ref<BattleHub> FillingScore;      // its ScoringLevel is the watched level bar
+    engine::Ref<BattleHub> FillingScore;        // its ScoringLevel is the watched level bar
     ObjectRef FirstBtn, SecondBtn, ThirdBtn;    // the card objects, each with a button
     engine::Ref<engine::Text> NameOne, NameTwo, NameThree;
     engine::Ref<engine::Image> IconOne, IconTwo, IconThree;
     engine::Ref<engine::RichText> DescriptionOne, DescriptionTwo, DescriptionThree;
-    int32_t PauseFirst = 0;   // weapon number of card 1
-    int32_t PauseSecond = 0;  // weapon number of card 2
-    int32_t PauseThrees = 0;  // weapon number of card 3
+    int32_t PauseFirst = 0;      // weapon number of card 1
+    int32_t PauseSecond = 0;     // weapon number of card 2
+    int32_t PauseThrees = 0;     // weapon number of card 3
     bool ActivateWeapon = true;  // armed: the cards are filled at the next full bar
 
     static constexpr float kCleaningDelay = 1.0f;  ///< seconds

@@ -9,7 +9,8 @@ namespace game {
 bool FlyThrown(engine::SceneObject& self, engine::Vec3 target, float dt) {
     self.Rotate(ranshone::kSpin);
     const engine::Vec3 at = self.Position();
-    const engine::Vec2 next = StepTowards(engine::Vec2{at.x, at.y}, engine::Vec2{target.x, target.y}, ranshone::kSpeed * dt);
+    const engine::Vec2 next =
+        StepTowards(engine::Vec2{at.x, at.y}, engine::Vec2{target.x, target.y}, ranshone::kSpeed * dt);
     const engine::Vec3 position{next.x, next.y, 0.0f};
     self.SetPosition(position);
     return HasArrived(position, target);

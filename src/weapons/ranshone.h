@@ -19,8 +19,8 @@ class ranshone : public engine::Component {
 public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
-    static constexpr float kSpeed = 3.0f;      // units per second
-    static constexpr float kSpin = 3.0f;       // degrees per frame
+    static constexpr float kSpeed = 3.0f;  // units per second
+    static constexpr float kSpin = 3.0f;   // degrees per frame
     static constexpr const char* kTargetName = "PointFollowF";
 
     ObjectRef SpawenPoint;  // "PointFollowF"

@@ -1,8 +1,8 @@
 #include "weapons/rocket_manager.h"
 
 #include "battle/battle_hub.h"
-#include "platform/physics/physics.h"
 #include "platform/core/scene.h"
+#include "platform/physics/physics.h"
 #include "shared/draws.h"
 #include "shared/motion.h"
 
@@ -32,8 +32,8 @@ void RocketManager::OnCreate() {
 void RocketManager::FlyTowards(engine::Vec3 target) {
     engine::SceneObject& self = Owner();
     const engine::Vec3 from = self.Position();
-    const engine::Vec2 next =
-        StepTowards(engine::Vec2{from.x, from.y}, engine::Vec2{target.x, target.y}, kSpeed * GetScene().Time().delta);
+    const engine::Vec2 next = StepTowards(engine::Vec2{from.x, from.y}, engine::Vec2{target.x, target.y},
+                                          kSpeed * GetScene().Time().delta);
     const engine::Vec3 position{next.x, next.y, 0.0f};
     self.SetPosition(position);
     // The body takes the transform's pose at the next physics step.

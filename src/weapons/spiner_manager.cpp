@@ -1,8 +1,8 @@
 #include "weapons/spiner_manager.h"
 
-#include "platform/render/animator.h"
-#include "platform/physics/physics.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/physics.h"
+#include "platform/render/animator.h"
 
 namespace game {
 
@@ -20,14 +20,18 @@ void SpinerManager::OnEnable() {
     StartFading();
 }
 
-void SpinerManager::OnFrame() { Owner().Rotate(kTurn); }
+void SpinerManager::OnFrame() {
+    Owner().Rotate(kTurn);
+}
 
 void SpinerManager::StartFading() {
     if (!Routines().empty()) return;
     StartRoutine("CheckingSize", CheckingSize());
 }
 
-void SpinerManager::SetTouchable(bool touchable) { Owner().Get<engine::CircleCollider>()->SetEnabled(touchable); }
+void SpinerManager::SetTouchable(bool touchable) {
+    Owner().Get<engine::CircleCollider>()->SetEnabled(touchable);
+}
 
 engine::Routine SpinerManager::CheckingSize() {
     co_await engine::WaitSeconds(kActive);

@@ -10,9 +10,9 @@ namespace game {
 class SpinerManager : public engine::Component {
     HF_COMPONENT(SpinerManager)
 public:
-    static constexpr float kTurn = -5.0f;  ///< degrees per frame
+    static constexpr float kTurn = -5.0f;   ///< degrees per frame
     static constexpr float kActive = 5.0f;  ///< seconds with the collider on
-    static constexpr float kFaded = 1.1f;  ///< seconds with it off
+    static constexpr float kFaded = 1.1f;   ///< seconds with it off
 
 protected:
     // The fade loop runs while the blade's object is active: started on the

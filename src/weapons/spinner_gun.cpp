@@ -4,6 +4,8 @@
 
 namespace game {
 
-void SpinnerGun::OnPhysicsStep() { Owner().Rotate(kTurn); }
+void SpinnerGun::OnPhysicsStep() {
+    Owner().Rotate(kTurn);
+}
 
 }  // namespace game

@@ -22,12 +22,13 @@ constexpr W::Weapon kWeapons[] = {
      "This Drone Make Player Move Eays Beside Enemys By Killing Them"},
     {&W::FireGase, &W::SFireGase, &W::NFireGase, &W::DFireGase, &W::OnFireGase, "Fire Gase",
      "Fire Gase Firing Enets With 100% Hydroilcation Type Of Fires"},
-    {&W::SalsaRanshom, &W::SSalsaRanshone, &W::NSalsaRanshon, &W::DSalsaRanshon, &W::OnSalsaRanshon, "Fire Cup",
-     " Firing Enemys And Kill Them Exactly Wheen The Fire Exploded"},
+    {&W::SalsaRanshom, &W::SSalsaRanshone, &W::NSalsaRanshon, &W::DSalsaRanshon, &W::OnSalsaRanshon,
+     "Fire Cup", " Firing Enemys And Kill Them Exactly Wheen The Fire Exploded"},
     {&W::Gun, &W::SGun, &W::NGun, &W::DGun, &W::OnGun, " M45-7A",
      " You Shoot Enemys By this Gun On HeadShoot Directly To KillThem With Six Bults"},
-    {&W::ProtecteurGreen, &W::SProtecteurGreen, &W::NProtecteurGreen, &W::DProtecteurGreen, &W::OnProtecteurGreen,
-     "Protecteur Zz", "This weapon Help you protect Your Self From Zombies thats Attac You"},
+    {&W::ProtecteurGreen, &W::SProtecteurGreen, &W::NProtecteurGreen, &W::DProtecteurGreen,
+     &W::OnProtecteurGreen, "Protecteur Zz",
+     "This weapon Help you protect Your Self From Zombies thats Attac You"},
     {&W::SprineA, &W::SSprineA, &W::NSprineA, &W::DSprineA, &W::OnSprineA, "Springing H1A",
      "Help You To Kill Enemys By Shooting Rotatly On Head"},
     {&W::SprineB, &W::SSprineB, &W::NSprineB, &W::DSprineB, &W::OnSprineB, "Protecteur H1B",
@@ -37,7 +38,9 @@ static_assert(std::size(kWeapons) == W::kLastWeapon - W::kFirstWeapon + 1);
 
 }  // namespace
 
-std::span<const SpriteWeapons::Weapon> SpriteWeapons::Table() { return kWeapons; }
+std::span<const SpriteWeapons::Weapon> SpriteWeapons::Table() {
+    return kWeapons;
+}
 
 const SpriteWeapons::Weapon* SpriteWeapons::Find(int32_t number) {
     if (number < kFirstWeapon || number > kLastWeapon) return nullptr;
@@ -101,7 +104,9 @@ void SpriteWeapons::Fields(engine::FieldVisitor& f) {
     f("DAguel", DAguel);
 }
 
-void SpriteWeapons::OnFirstFrame() { ManagerTexting(); }
+void SpriteWeapons::OnFirstFrame() {
+    ManagerTexting();
+}
 
 void SpriteWeapons::ManagerTexting() {
     for (const Weapon& w : Table()) {
@@ -114,17 +119,25 @@ void SpriteWeapons::DesactivateAll() {
     // A catalogue whose scene binds no weapon objects (a bare test rig, a
     // scene without weapons) has nothing to switch off.
     for (const ObjectRef* object :
-         {&ProtecteurGreen, &DroneA, &DroneB, &DroneC, &BrikWall, &Gun, &SprineA, &SprineB, &Ball, &SalsaRanshom,
-          &FireGase, &Aguel, &DroneObjectA, &DroneObjectB, &DroneObjectC, &DroneContainer, &DroneObjectsContainer,
-          &SprineContainer})
+         {&ProtecteurGreen, &DroneA, &DroneB, &DroneC, &BrikWall, &Gun, &SprineA, &SprineB, &Ball,
+          &SalsaRanshom, &FireGase, &Aguel, &DroneObjectA, &DroneObjectB, &DroneObjectC, &DroneContainer,
+          &DroneObjectsContainer, &SprineContainer})
         if (engine::SceneObject* o = object->Get()) o->SetActive(false);
 }
 
-void SpriteWeapons::SwitchOn(const ObjectRef& object) { object->SetActive(true); }
+void SpriteWeapons::SwitchOn(const ObjectRef& object) {
+    object->SetActive(true);
+}
 
-void SpriteWeapons::Onaguel() { SwitchOn(Aguel); }
-void SpriteWeapons::OnBall() { SwitchOn(Ball); }
-void SpriteWeapons::OnBrikWall() { SwitchOn(BrikWall); }
+void SpriteWeapons::Onaguel() {
+    SwitchOn(Aguel);
+}
+void SpriteWeapons::OnBall() {
+    SwitchOn(Ball);
+}
+void SpriteWeapons::OnBrikWall() {
+    SwitchOn(BrikWall);
+}
 
 void SpriteWeapons::OnDroneA() {
     SwitchOn(DroneContainer);
@@ -147,10 +160,18 @@ void SpriteWeapons::OnDroneC() {
     SwitchOn(DroneC);
 }
 
-void SpriteWeapons::OnFireGase() { SwitchOn(FireGase); }
-void SpriteWeapons::OnSalsaRanshon() { SwitchOn(SalsaRanshom); }
-void SpriteWeapons::OnGun() { SwitchOn(Gun); }
-void SpriteWeapons::OnProtecteurGreen() { SwitchOn(ProtecteurGreen); }
+void SpriteWeapons::OnFireGase() {
+    SwitchOn(FireGase);
+}
+void SpriteWeapons::OnSalsaRanshon() {
+    SwitchOn(SalsaRanshom);
+}
+void SpriteWeapons::OnGun() {
+    SwitchOn(Gun);
+}
+void SpriteWeapons::OnProtecteurGreen() {
+    SwitchOn(ProtecteurGreen);
+}
 
 void SpriteWeapons::OnSprineA() {
     SwitchOn(SprineContainer);

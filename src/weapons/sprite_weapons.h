@@ -12,9 +12,9 @@
 #include <span>
 #include <string>
 
-#include "platform/render/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/assets.h"
 
 namespace game {
 
@@ -25,16 +25,16 @@ public:
     using SpriteRef = engine::Ref<engine::Sprite>;
 
     // The object of each weapon.
-    ObjectRef ProtecteurGreen, DroneA, DroneB, DroneC, BrikWall, Gun, SprineA, SprineB, Ball, SalsaRanshom, FireGase,
-        Aguel;
+    ObjectRef ProtecteurGreen, DroneA, DroneB, DroneC, BrikWall, Gun, SprineA, SprineB, Ball, SalsaRanshom,
+        FireGase, Aguel;
     // Containers shared by several weapons: both drone containers go on with
     // every drone, the spinner container with either spinner.
     ObjectRef DroneContainer, DroneObjectsContainer, SprineContainer;
     // The second object of each drone weapon.
     ObjectRef DroneObjectA, DroneObjectB, DroneObjectC;
     // The icon of each weapon, in the order of the objects.
-    SpriteRef SProtecteurGreen, SDroneA, SDroneB, SDroneC, SBrikWall, SGun, SSprineA, SSprineB, SBall, SSalsaRanshone,
-        SFireGase, SAguel;
+    SpriteRef SProtecteurGreen, SDroneA, SDroneB, SDroneC, SBrikWall, SGun, SSprineA, SSprineB, SBall,
+        SSalsaRanshone, SFireGase, SAguel;
     // Display names, written on the first frame.
     std::string NProtecteurGreen, NDroneA, NDroneB, NDroneC, NBrikeWall, NGun, NSprineA, NSprineB, NBall,
         NSalsaRanshon, NFireGase, Naguel;

@@ -31,9 +31,13 @@ using engine::Prefs;
 
 constexpr int kCounterKeys = 8;
 
-std::string Key(int k) { return "counter" + std::to_string(k); }
+std::string Key(int k) {
+    return "counter" + std::to_string(k);
+}
 
-std::string Blob(int32_t frame) { return std::to_string(frame) + std::string(3000, 'b'); }
+std::string Blob(int32_t frame) {
+    return std::to_string(frame) + std::string(3000, 'b');
+}
 
 std::string IntegrityCheck(const fs::path& path) {
     sqlite3* db = nullptr;
@@ -163,7 +167,8 @@ TEST(PrefsKillTest, FullDiskCommitWritesNothingThenRetries) {
     const fs::path path = dir / "prefs.db";
     std::vector<std::pair<LogLevel, std::string>> lines;
     Log::SetStderr(false);
-    const int sink = Log::AddSink([&](LogLevel level, std::string_view line) { lines.emplace_back(level, line); });
+    const int sink =
+        Log::AddSink([&](LogLevel level, std::string_view line) { lines.emplace_back(level, line); });
     auto count = [&](LogLevel level) {
         return std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.first == level; });
     };

@@ -18,20 +18,20 @@
 #include "maps/levels_manager.h"
 #include "menus/manager_floating_btn.h"
 #include "menus/splash_manager.h"
-#include "platform/host/adverts.h"
 #include "platform/core/log.h"
-#include "platform/physics/physics.h"
-#include "platform/store/prefs.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
+#include "platform/host/adverts.h"
+#include "platform/physics/physics.h"
+#include "platform/store/prefs.h"
+#include "platform/store/store_commit.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
-#include "platform/store/store_commit.h"
 #include "player/player_manager.h"
-#include "weapons/manager_weapons.h"
-#include "weapons/sprite_weapons.h"
 #include "support/menu_rig.h"
 #include "support/probe.h"
+#include "weapons/manager_weapons.h"
+#include "weapons/sprite_weapons.h"
 
 namespace test {
 
@@ -40,7 +40,8 @@ protected:
     static constexpr double kDt = 1.0 / 60.0;
 
     void SetUp() override {
-        logSink = engine::Log::AddSink([this](engine::LogLevel, std::string_view line) { log.emplace_back(line); });
+        logSink =
+            engine::Log::AddSink([this](engine::LogLevel, std::string_view line) { log.emplace_back(line); });
         scene.SetRandom(&random);
         scene.SetStore(store.get());
         keptSystems.push_back(scene.AddSystem(storeCommit));
@@ -50,7 +51,8 @@ protected:
     }
     void TearDown() override { engine::Log::RemoveSink(logSink); }
 
-    engine::SceneObject& Obj(const std::string& name, engine::SceneObject* parent = nullptr, bool active = true) {
+    engine::SceneObject& Obj(const std::string& name, engine::SceneObject* parent = nullptr,
+                             bool active = true) {
         engine::SceneObject& o = scene.Create(name, parent);
         o.SetActive(active);
         return o;

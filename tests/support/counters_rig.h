@@ -16,18 +16,18 @@
 #include "loot/loot_types.h"
 #include "loot/manager_mecanique.h"
 #include "loot/shop_manager.h"
-#include "platform/input/input.h"
-#include "platform/store/prefs.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
-#include "platform/ui/ui_button.h"
+#include "platform/input/input.h"
+#include "platform/store/prefs.h"
 #include "platform/store/store_commit.h"
-#include "support/scratch_dir.h"
-#include "support/ui_rig.h"
+#include "platform/ui/ui_button.h"
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_text.h"
+#include "support/scratch_dir.h"
+#include "support/ui_rig.h"
 
 namespace test {
 
@@ -40,11 +40,12 @@ struct StoreDir {
 
 struct CountersRig {
     static constexpr double kDt = 1.0 / 60.0;
-    static constexpr std::array<const char*, 6> kHandlers{"Geems",          "WeaponDesign", "BonePendant",
-                                                          "BoneM",          "ClothingDesign", "ShoesDesign"};
+    static constexpr std::array<const char*, 6> kHandlers{"Geems", "WeaponDesign",   "BonePendant",
+                                                          "BoneM", "ClothingDesign", "ShoesDesign"};
 
     // An empty path keeps the store in memory.
-    explicit CountersRig(const std::filesystem::path& storePath = {}) : store(engine::Prefs::Open(storePath)) {
+    explicit CountersRig(const std::filesystem::path& storePath = {})
+        : store(engine::Prefs::Open(storePath)) {
         game::RegisterLootTypes();
         scene.SetRandom(&random);
         scene.SetStore(store.get());
@@ -101,7 +102,8 @@ struct CountersRig {
         shop->Mecanique = mecanique;
         for (size_t i = 0; i < buttons.size(); ++i) {
             const float x = (i % 2) * 540.0f, y = 500.0f + static_cast<float>(i / 2) * 360.0f;
-            engine::SceneObject& o = Box(shopScreen, "Item" + std::to_string(i), {x + 20.0f, y + 20.0f, 500.0f, 320.0f});
+            engine::SceneObject& o =
+                Box(shopScreen, "Item" + std::to_string(i), {x + 20.0f, y + 20.0f, 500.0f, 320.0f});
             o.Add<engine::Image>();
             buttons[i] = &o.Add<engine::Button>();
             buttons[i]->onClick.bound.push_back({engine::Ref<engine::Object>(shop), kHandlers[i], ""});

@@ -14,8 +14,8 @@
 #include "enemies/enemy_manager.h"
 #include "enemies/localisation_present.h"
 #include "enemies/spawen_manager.h"
-#include "platform/render/animator.h"
 #include "platform/audio/audio.h"
+#include "platform/render/animator.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui_text.h"
 #include "support/battle_fixture.h"
@@ -129,7 +129,9 @@ protected:
     }
     std::vector<engine::SceneObject*> LiveEnemies() const { return scene.FindAllWithTag("Enemy"); }
     size_t ClonesOf(const std::string& name) const { return scene.FindAll(name + "(Clone)").size(); }
-    size_t Drops() const { return ClonesOf("BlueDiamond") + ClonesOf("RedDiamond") + ClonesOf("GreenDiamond"); }
+    size_t Drops() const {
+        return ClonesOf("BlueDiamond") + ClonesOf("RedDiamond") + ClonesOf("GreenDiamond");
+    }
 
     engine::SceneObject *player{}, *blood{}, *diamondPos{}, *blueDiamond{}, *redDiamond{}, *greenDiamond{},
         *bloodEffect{}, *zombie{}, *bolt{}, *container{}, *anchorTemplate{};

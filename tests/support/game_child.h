@@ -20,8 +20,8 @@ public:
     // `environment`: assignments put before the command ("SDL_VIDEODRIVER=dummy").
     GameChild(const std::string& args, const std::filesystem::path& log, const std::string& environment = "")
         : log_(log) {
-        const std::string command =
-            "exec env " + environment + " " + std::string(HF_GAME_BINARY) + " " + args + " >" + log.string() + " 2>&1";
+        const std::string command = "exec env " + environment + " " + std::string(HF_GAME_BINARY) + " " +
+                                    args + " >" + log.string() + " 2>&1";
         pid_ = fork();
         if (pid_ == 0) {
             execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

@@ -10,17 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/adverts.h"
-#include "platform/render/assets.h"
-#include "platform/physics/physics.h"
-#include "platform/store/prefs.h"
+#include "game_types.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_object.h"
+#include "platform/host/adverts.h"
+#include "platform/physics/physics.h"
+#include "platform/render/assets.h"
+#include "platform/store/prefs.h"
 #include "platform/store/store_commit.h"
 #include "shared/game_layers.h"
-#include "game_types.h"
 
 namespace test {
 
@@ -36,8 +36,9 @@ protected:
         physics.SetLayers(game::GameLayers());
         keptSystems.push_back(scene.AddSystem(physics));
         keptSystems.push_back(scene.AddSystem(adverts));
-        engine::LoadSceneFolder(scene, HF_SOURCE_DIR "/content/scenes",
-                                [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
+        engine::LoadSceneFolder(
+            scene, HF_SOURCE_DIR "/content/scenes",
+            [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
     }
     void TearDown() override {
         scene.Clear();

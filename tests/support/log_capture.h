@@ -14,7 +14,8 @@ class LogCapture {
 public:
     LogCapture() {
         engine::Log::SetStderr(false);
-        id_ = engine::Log::AddSink([this](engine::LogLevel level, std::string_view line) { lines.emplace_back(level, line); });
+        id_ = engine::Log::AddSink(
+            [this](engine::LogLevel level, std::string_view line) { lines.emplace_back(level, line); });
     }
     ~LogCapture() {
         engine::Log::RemoveSink(id_);
@@ -32,7 +33,8 @@ public:
     // Lines of level info or above that contain `text`.
     int Containing(const std::string& text) const {
         int n = 0;
-        for (const auto& [l, line] : lines) n += l >= engine::LogLevel::Info && line.find(text) != std::string::npos;
+        for (const auto& [l, line] : lines)
+            n += l >= engine::LogLevel::Info && line.find(text) != std::string::npos;
         return n;
     }
 

@@ -92,7 +92,9 @@ protected:
     engine::SceneObject& Drop(const engine::SceneObject& from, engine::Vec3 at, float rotation = 0.0f) {
         return scene.Clone(from, at, rotation);
     }
-    void Touch(engine::SceneObject& o, const std::string& tag) { scene.SendTriggerEnter(o, ContactWith(tag)); }
+    void Touch(engine::SceneObject& o, const std::string& tag) {
+        scene.SendTriggerEnter(o, ContactWith(tag));
+    }
     void Leave(engine::SceneObject& o, const std::string& tag) { scene.SendTriggerExit(o, ContactWith(tag)); }
     static bool Gone(const engine::Ref<engine::SceneObject>& o) { return o.Get() == nullptr; }
     static float Distance(engine::Vec3 a, engine::Vec3 b) {

@@ -14,11 +14,11 @@
 #include "maps/process_managerment.h"
 #include "maps/select_map_manager.h"
 #include "maps/swipe.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
 #include "platform/render/animator.h"
 #include "platform/render/assets.h"
-#include "platform/audio/audio.h"
-#include "platform/input/input.h"
-#include "platform/core/scene.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_image.h"
@@ -148,9 +148,7 @@ struct MapsRig {
         }
     }
 
-    engine::Text& Label(const std::string& name) {
-        return scene.Create(name, offCanvas).Add<engine::Text>();
-    }
+    engine::Text& Label(const std::string& name) { return scene.Create(name, offCanvas).Add<engine::Text>(); }
 
     void BuildScreen() {
         engine::SceneObject& screenObject = scene.Create("MapSelect", offCanvas);
@@ -171,7 +169,8 @@ struct MapsRig {
         screen->Title = &Label("Title");
         screen->Black = {0.3f, 0.27f, 0.25f, 1};
         screen->Normal = engine::Color::White();
-        engine::Ref<engine::Image>* p[6] = {&screen->P1, &screen->P2, &screen->P3, &screen->P4, &screen->P5, &screen->P6};
+        engine::Ref<engine::Image>* p[6] = {&screen->P1, &screen->P2, &screen->P3,
+                                            &screen->P4, &screen->P5, &screen->P6};
         for (int i = 0; i < 6; ++i) {
             engine::SceneObject& icon = scene.Create("P" + std::to_string(i + 1), offCanvas);
             icons[static_cast<size_t>(i)] = &icon.Add<engine::Image>();

@@ -9,9 +9,9 @@
 
 #include "battle/game_manager.h"
 #include "menus/manager_floating_btn.h"
+#include "platform/core/scene.h"
 #include "platform/render/animator.h"
 #include "platform/render/assets.h"
-#include "platform/core/scene.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
@@ -42,7 +42,8 @@ public:
     // Builds the tabs under `parent` and binds them to `bar`; the screens go
     // under `screens` unless given (home may be an existing screen).
     void Build(engine::Scene& scene, engine::SceneObject& parent, engine::SceneObject& screens,
-               game::ManagerFloatingBtn& bar, game::GameManager& hub, engine::SceneObject* homeScreen = nullptr) {
+               game::ManagerFloatingBtn& bar, game::GameManager& hub,
+               engine::SceneObject* homeScreen = nullptr) {
         using game::ManagerFloatingBtn;
         struct Spec {
             const char* name;
@@ -52,21 +53,22 @@ public:
             ScreenField screen;
         };
         const std::array<Spec, 5> specs{{
-            {"Home", &ManagerFloatingBtn::CenterBtn, &ManagerFloatingBtn::LogCenter, &ManagerFloatingBtn::TextCenter,
-             nullptr, &ManagerFloatingBtn::BtnCenter, &ManagerFloatingBtn::CheckCenter, &game::GameManager::ScreenHome},
-            {"Shop", &ManagerFloatingBtn::FirstBtn, &ManagerFloatingBtn::LogFirst, &ManagerFloatingBtn::TextFirst,
-             &ManagerFloatingBtn::LockShope, &ManagerFloatingBtn::shopbtn, &ManagerFloatingBtn::CheckFirst,
-             &game::GameManager::ScreenShop},
+            {"Home", &ManagerFloatingBtn::CenterBtn, &ManagerFloatingBtn::LogCenter,
+             &ManagerFloatingBtn::TextCenter, nullptr, &ManagerFloatingBtn::BtnCenter,
+             &ManagerFloatingBtn::CheckCenter, &game::GameManager::ScreenHome},
+            {"Shop", &ManagerFloatingBtn::FirstBtn, &ManagerFloatingBtn::LogFirst,
+             &ManagerFloatingBtn::TextFirst, &ManagerFloatingBtn::LockShope, &ManagerFloatingBtn::shopbtn,
+             &ManagerFloatingBtn::CheckFirst, &game::GameManager::ScreenShop},
             {"Equipment", &ManagerFloatingBtn::FirstMinseBtn, &ManagerFloatingBtn::LogFirstMinse,
              &ManagerFloatingBtn::TextFirstMinse, &ManagerFloatingBtn::LockEquipement,
              &ManagerFloatingBtn::equipementbtn, &ManagerFloatingBtn::CheckFirstMinse,
              &game::GameManager::ScreenEquipement},
-            {"Death", &ManagerFloatingBtn::SecondBtn, &ManagerFloatingBtn::LogSecond, &ManagerFloatingBtn::TextSecond,
-             &ManagerFloatingBtn::LockDeath, &ManagerFloatingBtn::deathbtn, &ManagerFloatingBtn::CheckSecond,
-             &game::GameManager::ScreenDeath},
-            {"Evolve", &ManagerFloatingBtn::ThirdBtn, &ManagerFloatingBtn::LogThird, &ManagerFloatingBtn::TextThird,
-             &ManagerFloatingBtn::LockEvolve, &ManagerFloatingBtn::Evolvebtn, &ManagerFloatingBtn::CheckThird,
-             &game::GameManager::ScreenVolve},
+            {"Death", &ManagerFloatingBtn::SecondBtn, &ManagerFloatingBtn::LogSecond,
+             &ManagerFloatingBtn::TextSecond, &ManagerFloatingBtn::LockDeath, &ManagerFloatingBtn::deathbtn,
+             &ManagerFloatingBtn::CheckSecond, &game::GameManager::ScreenDeath},
+            {"Evolve", &ManagerFloatingBtn::ThirdBtn, &ManagerFloatingBtn::LogThird,
+             &ManagerFloatingBtn::TextThird, &ManagerFloatingBtn::LockEvolve, &ManagerFloatingBtn::Evolvebtn,
+             &ManagerFloatingBtn::CheckThird, &game::GameManager::ScreenVolve},
         }};
         bar.Manager = &hub;
         bar.Active = active;
@@ -88,7 +90,8 @@ public:
             t.label->Add<engine::Text>();
             t.label->SetActive(false);
             if (s.lock) t.lock = &scene.Create("Lock", t.button);
-            t.screen = i == kHome && homeScreen ? homeScreen : &scene.Create(std::string(s.name) + "Screen", &screens);
+            t.screen = i == kHome && homeScreen ? homeScreen
+                                                : &scene.Create(std::string(s.name) + "Screen", &screens);
             if (t.screen != homeScreen) t.screen->SetActive(false);
             bar.*s.button = t.button;
             bar.*s.icon = &icon;

@@ -29,7 +29,8 @@ inline int AsOrdinaryUser(const std::filesystem::path& folder, const std::functi
     const pid_t pid = fork();
     if (pid == 0) {
         // Root's groups first: a supplementary group 0 would still open root's files.
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(kCannotDropRoot);
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(kCannotDropRoot);
         if (access(folder.c_str(), R_OK | X_OK) != 0) _exit(kFolderOutOfReach);
         const int code = check();
         std::fflush(stdout);
@@ -54,7 +55,8 @@ inline void RunAsOrdinaryUser(const std::filesystem::path& folder, const std::fu
         return ::testing::Test::HasFailure() ? 1 : 0;
     });
     if (code == kFolderOutOfReach) GTEST_SKIP() << "the temporary folder is private to root";
-    EXPECT_EQ(code, 0) << "1: a check failed as the ordinary user (see above), 90: root not given up, 91: child lost";
+    EXPECT_EQ(code, 0)
+        << "1: a check failed as the ordinary user (see above), 90: root not given up, 91: child lost";
 }
 
 }  // namespace test

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
 #include "platform/render/animator.h"
 #include "platform/render/assets.h"
-#include "platform/audio/audio.h"
 #include "platform/render/camera.h"
-#include "platform/input/input.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_image.h"

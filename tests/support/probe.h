@@ -66,7 +66,9 @@ public:
     }
 };
 
-inline Probe& AddProbe(engine::SceneObject& o, const std::string& label) { return o.Add<Probe>(label); }
+inline Probe& AddProbe(engine::SceneObject& o, const std::string& label) {
+    return o.Add<Probe>(label);
+}
 
 // Journal entries that start with a prefix, in order.
 inline Journal Only(const Journal& j, const std::string& prefix) {

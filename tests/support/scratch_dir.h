@@ -26,9 +26,10 @@ public:
         namespace fs = std::filesystem;
         std::error_code ec, each;
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, each);
-        for (auto it = fs::recursive_directory_iterator(dir_, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            if (!it->is_symlink(each)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, each);
+        for (auto it = fs::recursive_directory_iterator(dir_, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_symlink(each))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, each);
         }
         fs::remove_all(dir_, ec);
     }

@@ -21,8 +21,8 @@ protected:
     void SetUp() override {
         // One folder per test and process: parallel runs of the suite must not
         // share (or delete) each other's stores and scripts.
-        std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+        std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) +
+                           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
                            std::to_string(::getpid());
         for (char& c : name)
             if (c == '/') c = '_';  // parameterised tests
@@ -34,14 +34,14 @@ protected:
 
     // Runs tests/e2e/<name> with "$DUMP" standing for `dump`; `run` names the
     // store; `extra` goes on the command line (" --size 1080x2340").
-    GameRun RunScript(const std::string& name, const std::filesystem::path& dump, const std::string& run = "a",
-                      const std::string& extra = "", uint64_t seed = 11) {
+    GameRun RunScript(const std::string& name, const std::filesystem::path& dump,
+                      const std::string& run = "a", const std::string& extra = "", uint64_t seed = 11) {
         std::string text = ReadFile(std::filesystem::path(HF_SOURCE_DIR) / "tests" / "e2e" / name);
         for (size_t at; (at = text.find("$DUMP")) != std::string::npos;) text.replace(at, 5, dump.string());
         const std::filesystem::path script = dir_ / (run + "_" + name);
         std::ofstream(script) << text;
-        return RunGame("--headless --seed " + std::to_string(seed) + " --dt 0.0166667 --store " + (dir_ / run / "prefs.db").string() +
-                       " --script " + script.string() + extra);
+        return RunGame("--headless --seed " + std::to_string(seed) + " --dt 0.0166667 --store " +
+                       (dir_ / run / "prefs.db").string() + " --script " + script.string() + extra);
     }
 
     // One object of a dump file by its path; null when it is not there.
@@ -52,7 +52,8 @@ protected:
         return nullptr;
     }
     // The fields of one component of that object; null when missing.
-    static nlohmann::json FieldsIn(const std::filesystem::path& dump, const std::string& path, const std::string& type) {
+    static nlohmann::json FieldsIn(const std::filesystem::path& dump, const std::string& path,
+                                   const std::string& type) {
         const nlohmann::json o = ObjectIn(dump, path);
         if (o.is_null()) return nullptr;
         for (const auto& c : o["components"])

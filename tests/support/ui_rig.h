@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/input/input.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/input/input.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_image.h"
@@ -32,7 +32,8 @@ struct UiRig {
     engine::SceneObject& Canvas(const std::string& name = "Canvas", int sortOrder = 0) {
         return CanvasOn(scene, name, sortOrder);
     }
-    static engine::SceneObject& CanvasOn(engine::Scene& scene, const std::string& name = "Canvas", int sortOrder = 0) {
+    static engine::SceneObject& CanvasOn(engine::Scene& scene, const std::string& name = "Canvas",
+                                         int sortOrder = 0) {
         engine::SceneObject& o = scene.Create(name);
         o.Add<engine::Canvas>().sortOrder = sortOrder;
         return o;

@@ -121,8 +121,10 @@ Audio::Audio(const Options& o) : variation_(o.seed) {
         limiter_ = std::make_unique<PeakLimiter>(kCeiling, kRelease, outRate_, outChannels_);
         if (!o.capture.empty()) {
             capture_ = std::fopen(o.capture.string().c_str(), "wb");
-            if (capture_) WriteWavHeader(capture_, outRate_, outChannels_, 0);
-            else Log::Error("Cannot write the sound capture " + o.capture.string());
+            if (capture_)
+                WriteWavHeader(capture_, outRate_, outChannels_, 0);
+            else
+                Log::Error("Cannot write the sound capture " + o.capture.string());
         }
         Mix_SetPostMix(&Audio::PostMix, this);
     } else {
@@ -148,13 +150,15 @@ Audio::~Audio() {
 int Audio::MixVolume(float volume, AudioBus bus) const {
     if (allMuted_ || muted_[Index(bus)]) return 0;
     const float headroom = bus == AudioBus::Sound ? kEffectsHeadroom : 1.0f;
-    return static_cast<int>(std::lround(Clamp01(volume) * Clamp01(busVolume_[Index(bus)]) * headroom * MIX_MAX_VOLUME));
+    return static_cast<int>(
+        std::lround(Clamp01(volume) * Clamp01(busVolume_[Index(bus)]) * headroom * MIX_MAX_VOLUME));
 }
 
 void Audio::RefreshVolumes() {
     if (!device_) return;
     for (size_t i = 0; i < channels_.size(); ++i)
-        if (Mix_Playing(static_cast<int>(i))) Mix_Volume(static_cast<int>(i), MixVolume(channels_[i].volume, channels_[i].bus));
+        if (Mix_Playing(static_cast<int>(i)))
+            Mix_Volume(static_cast<int>(i), MixVolume(channels_[i].volume, channels_[i].bus));
     if (!pieces_.empty()) Mix_VolumeMusic(MixVolume(pieces_.back().volume, pieces_.back().bus));
 }
 
@@ -232,7 +236,8 @@ void Audio::PlayTopPiece(bool fadeIn) {
 
 void Audio::Stop(VoiceHandle voice) {
     if (voice.channel == kMusicChannel) {
-        auto it = std::find_if(pieces_.begin(), pieces_.end(), [&](const Piece& p) { return p.voice == voice; });
+        auto it =
+            std::find_if(pieces_.begin(), pieces_.end(), [&](const Piece& p) { return p.voice == voice; });
         if (it == pieces_.end()) return;
         const bool wasPlaying = std::next(it) == pieces_.end();
         pieces_.erase(it);
@@ -244,7 +249,8 @@ void Audio::Stop(VoiceHandle voice) {
 
 void Audio::SetVolume(VoiceHandle voice, float volume, AudioBus bus) {
     if (voice.channel == kMusicChannel) {
-        auto it = std::find_if(pieces_.begin(), pieces_.end(), [&](const Piece& p) { return p.voice == voice; });
+        auto it =
+            std::find_if(pieces_.begin(), pieces_.end(), [&](const Piece& p) { return p.voice == voice; });
         if (it == pieces_.end()) return;
         it->volume = volume;
         it->bus = bus;
@@ -256,9 +262,13 @@ void Audio::SetVolume(VoiceHandle voice, float volume, AudioBus bus) {
     Mix_Volume(voice.channel, MixVolume(volume, bus));
 }
 
-VoiceHandle Audio::PlayOneShot(AudioClip& clip, float volume, AudioBus bus) { return Start(clip, volume, false, bus); }
+VoiceHandle Audio::PlayOneShot(AudioClip& clip, float volume, AudioBus bus) {
+    return Start(clip, volume, false, bus);
+}
 
-const AudioClip* Audio::CurrentMusic() const { return pieces_.empty() ? nullptr : pieces_.back().clip; }
+const AudioClip* Audio::CurrentMusic() const {
+    return pieces_.empty() ? nullptr : pieces_.back().clip;
+}
 
 MixStats Audio::Stats() const {
     return {mixedFrames_.load(), clipped_.load(), peak_.load(), lowestGain_.load()};
@@ -290,12 +300,15 @@ void Audio::PostMix(void* self, uint8_t* stream, int bytes) {
     audio->clipped_ = limiter.ClippedIn();
     audio->peak_ = limiter.PeakOut();
     audio->lowestGain_ = limiter.LowestGain();
-    if (audio->capture_) audio->captureBytes_ += std::fwrite(stream, 1, static_cast<size_t>(bytes), audio->capture_);
+    if (audio->capture_)
+        audio->captureBytes_ += std::fwrite(stream, 1, static_cast<size_t>(bytes), audio->capture_);
 }
 
 // ---------------------------------------------------------------- sources
 
-Audio* AudioSource::Service() const { return GetScene().GetSystem<Audio>(); }
+Audio* AudioSource::Service() const {
+    return GetScene().GetSystem<Audio>();
+}
 
 // StopAll was called since this source started.
 bool AudioSource::Stale() const {
@@ -306,8 +319,10 @@ bool AudioSource::Stale() const {
 void AudioSource::Play() {
     // Restarts the main clip; one-shots already sounding go on.
     Audio* a = Service();
-    if (a && Stale()) oneShots_.clear();
-    else if (a) a->Stop(main_.voice);
+    if (a && Stale())
+        oneShots_.clear();
+    else if (a)
+        a->Stop(main_.voice);
     main_ = {};
     playing_ = false;
     AudioClip* c = clip.Get();
@@ -353,7 +368,9 @@ void AudioSource::OnEnable() {
     if (playOnEnable) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::OnFrame() {
     if (Stale()) {

@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
-#include "platform/core/component.h"
 #include "platform/audio/peak_limiter.h"
+#include "platform/audio/voice_pool.h"
+#include "platform/core/component.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene.h"
-#include "platform/audio/voice_pool.h"
 
 namespace engine {
 
@@ -56,9 +56,9 @@ public:
     static constexpr float kEffectsHeadroom = 0.4f;
 
     struct Options {
-        bool openDevice = false;          ///< false: no device is even tried (headless, tests)
-        std::filesystem::path capture;    ///< non-empty: write the mixed output to this WAV file
-        uint64_t seed = 0x5eed;           ///< the variation of pitch and volume (never the game's random source)
+        bool openDevice = false;        ///< false: no device is even tried (headless, tests)
+        std::filesystem::path capture;  ///< non-empty: write the mixed output to this WAV file
+        uint64_t seed = 0x5eed;  ///< the variation of pitch and volume (never the game's random source)
     };
     explicit Audio(bool openDevice);
     explicit Audio(const Options& options);
@@ -75,7 +75,7 @@ public:
     bool AllMuted() const { return allMuted_; }
     // Whether sounds on `bus` are heard (neither it nor everything is muted).
     bool Audible(AudioBus bus) const { return !allMuted_ && !muted_[Index(bus)]; }
-    void SetBusVolume(AudioBus bus, float volume);  ///< 0..1
+    void SetBusVolume(AudioBus bus, float volume);                          ///< 0..1
     float BusVolume(AudioBus bus) const { return busVolume_[Index(bus)]; }  ///< 0..1
     // Stops every sound: sources report not playing from now on.
     void StopAll();

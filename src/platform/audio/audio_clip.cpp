@@ -87,7 +87,8 @@ void AudioClip::MakeVariants() {
                     static_cast<int16_t>(std::lround(a + (b - a) * frac));
             }
         }
-        variants_[static_cast<size_t>(v)] = Mix_QuickLoad_RAW(bytes.data(), static_cast<Uint32>(bytes.size()));
+        variants_[static_cast<size_t>(v)] =
+            Mix_QuickLoad_RAW(bytes.data(), static_cast<Uint32>(bytes.size()));
     }
 }
 
@@ -128,7 +129,8 @@ double OggVorbisLength(const std::filesystem::path& file) {
     // The first page carries the identification header: "\x01vorbis", version, channels, rate.
     if (head.size() < 28 || head.compare(0, 4, "OggS") != 0) return -1.0;
     const size_t packet = 27 + static_cast<uint8_t>(head[26]);
-    if (head.size() < packet + 16 || head[packet] != 1 || head.compare(packet + 1, 6, "vorbis") != 0) return -1.0;
+    if (head.size() < packet + 16 || head[packet] != 1 || head.compare(packet + 1, 6, "vorbis") != 0)
+        return -1.0;
     const uint64_t rate = le(head, packet + 12, 4);
     if (rate == 0) return -1.0;
     // The last page's granule position is the number of samples per channel.

@@ -71,7 +71,7 @@ private:
     Mix_Chunk* chunk_ = nullptr;
     _Mix_Music* music_ = nullptr;
     bool variantsTried_ = false;
-    std::vector<Mix_Chunk*> variants_;                 // owned; their samples live in variantSamples_
+    std::vector<Mix_Chunk*> variants_;  // owned; their samples live in variantSamples_
     std::vector<std::vector<uint8_t>> variantSamples_;
 };
 

@@ -7,7 +7,8 @@ namespace engine {
 
 PeakLimiter::PeakLimiter(float ceiling, double releaseSeconds, int rate, int channels)
     : ceiling_(std::clamp(ceiling, 0.01f, 1.0f)),
-      release_(static_cast<float>(1.0 - std::exp(-1.0 / (std::max(1e-4, releaseSeconds) * std::max(1, rate))))),
+      release_(
+          static_cast<float>(1.0 - std::exp(-1.0 / (std::max(1e-4, releaseSeconds) * std::max(1, rate))))),
       channels_(static_cast<size_t>(std::max(1, channels))) {}
 
 void PeakLimiter::Process(int16_t* samples, size_t count) {

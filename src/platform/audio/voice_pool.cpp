@@ -17,7 +17,8 @@ int VoicePool::OldestOf(const void* clip, double now) const {
     return best;
 }
 
-VoiceHandle VoicePool::Take(int channel, const void* clip, uint64_t frame, double now, double length, bool loop) {
+VoiceHandle VoicePool::Take(int channel, const void* clip, uint64_t frame, double now, double length,
+                            bool loop) {
     Slot& s = voices_[static_cast<size_t>(channel)];
     s.clip = clip;
     s.frame = frame;
@@ -29,7 +30,8 @@ VoiceHandle VoicePool::Take(int channel, const void* clip, uint64_t frame, doubl
     return {channel, s.generation};
 }
 
-VoicePool::Grant VoicePool::Acquire(const void* clip, uint64_t frame, double now, double length, bool loop, int cap) {
+VoicePool::Grant VoicePool::Acquire(const void* clip, uint64_t frame, double now, double length, bool loop,
+                                    int cap) {
     // The same clip again in this frame: the voice already started stands for both.
     if (!loop) {
         for (int i = 0; i < Channels(); ++i) {
@@ -45,7 +47,8 @@ VoicePool::Grant VoicePool::Acquire(const void* clip, uint64_t frame, double now
         if (oldest >= 0) return {Take(oldest, clip, frame, now, length, loop), false};
     }
     for (int i = 0; i < Channels(); ++i)
-        if (!Live(voices_[static_cast<size_t>(i)], now)) return {Take(i, clip, frame, now, length, loop), false};
+        if (!Live(voices_[static_cast<size_t>(i)], now))
+            return {Take(i, clip, frame, now, length, loop), false};
 
     // Every channel is busy: the clip holding the most voices gives up its oldest.
     std::map<const void*, int> held;
@@ -83,8 +86,8 @@ bool VoicePool::Sounding(VoiceHandle voice, double now) const {
 }
 
 int VoicePool::Count(const void* clip, double now) const {
-    return static_cast<int>(
-        std::count_if(voices_.begin(), voices_.end(), [&](const Slot& s) { return s.clip == clip && Live(s, now); }));
+    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
+                                          [&](const Slot& s) { return s.clip == clip && Live(s, now); }));
 }
 
 }  // namespace engine

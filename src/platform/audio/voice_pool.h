@@ -60,7 +60,7 @@ private:
         bool loop = false;
         uint64_t order = 0;  // start order: lower is older
         uint32_t generation = 0;
-        int holders = 0;     // starts merged into this voice that have not stopped it
+        int holders = 0;  // starts merged into this voice that have not stopped it
     };
     bool Live(const Slot& s, double now) const { return s.clip && (s.loop || s.end > now); }
     int OldestOf(const void* clip, double now) const;

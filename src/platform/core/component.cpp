@@ -31,7 +31,9 @@ std::string Component::RefName() const {
     return (object_ ? object_->Path() : std::string("?")) + "#" + std::string(TypeName());
 }
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && object_ && object_->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && object_ && object_->ActiveInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;

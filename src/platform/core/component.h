@@ -108,16 +108,16 @@ private:
     void ForgetRoutine(RoutineId id);
 
     SceneObject* object_ = nullptr;
-    Scene* scene_ = nullptr;     // the owner's, kept here: hooks ask for it every frame
-    uint64_t serial_ = 0;        // creation order: the order in which hooks are called
+    Scene* scene_ = nullptr;  // the owner's, kept here: hooks ask for it every frame
+    uint64_t serial_ = 0;     // creation order: the order in which hooks are called
     bool enabled_ = true;
-    bool created_ = false;       // OnCreate has run
-    bool enableSent_ = false;    // OnEnable has run without a matching OnDisable
-    bool started_ = false;       // OnFirstFrame has run (once in a life)
+    bool created_ = false;     // OnCreate has run
+    bool enableSent_ = false;  // OnEnable has run without a matching OnDisable
+    bool started_ = false;     // OnFirstFrame has run (once in a life)
     bool startQueued_ = false;
-    bool live_ = false;          // part of the running scene (not of a template)
-    bool idle_ = false;          // the per-frame hooks are skipped (SetFrameHooksIdle)
-    uint8_t hooks_ = 0;          // FrameHooks(), taken when the scene registers it
+    bool live_ = false;  // part of the running scene (not of a template)
+    bool idle_ = false;  // the per-frame hooks are skipped (SetFrameHooksIdle)
+    uint8_t hooks_ = 0;  // FrameHooks(), taken when the scene registers it
     uint32_t typeIndex_ = 0;
     std::vector<RoutineId> routines_;
 };
@@ -144,20 +144,22 @@ T* ComponentCast(Component* c) {
 
 // Declares the type name and the factory of a component class:
 //   class GameManager : public engine::Component { HF_COMPONENT(GameManager) ... };
-#define HF_COMPONENT(Type)                                                          \
-public:                                                                             \
-    static constexpr std::string_view kTypeName = #Type;                            \
-    std::string_view TypeName() const override { return kTypeName; }                \
-    std::unique_ptr<::engine::Component> NewEmpty() const override {                \
-        return std::make_unique<Type>();                                            \
-    }                                                                               \
-    uint8_t FrameHooks() const override {                                           \
-        return static_cast<uint8_t>(                                                \
+#define HF_COMPONENT(Type)                                                              \
+public:                                                                                 \
+    static constexpr std::string_view kTypeName = #Type;                                \
+    std::string_view TypeName() const override {                                        \
+        return kTypeName;                                                               \
+    }                                                                                   \
+    std::unique_ptr<::engine::Component> NewEmpty() const override {                    \
+        return std::make_unique<Type>();                                                \
+    }                                                                                   \
+    uint8_t FrameHooks() const override {                                               \
+        return static_cast<uint8_t>(                                                    \
             (HF_OVERRIDES_HOOK(Type, OnPhysicsStep) ? ::engine::kPhysicsStepHook : 0) | \
-            (HF_OVERRIDES_HOOK(Type, OnFrame) ? ::engine::kFrameHook : 0) |         \
-            (HF_OVERRIDES_HOOK(Type, OnAfterFrame) ? ::engine::kAfterFrameHook : 0)); \
-    }                                                                               \
-                                                                                    \
+            (HF_OVERRIDES_HOOK(Type, OnFrame) ? ::engine::kFrameHook : 0) |             \
+            (HF_OVERRIDES_HOOK(Type, OnAfterFrame) ? ::engine::kAfterFrameHook : 0));   \
+    }                                                                                   \
+                                                                                        \
 private:
 
 // Whether `Type` (or a class between it and Component) overrides `Hook`: the

@@ -14,10 +14,14 @@ std::string EchoText(std::string_view text, size_t limit) {
     std::string out;
     for (const char c : shown) {
         const auto u = static_cast<unsigned char>(c);
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (u < 0x20 || u == 0x7f) out += std::string("\\x") + kHex[u >> 4] + kHex[u & 15];
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (u < 0x20 || u == 0x7f)
+            out += std::string("\\x") + kHex[u >> 4] + kHex[u & 15];
+        else
+            out += c;
     }
     if (shown.size() < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
     return out;

@@ -52,7 +52,8 @@ private:
     template <class T>
     const T& Next(std::string_view name) {
         if (at_ >= values_.size() || !std::holds_alternative<T>(values_[at_]))
-            throw std::logic_error("Fields visited differently on copy, at field \"" + std::string(name) + "\"");
+            throw std::logic_error("Fields visited differently on copy, at field \"" + std::string(name) +
+                                   "\"");
         return std::get<T>(values_[at_++]);
     }
 

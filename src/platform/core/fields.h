@@ -18,8 +18,8 @@ class FieldVisitor;
 
 // What a reference field may point at: the field's static type.
 struct RefType {
-    const char* name;               // the type's name, for messages
-    bool (*accepts)(Object*);       // whether an object can be stored in the field
+    const char* name;          // the type's name, for messages
+    bool (*accepts)(Object*);  // whether an object can be stored in the field
 };
 
 template <class T>
@@ -74,7 +74,7 @@ public:
     }
 
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void operator()(std::string_view n, E& e) {
         auto v = static_cast<int32_t>(e);
         Int(n, v);
@@ -82,7 +82,7 @@ public:
     }
 
     template <class T>
-        requires requires(T& t, FieldVisitor& f) { t.Fields(f); }
+    requires requires(T& t, FieldVisitor& f) { t.Fields(f); }
     void operator()(std::string_view n, T& group) {
         struct Access final : GroupAccess {
             T& g;

@@ -61,7 +61,9 @@ float LerpClamped(float a, float b, float u) {
 
 }  // namespace detail
 
-Random::Random(uint64_t seed) : seed_(seed) { Reseed(seed); }
+Random::Random(uint64_t seed) : seed_(seed) {
+    Reseed(seed);
+}
 
 void Random::Reseed(uint64_t seed) {
     seed_ = seed;
@@ -92,7 +94,9 @@ float Random::Range(float a, float b) {
     return detail::LerpClamped(a, b, Value());
 }
 
-float Random::Value() { return detail::UnitFloat(pcg_.Next()); }
+float Random::Value() {
+    return detail::UnitFloat(pcg_.Next());
+}
 
 uint64_t Random::TimeSeed() {
     static std::atomic<uint64_t> calls{0};

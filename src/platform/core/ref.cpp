@@ -12,14 +12,17 @@ namespace {
 
 std::string Demangle(const char* name) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                               std::free);
     return status == 0 && out ? std::string(out.get()) : std::string(name);
 }
 
 }  // namespace
 
 Object::Object() : handle_(Registry::Register(this)) {}
-Object::~Object() { Registry::Unregister(handle_); }
+Object::~Object() {
+    Registry::Unregister(handle_);
+}
 
 Handle Registry::Register(Object* o) {
     SlotTable& t = Table();

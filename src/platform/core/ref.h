@@ -76,13 +76,13 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT
+    Ref(std::nullptr_t) {}                                                             // NOLINT
     Ref(T* p) : handle_(p ? static_cast<const Object*>(p)->GetHandle() : Handle{}) {}  // NOLINT
-    Ref(T& p) : Ref(&p) {}  // NOLINT
+    Ref(T& p) : Ref(&p) {}                                                             // NOLINT
 
     template <class U>
-        requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}  // NOLINT
+    requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>) Ref(const Ref<U>& other)
+        : Ref(other.Get()) {}  // NOLINT
 
     T* Get() const { return static_cast<T*>(Registry::Resolve(handle_)); }
     T* operator->() const { return &**this; }

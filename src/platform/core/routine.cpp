@@ -68,7 +68,9 @@ RoutineInfo Scheduler::Info(RoutineId id) const {
     return {s.name, s.wait, s.wakeTime};
 }
 
-std::string_view Scheduler::Name(RoutineId id) const { return Info(id).name; }
+std::string_view Scheduler::Name(RoutineId id) const {
+    return Info(id).name;
+}
 
 void Scheduler::WaitFor(uint32_t slot, float seconds) {
     Slot& s = slots_[slot];

@@ -28,8 +28,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/core/field_copy.h"
 #include "platform/core/log.h"
@@ -39,7 +39,9 @@ namespace engine {
 
 Scene::Scene() = default;
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 void Scene::Clear() {
     // With the usual hooks, so components can let go of engine services.
@@ -60,7 +62,8 @@ Prefs& Scene::Store() {
     if (!ownStore_) {
         // The store module registers the maker; a program that never links it
         // never uses a store either.
-        if (!makeFallbackStore_) throw std::logic_error("Scene::Store: no store was set and no store module is linked");
+        if (!makeFallbackStore_)
+            throw std::logic_error("Scene::Store: no store was set and no store module is linked");
         ownStore_ = makeFallbackStore_();
     }
     return *ownStore_;
@@ -88,7 +91,9 @@ void Scene::RemoveSystem(System& system) {
 SystemHandle::SystemHandle(SystemHandle&& other) noexcept
     : scene_(std::move(other.scene_)), system_(std::exchange(other.system_, nullptr)) {}
 
-SystemHandle::~SystemHandle() { Reset(); }
+SystemHandle::~SystemHandle() {
+    Reset();
+}
 
 SystemHandle& SystemHandle::operator=(SystemHandle&& other) noexcept {
     if (this != &other) {
@@ -100,7 +105,8 @@ SystemHandle& SystemHandle::operator=(SystemHandle&& other) noexcept {
 }
 
 void SystemHandle::Reset() {
-    if (const std::shared_ptr<Scene*> scene = scene_.lock(); scene && system_) (*scene)->RemoveSystem(*system_);
+    if (const std::shared_ptr<Scene*> scene = scene_.lock(); scene && system_)
+        (*scene)->RemoveSystem(*system_);
     scene_.reset();
     system_ = nullptr;
 }
@@ -126,9 +132,13 @@ SceneObject& Scene::Create(std::string name, SceneObject* parent) {
     return NewObject(std::move(name), parent, true);
 }
 
-SceneObject& Scene::CreateTemplate(std::string name) { return NewObject(std::move(name), nullptr, false); }
+SceneObject& Scene::CreateTemplate(std::string name) {
+    return NewObject(std::move(name), nullptr, false);
+}
 
-SceneObject& Scene::CreateChild(SceneObject& parent, std::string name) { return Create(std::move(name), &parent); }
+SceneObject& Scene::CreateChild(SceneObject& parent, std::string name) {
+    return Create(std::move(name), &parent);
+}
 
 SceneObject* Scene::Template(std::string_view name) const {
     for (SceneObject* t : templates_)
@@ -361,7 +371,8 @@ void Scene::MarkDead(SceneObject& root, std::vector<uint64_t>& serials) {
 void Scene::Unlist(std::vector<uint64_t>& serials) {
     if (serials.empty()) return;
     std::sort(serials.begin(), serials.end());
-    for (ComponentList* list : {&components_, &physicsStepList_, &frameList_, &afterFrameList_}) list->Remove(serials);
+    for (ComponentList* list : {&components_, &physicsStepList_, &frameList_, &afterFrameList_})
+        list->Remove(serials);
 }
 
 void Scene::DeleteTree(SceneObject* o) {
@@ -377,10 +388,18 @@ void Scene::DeleteTree(SceneObject* o) {
 
 // ---------------------------------------------------------------- lookups
 
-SceneObject* Scene::Find(std::string_view name) const { return byName_.FirstActive(name); }
-std::vector<SceneObject*> Scene::FindAll(std::string_view name) const { return byName_.AllActive(name); }
-SceneObject* Scene::FindWithTag(std::string_view tag) const { return byTag_.FirstActive(tag); }
-std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const { return byTag_.AllActive(tag); }
+SceneObject* Scene::Find(std::string_view name) const {
+    return byName_.FirstActive(name);
+}
+std::vector<SceneObject*> Scene::FindAll(std::string_view name) const {
+    return byName_.AllActive(name);
+}
+SceneObject* Scene::FindWithTag(std::string_view tag) const {
+    return byTag_.FirstActive(tag);
+}
+std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
+    return byTag_.AllActive(tag);
+}
 
 SceneObject* Scene::FindPath(std::string_view path) const {
     const size_t slash = path.find('/');
@@ -502,7 +521,8 @@ void Scene::RunPhysicsSteps(double gameSeconds) {
     // coming slow are, once in the scene's life.
     if (++droppedInARow_ == 2 && !behindLogged_) {
         behindLogged_ = true;
-        Log::Warning("The game is running behind: physics runs at most " + std::to_string(time_.maxPhysicsSteps) +
+        Log::Warning("The game is running behind: physics runs at most " +
+                     std::to_string(time_.maxPhysicsSteps) +
                      " steps a frame, so it goes in slow motion until the frames are quick again");
     }
 }

@@ -31,13 +31,15 @@ class Prefs;
 class Scene;
 
 struct FrameTime {
-    float delta = 0.0f;  ///< seconds of the last frame, scaled and capped; the fixed step inside physics steps
+    float delta =
+        0.0f;  ///< seconds of the last frame, scaled and capped; the fixed step inside physics steps
     float unscaledDelta = 0.0f;  ///< seconds: the same before the time scale
-    double frameDelta = 0.0;  ///< seconds: the frame's duration as given to RunFrame, sanitised (replays feed it back)
-    double time = 0.0;  ///< seconds of game time at the start of this frame's work
-    uint64_t frame = 0;          // frames begun so far
-    float timeScale = 1.0f;  ///< game seconds per real second
-    float fixedDelta = 0.02f;  ///< seconds: the physics step
+    double frameDelta =
+        0.0;  ///< seconds: the frame's duration as given to RunFrame, sanitised (replays feed it back)
+    double time = 0.0;             ///< seconds of game time at the start of this frame's work
+    uint64_t frame = 0;            // frames begun so far
+    float timeScale = 1.0f;        ///< game seconds per real second
+    float fixedDelta = 0.02f;      ///< seconds: the physics step
     float maxDelta = 1.0f / 3.0f;  ///< seconds: a stall must not teleport the game
     // Fixed steps one frame may run. A frame that needs more drops the rest of
     // its backlog, so an overloaded game runs its physics in slow motion
@@ -69,10 +71,10 @@ public:
     virtual SystemPhase Phase() const { return SystemPhase::Services; }
     // Called as the scene takes it in, before its first frame there.
     virtual void Attached(Scene&) {}
-    virtual void BeginFrame(Scene&) {}                // input, before anything else
+    virtual void BeginFrame(Scene&) {}                 // input, before anything else
     virtual void PhysicsStep(Scene&, float /*dt*/) {}  // after the physics-step hooks; reports contacts
-    virtual void Render(Scene&) {}                    // after the end-of-frame routines
-    virtual void EndFrame(Scene&) {}                  // after end-of-frame destruction
+    virtual void Render(Scene&) {}                     // after the end-of-frame routines
+    virtual void EndFrame(Scene&) {}                   // after end-of-frame destruction
 };
 
 // Keeps a system on a scene: destroying (or resetting) the handle takes the
@@ -117,7 +119,8 @@ public:
     // rotation are used. Under a parent the clone keeps its world position.
     // References inside the cloned tree point at the clone's copies.
     SceneObject& Clone(const SceneObject& original, SceneObject* parent = nullptr);
-    SceneObject& Clone(const SceneObject& original, Vec3 position, float rotation, SceneObject* parent = nullptr);
+    SceneObject& Clone(const SceneObject& original, Vec3 position, float rotation,
+                       SceneObject* parent = nullptr);
 
     // Building several objects before any of them runs (scene files): between
     // the two calls no hook is called; the end wakes the given roots' trees.
@@ -238,8 +241,8 @@ private:
     ObjectIndex byName_;
     ObjectIndex byTag_;
     Scheduler scheduler_;
-    std::vector<System*> systems_;            // in frame order
-    std::vector<SystemPhase> systemPhases_;  // beside systems_
+    std::vector<System*> systems_;                                   // in frame order
+    std::vector<SystemPhase> systemPhases_;                          // beside systems_
     std::shared_ptr<Scene*> self_ = std::make_shared<Scene*>(this);  // what handles watch
     Random* random_ = nullptr;
     Prefs* store_ = nullptr;

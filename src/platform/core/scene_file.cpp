@@ -26,16 +26,20 @@ std::map<std::string, ComponentTypes::Factory, std::less<>>& Factories() {
 
 std::string Readable(const char* mangled) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                               std::free);
     return status == 0 && out ? std::string(out.get()) : std::string(mangled);
 }
 
 std::string Escape(std::string_view key) {  // a JSON pointer token
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -94,15 +98,18 @@ public:
 
     void Bool(std::string_view n, bool& v) override {
         if (const json* j = Take(n)) {
-            if (j->is_boolean()) v = j->get<bool>();
-            else Bad(n, "expected true or false");
+            if (j->is_boolean())
+                v = j->get<bool>();
+            else
+                Bad(n, "expected true or false");
         }
     }
     void Int(std::string_view n, int32_t& v) override {
         if (const json* j = Take(n)) {
             if (j->is_number_integer() && j->get<int64_t>() >= INT32_MIN && j->get<int64_t>() <= INT32_MAX)
                 v = j->get<int32_t>();
-            else Bad(n, "expected a 32-bit integer");
+            else
+                Bad(n, "expected a 32-bit integer");
         }
     }
     void Float(std::string_view n, float& v) override {
@@ -111,22 +118,28 @@ public:
     }
     void String(std::string_view n, std::string& v) override {
         if (const json* j = Take(n)) {
-            if (j->is_string()) v = j->get<std::string>();
-            else Bad(n, "expected a string");
+            if (j->is_string())
+                v = j->get<std::string>();
+            else
+                Bad(n, "expected a string");
         }
     }
     void Vector2(std::string_view n, Vec2& v) override {
         if (const json* j = Take(n)) {
             float c[2];
-            if (ReadVector(*j, c, 2, 2)) v = {c[0], c[1]};
-            else Bad(n, "expected [x, y]");
+            if (ReadVector(*j, c, 2, 2))
+                v = {c[0], c[1]};
+            else
+                Bad(n, "expected [x, y]");
         }
     }
     void Vector3(std::string_view n, Vec3& v) override {
         if (const json* j = Take(n)) {
             float c[3] = {0, 0, 0};
-            if (ReadVector(*j, c, 2, 3)) v = {c[0], c[1], c[2]};
-            else Bad(n, "expected [x, y] or [x, y, z]");
+            if (ReadVector(*j, c, 2, 3))
+                v = {c[0], c[1], c[2]};
+            else
+                Bad(n, "expected [x, y] or [x, y, z]");
         }
     }
     void Colour(std::string_view n, Color& v) override {
@@ -142,8 +155,10 @@ public:
         }
         if (!j->is_string()) return Bad(n, "expected a reference (a path string) or null");
         std::string error;
-        if (Object* o = Resolve(j->get<std::string>(), type, error)) h = o->GetHandle();
-        else Bad(n, error);
+        if (Object* o = Resolve(j->get<std::string>(), type, error))
+            h = o->GetHandle();
+        else
+            Bad(n, error);
     }
     void List(std::string_view n, ListAccess& list) override {
         const json* j = Take(n);
@@ -188,9 +203,12 @@ private:
         const size_t colon = text.find(':');
         if (colon != std::string::npos && text[0] != '@' && text.find('/') > colon) {
             const std::string kind = text.substr(0, colon);
-            Object* asset = ctx_.assets ? ctx_.assets(kind, std::string_view(text).substr(colon + 1)) : nullptr;
-            if (!asset) error = "no " + kind + " named \"" + text.substr(colon + 1) + "\"";
-            else if (!type.accepts(asset)) error = "\"" + text + "\" is not a " + Readable(type.name);
+            Object* asset =
+                ctx_.assets ? ctx_.assets(kind, std::string_view(text).substr(colon + 1)) : nullptr;
+            if (!asset)
+                error = "no " + kind + " named \"" + text.substr(colon + 1) + "\"";
+            else if (!type.accepts(asset))
+                error = "\"" + text + "\" is not a " + Readable(type.name);
             return error.empty() ? asset : nullptr;
         }
         const size_t hash = text.find('#');
@@ -211,7 +229,8 @@ private:
             const std::string_view typeName = std::string_view(text).substr(hash + 1);
             for (const auto& c : object->Components())
                 if (c->TypeName() == typeName && type.accepts(c.get())) return c.get();
-            error = "\"" + path + "\" has no " + std::string(typeName) + " that fits a " + Readable(type.name);
+            error =
+                "\"" + path + "\" has no " + std::string(typeName) + " that fits a " + Readable(type.name);
             return nullptr;
         }
         if (type.accepts(object)) return object;
@@ -238,8 +257,8 @@ constexpr int kMaxObjectDepth = 64;
 
 SceneObject* BuildObject(Context& ctx, const json& node, const std::string& pointer, SceneObject* parent,
                          bool asTemplate, std::vector<PendingComponent>& pending, int depth = 1) {
-    static const std::set<std::string, std::less<>> kKeys = {"name",  "tag",        "active",  "position",
-                                                            "rotation", "scale", "components", "children"};
+    static const std::set<std::string, std::less<>> kKeys = {"name",     "tag",   "active",     "position",
+                                                             "rotation", "scale", "components", "children"};
     if (!node.is_object()) {
         ctx.Fail(pointer, "expected an object");
         return nullptr;
@@ -261,27 +280,37 @@ SceneObject* BuildObject(Context& ctx, const json& node, const std::string& poin
                             : (asTemplate ? scene.CreateTemplate(name->get<std::string>())
                                           : scene.Create(name->get<std::string>()));
     if (auto tag = node.find("tag"); tag != node.end()) {
-        if (tag->is_string()) o.SetTag(tag->get<std::string>());
-        else ctx.Fail(pointer + "/tag", "expected a string");
+        if (tag->is_string())
+            o.SetTag(tag->get<std::string>());
+        else
+            ctx.Fail(pointer + "/tag", "expected a string");
     }
     if (auto active = node.find("active"); active != node.end()) {
-        if (active->is_boolean()) o.SetActive(active->get<bool>());
-        else ctx.Fail(pointer + "/active", "expected true or false");
+        if (active->is_boolean())
+            o.SetActive(active->get<bool>());
+        else
+            ctx.Fail(pointer + "/active", "expected true or false");
     }
     if (auto p = node.find("position"); p != node.end()) {
         float c[3] = {0, 0, 0};
-        if (ReadVector(*p, c, 2, 3)) o.SetLocalPosition({c[0], c[1], c[2]});
-        else ctx.Fail(pointer + "/position", "expected [x, y] or [x, y, z]");
+        if (ReadVector(*p, c, 2, 3))
+            o.SetLocalPosition({c[0], c[1], c[2]});
+        else
+            ctx.Fail(pointer + "/position", "expected [x, y] or [x, y, z]");
     }
     if (auto r = node.find("rotation"); r != node.end()) {
         float deg = 0;
-        if (ReadFloat(*r, deg)) o.SetLocalRotation(deg);
-        else ctx.Fail(pointer + "/rotation", "expected a number of degrees");
+        if (ReadFloat(*r, deg))
+            o.SetLocalRotation(deg);
+        else
+            ctx.Fail(pointer + "/rotation", "expected a number of degrees");
     }
     if (auto s = node.find("scale"); s != node.end()) {
         float c[3] = {1, 1, 1};
-        if (ReadVector(*s, c, 2, 3)) o.SetLocalScale({c[0], c[1], c[2]});
-        else ctx.Fail(pointer + "/scale", "expected [x, y] or [x, y, z]");
+        if (ReadVector(*s, c, 2, 3))
+            o.SetLocalScale({c[0], c[1], c[2]});
+        else
+            ctx.Fail(pointer + "/scale", "expected [x, y] or [x, y, z]");
     }
     if (auto comps = node.find("components"); comps != node.end()) {
         if (!comps->is_array()) ctx.Fail(pointer + "/components", "expected a list");
@@ -299,8 +328,10 @@ SceneObject* BuildObject(Context& ctx, const json& node, const std::string& poin
                 continue;
             }
             if (auto en = c.find("enabled"); en != c.end()) {
-                if (en->is_boolean()) made->SetEnabled(en->get<bool>());
-                else ctx.Fail(at + "/enabled", "expected true or false");
+                if (en->is_boolean())
+                    made->SetEnabled(en->get<bool>());
+                else
+                    ctx.Fail(at + "/enabled", "expected true or false");
             }
             Component& added = o.Attach(std::move(made));
             pending.push_back({&added, &c, at});
@@ -326,7 +357,9 @@ std::unique_ptr<Component> ComponentTypes::Create(std::string_view name) {
     return it == Factories().end() ? nullptr : it->second();
 }
 
-bool ComponentTypes::Has(std::string_view name) { return Factories().count(name) > 0; }
+bool ComponentTypes::Has(std::string_view name) {
+    return Factories().count(name) > 0;
+}
 
 LoadedScene LoadSceneJson(Scene& scene, const json& document, const std::string& source,
                           const AssetResolver& assets) {
@@ -350,7 +383,8 @@ LoadedScene LoadSceneJson(Scene& scene, const json& document, const std::string&
         }
         const bool templates = key == "templates";
         for (size_t i = 0; i < value.size(); ++i) {
-            SceneObject* o = BuildObject(ctx, value[i], "/" + key + "/" + std::to_string(i), nullptr, templates, pending);
+            SceneObject* o =
+                BuildObject(ctx, value[i], "/" + key + "/" + std::to_string(i), nullptr, templates, pending);
             if (o) (templates ? loaded.templates : loaded.objects).push_back(o);
         }
     }
@@ -368,7 +402,8 @@ LoadedScene LoadSceneJson(Scene& scene, const json& document, const std::string&
         scene.FlushDestroyed();
         scene.EndConstruction({});
         std::string message = source + ": " + ctx.errors.front();
-        for (size_t i = 1; i < ctx.errors.size() && i < 10; ++i) message += "\n" + source + ": " + ctx.errors[i];
+        for (size_t i = 1; i < ctx.errors.size() && i < 10; ++i)
+            message += "\n" + source + ": " + ctx.errors[i];
         if (ctx.errors.size() > 10) message += "\n(" + std::to_string(ctx.errors.size() - 10) + " more)";
         throw SceneFileError(message);
     }

@@ -66,7 +66,8 @@ struct LoadedScene {
 LoadedScene LoadSceneFile(Scene& scene, const std::filesystem::path& path, const AssetResolver& assets = {});
 // Every *.json file of a folder, in the order of their names (so a file can
 // refer to templates of the files before it). A bad file stops the loading.
-LoadedScene LoadSceneFolder(Scene& scene, const std::filesystem::path& folder, const AssetResolver& assets = {});
+LoadedScene LoadSceneFolder(Scene& scene, const std::filesystem::path& folder,
+                            const AssetResolver& assets = {});
 LoadedScene LoadSceneJson(Scene& scene, const nlohmann::json& document, const std::string& source,
                           const AssetResolver& assets = {});
 

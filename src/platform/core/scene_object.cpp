@@ -74,7 +74,9 @@ Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
     return {div(turned.x, localScale_.x), div(turned.y, localScale_.y), div(d.z, localScale_.z)};
 }
 
-float SceneObject::Rotation() const { return parent_ ? parent_->Rotation() + localRotation_ : localRotation_; }
+float SceneObject::Rotation() const {
+    return parent_ ? parent_->Rotation() + localRotation_ : localRotation_;
+}
 
 void SceneObject::SetRotation(float worldDegrees) {
     localRotation_ = parent_ ? worldDegrees - parent_->Rotation() : worldDegrees;
@@ -86,13 +88,17 @@ Vec3 SceneObject::LossyScale() const {
     return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
 }
 
-Vec2 SceneObject::Right() const { return engine::Rotate({1.0f, 0.0f}, Rotation()); }
-Vec2 SceneObject::Up() const { return engine::Rotate({0.0f, 1.0f}, Rotation()); }
+Vec2 SceneObject::Right() const {
+    return engine::Rotate({1.0f, 0.0f}, Rotation());
+}
+Vec2 SceneObject::Up() const {
+    return engine::Rotate({0.0f, 1.0f}, Rotation());
+}
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     if (parent == parent_ || parent == this) return;
     if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
-    if (parent && parent->live_ != live_) return;     // templates and the running scene stay apart
+    if (parent && parent->live_ != live_) return;    // templates and the running scene stay apart
     const Vec3 worldPosition = Position();
     const float worldRotation = Rotation();
     const Vec3 worldScale = LossyScale();

@@ -40,9 +40,11 @@ public:
     bool IsDestroying() const { return destroying_; }
 
     // Transform: local values are relative to the parent.
-    Vec3 LocalPosition() const { return localPosition_; }  ///< the parent's units (world units at the top of the tree)
+    Vec3 LocalPosition() const {
+        return localPosition_;
+    }  ///< the parent's units (world units at the top of the tree)
     void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    float LocalRotation() const { return localRotation_; }  ///< degrees, from the parent
+    float LocalRotation() const { return localRotation_; }              ///< degrees, from the parent
     void SetLocalRotation(float degrees) { localRotation_ = degrees; }  ///< degrees, from the parent
     Vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(Vec3 s) { localScale_ = s; }
@@ -55,8 +57,8 @@ public:
     float Rotation() const;                ///< degrees, counter-clockwise
     void SetRotation(float worldDegrees);  ///< degrees, counter-clockwise
     Vec3 LossyScale() const;
-    Vec2 Right() const;  // the local x axis in world space, unit length
-    Vec2 Up() const;     // the local y axis in world space, unit length
+    Vec2 Right() const;                                        // the local x axis in world space, unit length
+    Vec2 Up() const;                                           // the local y axis in world space, unit length
     void Rotate(float degrees) { localRotation_ += degrees; }  ///< degrees, counter-clockwise
     void Translate(Vec3 worldDelta) { SetPosition(Position() + worldDelta); }  ///< world units
     // World point of a local point, and back.

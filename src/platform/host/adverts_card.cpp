@@ -67,7 +67,8 @@ void StandInAdverts::Open(bool rewarded, RewardCallback done) {
     SceneObject& panel = scene_.Create("Panel", &root);
     Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {880, 1100});
     panel.Add<Image>().color = {0.96f, 0.94f, 0.88f, 1.0f};
-    Label(scene_, panel, "Kind", rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT", 460, 34, {0.45f, 0.45f, 0.5f, 1}, true);
+    Label(scene_, panel, "Kind", rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT", 460, 34,
+          {0.45f, 0.45f, 0.5f, 1}, true);
     Label(scene_, panel, "Advertiser", kAdvertisers[pick], 180, 84, {0.85f, 0.3f, 0.15f, 1}, true);
     Label(scene_, panel, "Slogan", kSlogans[pick], 40, 48, {0.15f, 0.15f, 0.2f, 1}, false);
     countdownLabel_ = &Label(scene_, panel, "Countdown", "", -200, 44, {0.3f, 0.3f, 0.35f, 1}, false).Owner();
@@ -83,7 +84,8 @@ void StandInAdverts::Open(bool rewarded, RewardCallback done) {
     closeButton_ = &close;
     card_ = &root;
     Refresh();
-    Log::Debug(std::string("Advert shown: ") + (rewarded ? "rewarded video by " : "interstitial by ") + kAdvertisers[pick]);
+    Log::Debug(std::string("Advert shown: ") + (rewarded ? "rewarded video by " : "interstitial by ") +
+               kAdvertisers[pick]);
 }
 
 void StandInAdverts::EndFrame(Scene& scene) {
@@ -105,7 +107,8 @@ void StandInAdverts::Refresh() {
     if (SceneObject* label = countdownLabel_.Get()) {
         const int seconds = static_cast<int>(std::ceil(std::max(remaining_, 0.0f)));
         label->Get<Text>()->SetText(over ? (isRewarded_ ? "Reward earned" : "")
-                                         : (isRewarded_ ? "Reward in " : "Close in ") + std::to_string(seconds));
+                                         : (isRewarded_ ? "Reward in " : "Close in ") +
+                                               std::to_string(seconds));
     }
     if (SceneObject* close = closeButton_.Get()) {
         close->SetActive(isRewarded_ || over);

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "platform/host/adverts.h"
 #include "platform/core/scene_object.h"
+#include "platform/host/adverts.h"
 
 namespace engine {
 
@@ -45,7 +45,7 @@ private:
     RewardCallback done_;
     bool isRewarded_ = false;
     float remaining_ = 0.0f;
-    bool pending_ = false;       // an interstitial opens once `pendingLeft_` has run out
+    bool pending_ = false;  // an interstitial opens once `pendingLeft_` has run out
     float pendingLeft_ = 0.0f;
     int shown_ = 0;  // picks the advertiser, without touching the game's random source
 };

@@ -7,28 +7,28 @@
 #include <fstream>
 #include <tuple>
 
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/scene_file.h"
 #include "platform/host/adverts.h"
 #include "platform/host/adverts_card.h"
 #include "platform/host/demo.h"
-#include "platform/core/log.h"
-#include "platform/physics/physics.h"
 #include "platform/host/player_message.h"
-#include "platform/store/prefs.h"
-#include "platform/render/preloader.h"
-#include "platform/render/presentation.h"
-#include "platform/core/random.h"
 #include "platform/host/replay.h"
 #include "platform/host/runner.h"
-#include "platform/core/scene_file.h"
 #include "platform/host/script.h"
 #include "platform/host/script_hooks.h"
 #include "platform/host/sdl_event_feed.h"
 #include "platform/host/soak_bot.h"
 #include "platform/host/state_dump.h"
-#include "platform/store/store_commit.h"
-#include "platform/ui/ui_services.h"
+#include "platform/physics/physics.h"
+#include "platform/render/preloader.h"
+#include "platform/render/presentation.h"
 #include "platform/render/window.h"
 #include "platform/render/window_memory.h"
+#include "platform/store/prefs.h"
+#include "platform/store/store_commit.h"
+#include "platform/ui/ui_services.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -42,27 +42,32 @@ namespace {
 void DeclareFlags(CommandLine& cl, Application::Options& o, const Application::Identity& id) {
     cl.Switch("--help", &o.help, "Show this help and exit");
     cl.Switch("--version", &o.version, "Show the version and exit");
-    cl.Unsigned("--seed", "N", &o.seed, "Seed of the random source (default: from the clock, written to the log)");
+    cl.Unsigned("--seed", "N", &o.seed,
+                "Seed of the random source (default: from the clock, written to the log)");
     cl.Text("--store", "PATH", &o.store,
             "Where progress is saved (default: $" + id.environmentPrefix + "STORE or the data directory)");
     cl.Switch("--headless", &o.headless, "Run without a window or an audio device");
     cl.Integer("--frames", "N", &o.frames, "Run N frames, then exit", 0);
     cl.Number("--dt", "S", &o.dt, "Fixed frame time in seconds instead of the real clock", 1e-6, 1.0);
     cl.Text("--log-level", "LEVEL", &o.logLevel, "debug, info, warning or error (default: info)");
-    cl.Text("--script", "FILE", &o.script, "Run a script of commands headless, then exit (see docs/scripts.md)");
+    cl.Text("--script", "FILE", &o.script,
+            "Run a script of commands headless, then exit (see docs/scripts.md)");
     cl.Text("--record", "FILE", &o.record, "Record the seed, frame times and input of this session");
     cl.Text("--replay", "FILE", &o.replay, "Replay a recorded session headless, then exit");
     cl.Text("--dump", "FILE", &o.dump, "Write the state dump (JSON) when the run ends");
     cl.Switch("--no-ads", &o.noAds, "Show no adverts (a rewarded video counts as skipped)");
     cl.Switch("--demo", &o.demo, "Show the engine showcase instead of the game");
-    cl.Text("--screenshot", "FILE", &o.screenshot, "Write frame N of --frames N (else the last frame) as PNG");
-    cl.Number("--soak", "S", &o.soak, "Play S seconds of game time with a seeded random player, headless, and report", 1.0, 1e7);
+    cl.Text("--screenshot", "FILE", &o.screenshot,
+            "Write frame N of --frames N (else the last frame) as PNG");
+    cl.Number("--soak", "S", &o.soak,
+              "Play S seconds of game time with a seeded random player, headless, and report", 1.0, 1e7);
     cl.Number("--soak-rss-limit", "PERCENT", &o.soakRssLimit,
               "Fail a soak whose memory floor grew more after its warm-up (default 5)", 0.0, 1e6);
     cl.Text("--sound-capture", "FILE", &o.soundCapture,
-            "Write the mixed sound of this run to a WAV file (opens an audio device even headless; keeps real-time pace)");
-    cl.Size("--size", "WxH", &o.size, "Window size (default 540x960), or the headless image size (default 1080x1920)",
-            16384);
+            "Write the mixed sound of this run to a WAV file (opens an audio device even headless; keeps "
+            "real-time pace)");
+    cl.Size("--size", "WxH", &o.size,
+            "Window size (default 540x960), or the headless image size (default 1080x1920)", 16384);
 }
 
 bool WriteDump(Scene& scene, const std::string& file) {
@@ -79,7 +84,8 @@ int RunSoak(Scene& scene, UiServices& ui, Renderer& renderer, uint64_t seed, dou
     SoakBot bot(scene, ui.GetFocus(), PlayerScriptHooks(scene, ui.GetInput(), nullptr), seed);
     bot.draw = [&] { renderer.Render(scene); };
     // For the gate's own test: a leak of this many bytes a frame.
-    if (!leakBytes.empty()) bot.leakBytesPerFrame = static_cast<size_t>(std::strtoull(leakBytes.c_str(), nullptr, 10));
+    if (!leakBytes.empty())
+        bot.leakBytesPerFrame = static_cast<size_t>(std::strtoull(leakBytes.c_str(), nullptr, 10));
     const SoakBot::Report report = bot.Run(seconds, dt);
     std::printf("%s\n", report.Summary().c_str());
     std::fflush(stdout);
@@ -113,7 +119,8 @@ void PaceByScreen(Runner& runner, const Presentation& presentation) {
 int ScreenshotStatus(const Renderer& renderer, const std::string& file) {
     if (renderer.ScreenshotsWritten() > 0) return 0;
     // A failed write said why; else the run ended before the frame came.
-    if (renderer.ScreenshotsFailed() == 0) Log::Error("No screenshot: the run ended before " + file + " was taken");
+    if (renderer.ScreenshotsFailed() == 0)
+        Log::Error("No screenshot: the run ended before " + file + " was taken");
     return 1;
 }
 
@@ -187,9 +194,13 @@ int Application::Run() {
         }
     }
     if (o.screenshot && (o.script || o.replay || o.soak)) {
-        std::fprintf(stderr, "%s: flag --screenshot does not go with --%s (a script takes its pictures with "
-                             "its screenshot command)\n",
-                     name.c_str(), o.script ? "script" : o.replay ? "replay" : "soak");
+        std::fprintf(stderr,
+                     "%s: flag --screenshot does not go with --%s (a script takes its pictures with "
+                     "its screenshot command)\n",
+                     name.c_str(),
+                     o.script   ? "script"
+                     : o.replay ? "replay"
+                                : "soak");
         return 2;
     }
     if (o.replay) {
@@ -229,7 +240,7 @@ int Application::Start() {
     // The page's log is the browser console: a file next to the store would be
     // copied into the browser's storage with every save and grow there.
     // A page without the browser's storage (a private window) plays with a store in memory.
-    const bool pageKeepsNothing = EM_ASM_INT(return Module.hfStoreKept === false ? 1 : 0;) != 0;
+    const bool pageKeepsNothing = EM_ASM_INT(return Module.hfStoreKept == = false ? 1 : 0;) != 0;
     store_ = Prefs::Open(pageKeepsNothing ? std::filesystem::path() : storePath);
 #else
     Log::OpenFile(storePath.parent_path() / (identity_.name + ".log"));
@@ -275,7 +286,8 @@ int Application::Start() {
             return 2;
         }
         feed_ = std::make_unique<SdlEventFeed>(std::move(*feed));
-        systems_.push_back(scene.AddSystem(*feed_));  // its phase comes before the window's, which pumps the queue
+        systems_.push_back(
+            scene.AddSystem(*feed_));  // its phase comes before the window's, which pumps the queue
     }
     presentation_->Attach(scene);
     ui_ = std::make_unique<UiServices>(scene, presentation_->GetRenderer(), presentation_->GetWindow());
@@ -285,8 +297,10 @@ int Application::Start() {
         systems_.push_back(scene.AddSystem(*replaySource_));
     }
     // A replay shows the adverts that the recorded window showed.
-    if (o.noAds || (scripted_ && !(recording_ && recording_->adverts))) adverts_ = std::make_unique<NoAdverts>();
-    else adverts_ = std::make_unique<StandInAdverts>(scene);
+    if (o.noAds || (scripted_ && !(recording_ && recording_->adverts)))
+        adverts_ = std::make_unique<NoAdverts>();
+    else
+        adverts_ = std::make_unique<StandInAdverts>(scene);
     systems_.push_back(scene.AddSystem(*adverts_));
     if (o.record) {
         recorder_ = std::make_unique<InputRecorder>(ui_->GetInput(), seed_, *o.record, !o.noAds);
@@ -355,11 +369,11 @@ int Application::RunMode() {
     // Scripted runs draw only when a screenshot asks for a picture: a minute
     // of battle then takes seconds, not minutes.
     if (scripted_) scene.RemoveSystem(renderer);
-    Log::Info(o.script       ? "Running the script " + *o.script
-              : recording_   ? "Running the replay of " + std::to_string(recording_->frames.size()) + " frames"
-              : o.soak       ? std::string("Running the soak")
-              : headless     ? std::string("Running headless")
-                             : std::string("Running in the window"));
+    Log::Info(o.script     ? "Running the script " + *o.script
+              : recording_ ? "Running the replay of " + std::to_string(recording_->frames.size()) + " frames"
+              : o.soak     ? std::string("Running the soak")
+              : headless   ? std::string("Running headless")
+                           : std::string("Running in the window"));
     try {
         if (o.script) {
             status = RunScriptFile(*o.script, scene, o.dt.value_or(1.0 / 60.0),
@@ -398,7 +412,8 @@ int Application::RunMode() {
     } catch (const std::exception& e) {
         // A fault in the game (a missing scene reference, say): say what and
         // where, and stop; the store keeps what the game wrote.
-        Log::Error("The game stopped on a fault in frame " + std::to_string(scene.Time().frame) + ": " + e.what());
+        Log::Error("The game stopped on a fault in frame " + std::to_string(scene.Time().frame) + ": " +
+                   e.what());
         try {
             Teardown();
         } catch (const std::exception&) {

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/command_line.h"
 #include "platform/core/scene.h"
+#include "platform/host/command_line.h"
 
 namespace engine {
 
@@ -43,7 +43,7 @@ public:
     // names) and the prefix of its environment variables.
     struct Identity {
         std::string name = "hordefall";
-        std::string title = "Hordefall";              // log lines and dialogs
+        std::string title = "Hordefall";               // log lines and dialogs
         std::string environmentPrefix = "HORDEFALL_";  // <prefix>STORE, <prefix>TEST_EVENTS, ...
         std::string version = HF_VERSION;
     };
@@ -87,9 +87,9 @@ public:
 
     // The game's hooks, each called once, in this order.
     std::function<std::optional<std::string>()> checkFlags;  // an error in the game's flags, or none
-    std::function<void(Prefs&)> storeOpened;                  // mend stored values before anything reads them
-    std::function<void(PhysicsWorld&)> physicsStarted;        // the collision layers, say
-    std::function<bool(Scene&)> sceneLoaded;                  // false: cannot run (it logged why)
+    std::function<void(Prefs&)> storeOpened;                 // mend stored values before anything reads them
+    std::function<void(PhysicsWorld&)> physicsStarted;       // the collision layers, say
+    std::function<bool(Scene&)> sceneLoaded;                 // false: cannot run (it logged why)
 
     // Starts, runs and tears down; the process's exit status: 0, 1 (a failed
     // run), 2 (bad flags), 3 (a fault in the game), 4 (a leaking soak),

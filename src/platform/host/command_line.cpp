@@ -9,13 +9,15 @@
 namespace engine {
 
 void CommandLine::Switch(std::string name, bool* out, std::string help) {
-    flags_.push_back({std::move(name), "", std::move(help), [out](std::string_view) -> std::optional<std::string> {
-                          *out = true;
-                          return std::nullopt;
-                      }});
+    flags_.push_back(
+        {std::move(name), "", std::move(help), [out](std::string_view) -> std::optional<std::string> {
+             *out = true;
+             return std::nullopt;
+         }});
 }
 
-void CommandLine::Text(std::string name, std::string metavar, std::optional<std::string>* out, std::string help) {
+void CommandLine::Text(std::string name, std::string metavar, std::optional<std::string>* out,
+                       std::string help) {
     flags_.push_back({std::move(name), std::move(metavar), std::move(help),
                       [out](std::string_view v) -> std::optional<std::string> {
                           if (v.empty()) return "needs a non-empty value";
@@ -24,8 +26,8 @@ void CommandLine::Text(std::string name, std::string metavar, std::optional<std:
                       }});
 }
 
-void CommandLine::Integer(std::string name, std::string metavar, std::optional<int64_t>* out, std::string help,
-                          int64_t min, int64_t max) {
+void CommandLine::Integer(std::string name, std::string metavar, std::optional<int64_t>* out,
+                          std::string help, int64_t min, int64_t max) {
     flags_.push_back({std::move(name), std::move(metavar), std::move(help),
                       [out, min, max](std::string_view v) -> std::optional<std::string> {
                           int64_t n = 0;
@@ -33,14 +35,15 @@ void CommandLine::Integer(std::string name, std::string metavar, std::optional<i
                           if (ec != std::errc() || end != v.data() + v.size() || v.empty())
                               return "expects an integer, got \"" + EchoText(v) + "\"";
                           if (n < min || n > max)
-                              return "expects a value from " + std::to_string(min) + " to " + std::to_string(max) +
-                                     ", got " + EchoText(v);
+                              return "expects a value from " + std::to_string(min) + " to " +
+                                     std::to_string(max) + ", got " + EchoText(v);
                           *out = n;
                           return std::nullopt;
                       }});
 }
 
-void CommandLine::Unsigned(std::string name, std::string metavar, std::optional<uint64_t>* out, std::string help) {
+void CommandLine::Unsigned(std::string name, std::string metavar, std::optional<uint64_t>* out,
+                           std::string help) {
     flags_.push_back({std::move(name), std::move(metavar), std::move(help),
                       [out](std::string_view v) -> std::optional<std::string> {
                           uint64_t n = 0;
@@ -62,25 +65,25 @@ void CommandLine::Number(std::string name, std::string metavar, std::optional<do
                           if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(d))
                               return "expects a number, got \"" + EchoText(text) + "\"";
                           if (d < min || d > max)
-                              return "expects a value from " + std::to_string(min) + " to " + std::to_string(max) +
-                                     ", got " + EchoText(text);
+                              return "expects a value from " + std::to_string(min) + " to " +
+                                     std::to_string(max) + ", got " + EchoText(text);
                           *out = d;
                           return std::nullopt;
                       }});
 }
 
-void CommandLine::Size(std::string name, std::string metavar, std::optional<std::pair<int, int>>* out, std::string help,
-                       int max) {
+void CommandLine::Size(std::string name, std::string metavar, std::optional<std::pair<int, int>>* out,
+                       std::string help, int max) {
     flags_.push_back({std::move(name), std::move(metavar), std::move(help),
                       [out, max](std::string_view v) -> std::optional<std::string> {
-                          const std::string wanted = "expects WIDTHxHEIGHT, each from 1 to " + std::to_string(max) +
-                                                     ", got \"" + EchoText(v) + "\"";
+                          const std::string wanted = "expects WIDTHxHEIGHT, each from 1 to " +
+                                                     std::to_string(max) + ", got \"" + EchoText(v) + "\"";
                           const size_t x = v.find('x');
                           if (x == std::string_view::npos) return wanted;
                           auto whole = [max](std::string_view part, int& n) {
                               auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), n);
-                              return !part.empty() && ec == std::errc() && end == part.data() + part.size() && n >= 1 &&
-                                     n <= max;
+                              return !part.empty() && ec == std::errc() && end == part.data() + part.size() &&
+                                     n >= 1 && n <= max;
                           };
                           int width = 0, height = 0;
                           if (!whole(v.substr(0, x), width) || !whole(v.substr(x + 1), height)) return wanted;
@@ -127,8 +130,10 @@ std::string CommandLine::Help() const {
     std::string out = "Usage: " + program_ + " [options]\n\nOptions:\n";
     for (const Flag& f : flags_) {
         std::string left = "  " + f.name + (f.metavar.empty() ? "" : " " + f.metavar);
-        if (left.size() < 24) left.resize(24, ' ');
-        else left += "  ";
+        if (left.size() < 24)
+            left.resize(24, ' ');
+        else
+            left += "  ";
         out += left + f.help + "\n";
     }
     return out;

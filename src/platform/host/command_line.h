@@ -26,7 +26,8 @@ public:
     void Number(std::string name, std::string metavar, std::optional<double>* out, std::string help,
                 double min = -1e300, double max = 1e300);
     // --name WIDTHxHEIGHT (640x480), each side a whole number from 1 to `max`.
-    void Size(std::string name, std::string metavar, std::optional<std::pair<int, int>>* out, std::string help, int max);
+    void Size(std::string name, std::string metavar, std::optional<std::pair<int, int>>* out,
+              std::string help, int max);
 
     // Parses the arguments; on error returns the one-line message naming the flag.
     std::optional<std::string> Parse(int argc, const char* const* argv);

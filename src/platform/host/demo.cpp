@@ -3,13 +3,13 @@
 #include <cmath>
 #include <string>
 
-#include "platform/render/animator.h"
-#include "platform/render/assets.h"
 #include "platform/audio/audio.h"
-#include "platform/render/camera.h"
-#include "platform/render/renderer.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/animator.h"
+#include "platform/render/assets.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 
 namespace engine {
@@ -65,7 +65,8 @@ protected:
         o.Rotate(degreesPerSecond * dt);
         if (radius > 0.0f) {
             phase += degreesPerSecond * dt * kDegToRad * 0.5f;
-            o.SetPosition({centre.x + std::cos(phase) * radius, centre.y + std::sin(phase) * radius * 0.6f, 0.0f});
+            o.SetPosition(
+                {centre.x + std::cos(phase) * radius, centre.y + std::sin(phase) * radius * 0.6f, 0.0f});
             if (auto* sr = Get<SpriteRenderer>()) sr->sortingLayer = std::sin(phase) > 0.0f ? 0 : 2;
         }
     }
@@ -103,7 +104,8 @@ void BuildDemoScene(Scene& scene, Assets& assets, Renderer& renderer) {
         walker.SetLocalScale({size, size, 1.0f});
         AddSprite(walker, assets, "demo_walk_0", 1);
         auto& anim = walker.Add<Animator>();
-        anim.AddState("walk", assets, {"demo_walk_0", "demo_walk_1", "demo_walk_2", "demo_walk_3"}, 8.0f, true);
+        anim.AddState("walk", assets, {"demo_walk_0", "demo_walk_1", "demo_walk_2", "demo_walk_3"}, 8.0f,
+                      true);
         anim.AddState("idle", assets, {"demo_walk_0"}, 1.0f, true);
         anim.initialState = "walk";
         auto& w = walker.Add<DemoWalker>();

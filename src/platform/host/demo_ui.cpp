@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/render/assets.h"
-#include "platform/host/demo.h"
-#include "platform/render/renderer.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/host/demo.h"
+#include "platform/render/assets.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_layout.h"
@@ -41,8 +41,8 @@ public:
         ++clicks_;
         drain_ = 0.0f;
         if (status)
-            status->SetText("PLAY pressed <b><color=#FFC861>" + std::to_string(clicks_) + "</color></b> time" +
-                            (clicks_ == 1 ? "" : "s"));
+            status->SetText("PLAY pressed <b><color=#FFC861>" + std::to_string(clicks_) +
+                            "</color></b> time" + (clicks_ == 1 ? "" : "s"));
     }
 
 protected:
@@ -53,7 +53,8 @@ protected:
         if (bar) bar->SetFillAmount(amount);
         if (percent) {
             char text[16];
-            std::snprintf(text, sizeof text, "%d%%", static_cast<int>(std::lround(bar ? bar->FillAmount() * 100 : 0)));
+            std::snprintf(text, sizeof text, "%d%%",
+                          static_cast<int>(std::lround(bar ? bar->FillAmount() * 100 : 0)));
             percent->SetText(text);
         }
         if (dial) dial->SetFillAmount(std::fmod(static_cast<float>(GetScene().Time().time) * 0.25f, 1.0f));
@@ -89,7 +90,8 @@ Image& AddImage(SceneObject& o, Sprite* sprite, Color color = Color::White(), bo
 }
 
 template <class T = Text>
-T& AddText(SceneObject& o, std::string text, float size, Color color, TextAnchor alignment, bool bold = false) {
+T& AddText(SceneObject& o, std::string text, float size, Color color, TextAnchor alignment,
+           bool bold = false) {
     T& t = o.Add<T>();
     t.text = std::move(text);
     t.fontSize = size;
@@ -122,7 +124,8 @@ void BuildDemoUi(Scene& scene, Assets& assets, Renderer& /*renderer*/) {
     // Title, with a soft shadow under it.
     AddText(Place(canvas, "Title Shadow", {4, 84, 1080, 120}), "HORDEFALL ENGINE", 64, {0, 0, 0, 0.5f},
             TextAnchor::MiddleCenter, true);
-    AddText(Place(canvas, "Title", {0, 80, 1080, 120}), "HORDEFALL ENGINE", 64, kGold, TextAnchor::MiddleCenter, true);
+    AddText(Place(canvas, "Title", {0, 80, 1080, 120}), "HORDEFALL ENGINE", 64, kGold,
+            TextAnchor::MiddleCenter, true);
     SceneObject& pill = Place(canvas, "Status", {290, 186, 500, 68});
     AddImage(pill, panel, {1, 1, 1, 0.85f}, true).raycastTarget = false;
     driver.status = &AddText<RichText>(Fill(pill, "Label"), "Press PLAY", 38, kInk, TextAnchor::MiddleCenter);

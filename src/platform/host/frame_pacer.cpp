@@ -21,7 +21,8 @@ double FramePacer::After(const Frame& f, double untilNextTimer) {
     next_ = (next_ + 1) % kWindow;
     unchanged_ = f.drawn && !f.hidden ? 0.0 : unchanged_ + f.seconds;
     untouched_ += f.seconds;
-    still_ = f.hidden || unchanged_ + 1e-9 >= kSettleSeconds;  // 30 frames of 1/60 s add up to a hair below 0.5
+    still_ =
+        f.hidden || unchanged_ + 1e-9 >= kSettleSeconds;  // 30 frames of 1/60 s add up to a hair below 0.5
     if (still_) return std::clamp(untilNextTimer, kBusyPeriod, kStillPeriod);
     if (f.ambient && untouched_ + 1e-9 >= kSettleSeconds) return kSlowPeriod;
     int changes = 0;

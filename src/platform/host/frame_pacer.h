@@ -37,10 +37,10 @@ public:
     static constexpr int kWindow = 8;
 
     struct Frame {
-        bool drawn = false;   // the picture changed and was presented
-        bool input = false;   // events came in for this frame
-        bool hidden = false;  // the window is hidden or minimised: nothing is seen
-        bool ambient = false; // the world did not change: only the UI moved
+        bool drawn = false;            // the picture changed and was presented
+        bool input = false;            // events came in for this frame
+        bool hidden = false;           // the window is hidden or minimised: nothing is seen
+        bool ambient = false;          // the world did not change: only the UI moved
         double seconds = kBusyPeriod;  // real time this frame took (its delta)
     };
 

@@ -20,8 +20,10 @@ constexpr size_t kLineLength = 72;
             lineStart = out.size();
         } else if (out.size() - lineStart >= kLineLength) {
             const size_t blank = out.rfind(' ');
-            if (blank != std::string::npos && blank > lineStart) out[blank] = '\n', lineStart = blank + 1;
-            else out += '\n', lineStart = out.size();
+            if (blank != std::string::npos && blank > lineStart)
+                out[blank] = '\n', lineStart = blank + 1;
+            else
+                out += '\n', lineStart = out.size();
         }
     }
     return out;

@@ -14,25 +14,36 @@ namespace {
 
 const char* KindName(Input::Event::Kind k) {
     switch (k) {
-        case Input::Event::Kind::PointerDown: return "down";
-        case Input::Event::Kind::PointerMove: return "move";
-        case Input::Event::Kind::PointerUp: return "up";
-        case Input::Event::Kind::KeyDown: return "keydown";
-        case Input::Event::Kind::KeyUp: return "keyup";
-        case Input::Event::Kind::Quit: return "quit";
-        case Input::Event::Kind::Resize: return "resize";
-        case Input::Event::Kind::LostFocus: return "blur";
-        case Input::Event::Kind::Stick: return "stick";
-        case Input::Event::Kind::SecondDown: return "down2";
-        case Input::Event::Kind::SecondUp: return "up2";
+        case Input::Event::Kind::PointerDown:
+            return "down";
+        case Input::Event::Kind::PointerMove:
+            return "move";
+        case Input::Event::Kind::PointerUp:
+            return "up";
+        case Input::Event::Kind::KeyDown:
+            return "keydown";
+        case Input::Event::Kind::KeyUp:
+            return "keyup";
+        case Input::Event::Kind::Quit:
+            return "quit";
+        case Input::Event::Kind::Resize:
+            return "resize";
+        case Input::Event::Kind::LostFocus:
+            return "blur";
+        case Input::Event::Kind::Stick:
+            return "stick";
+        case Input::Event::Kind::SecondDown:
+            return "down2";
+        case Input::Event::Kind::SecondUp:
+            return "up2";
     }
     return "?";
 }
 
 std::optional<Input::Event::Kind> KindOf(const std::string& name) {
     using K = Input::Event::Kind;
-    for (K k : {K::PointerDown, K::PointerMove, K::PointerUp, K::KeyDown, K::KeyUp, K::Quit, K::Resize, K::LostFocus, K::Stick,
-                K::SecondDown, K::SecondUp})
+    for (K k : {K::PointerDown, K::PointerMove, K::PointerUp, K::KeyDown, K::KeyUp, K::Quit, K::Resize,
+                K::LostFocus, K::Stick, K::SecondDown, K::SecondUp})
         if (name == KindName(k)) return k;
     return std::nullopt;
 }
@@ -52,8 +63,8 @@ InputRecorder::InputRecorder(Input& input, uint64_t seed, const std::filesystem:
         Log::Error("Cannot write the recording " + EchoText(file.string(), 200));
         return;
     }
-    out_ << R"({"recording": )" << kRecordingVersion << R"(, "version": ")" HF_VERSION R"(", "seed": )" << seed
-         << R"(, "adverts": )" << (adverts ? "true" : "false") << "}\n";
+    out_ << R"({"recording": )" << kRecordingVersion << R"(, "version": ")" HF_VERSION R"(", "seed": )"
+         << seed << R"(, "adverts": )" << (adverts ? "true" : "false") << "}\n";
     out_.flush();
     input_.SetEventListener([this](const Input::Event& e) { frameEvents_.push_back(e); });
 }
@@ -78,8 +89,9 @@ void InputRecorder::EndFrame(Scene& scene) {
     out_ << R"({"f": )" << frame << R"(, "dt": )" << Exact(scene.Time().frameDelta) << "}\n";
     // Out to the file as the frame ends: a game killed later loses nothing of it.
     out_.flush();
-    if (!out_) Log::Error("The recording " + EchoText(file_.string(), 200) + " cannot be written on; it ends at frame " +
-                          std::to_string(frame - 1));
+    if (!out_)
+        Log::Error("The recording " + EchoText(file_.string(), 200) +
+                   " cannot be written on; it ends at frame " + std::to_string(frame - 1));
 }
 
 std::optional<Recording> Recording::Load(const std::filesystem::path& file, std::string& error) {
@@ -111,8 +123,9 @@ std::optional<Recording> Recording::Load(const std::filesystem::path& file, std:
             // The recorder ends every line; a last one without its end was
             // being written when the game was killed.
             if (header && in.eof()) {
-                Log::Warning(name + ":" + std::to_string(number) +
-                             ": the last line is cut short (the game stopped while writing it); it is left out");
+                Log::Warning(
+                    name + ":" + std::to_string(number) +
+                    ": the last line is cut short (the game stopped while writing it); it is left out");
                 break;
             }
             return fail("not a JSON object");
@@ -121,9 +134,10 @@ std::optional<Recording> Recording::Load(const std::filesystem::path& file, std:
             if (!j.contains("recording") || !j.contains("seed") || !j["seed"].is_number_unsigned())
                 return fail("not a Hordefall recording");
             if (!j["recording"].is_number_integer() || j["recording"].get<int64_t>() != kRecordingVersion)
-                return fail("a recording of layout " + EchoText(j["recording"].dump()) + "; this game reads layout " +
-                            std::to_string(kRecordingVersion));
-            if (j.contains("adverts") && !j["adverts"].is_boolean()) return fail("\"adverts\" must be true or false");
+                return fail("a recording of layout " + EchoText(j["recording"].dump()) +
+                            "; this game reads layout " + std::to_string(kRecordingVersion));
+            if (j.contains("adverts") && !j["adverts"].is_boolean())
+                return fail("\"adverts\" must be true or false");
             r.seed = j["seed"].get<uint64_t>();
             r.adverts = j.value("adverts", false);
             header = true;
@@ -137,8 +151,9 @@ std::optional<Recording> Recording::Load(const std::filesystem::path& file, std:
         if (f > 10'000'000) return fail("frame number out of range");
         // The recorder writes every frame's line; a jump means lines are
         // missing, and would otherwise make a few bytes allocate millions of frames.
-        if (f > r.frames.size() + 1) return fail("frame " + std::to_string(f) + " follows frame " +
-                                                 std::to_string(r.frames.size()) + ": lines are missing");
+        if (f > r.frames.size() + 1)
+            return fail("frame " + std::to_string(f) + " follows frame " + std::to_string(r.frames.size()) +
+                        ": lines are missing");
         if (r.frames.size() < f) {
             if (!r.frames.empty() && !timed.back())
                 return fail("frame " + std::to_string(r.frames.size()) + " has no \"dt\" line");

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/input.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <limits>
 #include <csignal>
+#include <limits>
 #include <thread>
 
 #include "platform/core/scene.h"
@@ -70,7 +70,8 @@ uint64_t Runner::RunRealTime(std::optional<uint64_t> frames, double maxFps) {
             waitForInput(duration<double>(next - now).count());  // input ends the wait early
         else
             std::this_thread::sleep_until(next);
-        if (steady_clock::now() < next) next = steady_clock::now();  // woken early: the next frame counts from now
+        if (steady_clock::now() < next)
+            next = steady_clock::now();  // woken early: the next frame counts from now
     }
     return done;
 }
@@ -80,8 +81,14 @@ void Runner::InstallSignalHandlers() {
     std::signal(SIGTERM, OnQuitSignal);
 }
 
-void Runner::RequestQuit() { g_quit.store(true); }
-bool Runner::QuitRequested() { return g_quit.load(); }
-int Runner::StopSignal() { return g_signal.load(); }
+void Runner::RequestQuit() {
+    g_quit.store(true);
+}
+bool Runner::QuitRequested() {
+    return g_quit.load();
+}
+int Runner::StopSignal() {
+    return g_signal.load();
+}
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // Module host (floor 6): what runs the game: the application, the command
-// line, the runner and its pacing (in a window and in the browser), scripts, replays, state dumps, the soak bot, the demo, messages
-// to the player and the advertising seam. It includes the floors below it.
-// Who may include whom: CONVENTIONS.md; tools/check_includes.py checks it.
+// line, the runner and its pacing (in a window and in the browser), scripts, replays, state dumps, the soak
+// bot, the demo, messages to the player and the advertising seam. It includes the floors below it. Who may
+// include whom: CONVENTIONS.md; tools/check_includes.py checks it.
 //
 // Drives a scene frame after frame: with a fixed frame time (tests, headless
 // runs, benchmarks) or with the real clock. SIGINT and SIGTERM end the loop

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "platform/core/log.h"
-#include "platform/host/runner.h"
 #include "platform/core/scene.h"
+#include "platform/host/runner.h"
 
 namespace engine {
 namespace {
@@ -40,8 +40,8 @@ void BrowserFrame() {
         g_loop.scene->RunFrame(dt);
     } catch (const std::exception& e) {
         // What was stored so far is kept (the sync below still runs).
-        Log::Error("The game stopped on a fault in frame " + std::to_string(g_loop.scene->Time().frame) + ": " +
-                   e.what());
+        Log::Error("The game stopped on a fault in frame " + std::to_string(g_loop.scene->Time().frame) +
+                   ": " + e.what());
         emscripten_cancel_main_loop();
         EM_ASM(if (Module.onGameStopped) Module.onGameStopped(););
     }

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "platform/core/echo_text.h"
-#include "platform/host/runner.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/host/runner.h"
 #include "platform/host/state_dump.h"
 
 namespace engine {
@@ -21,11 +21,10 @@ struct Shape {
     size_t args;
 };
 // Commands and how many arguments each takes.
-const Shape kShapes[] = {{"frames", 1}, {"wait", 1},         {"dt", 1},          {"click", 1},
+const Shape kShapes[] = {{"frames", 1},       {"wait", 1},         {"dt", 1},         {"click", 1},
                          {"pointer down", 2}, {"pointer move", 2}, {"pointer up", 0}, {"key down", 1},
-                         {"key up", 1},  {"screenshot", 1},   {"dump", 1},        {"expect", 3},
-                         {"set", 2},     {"stick", 2},        {"blur", 0},
-                         {"tap2", 1}};
+                         {"key up", 1},       {"screenshot", 1},   {"dump", 1},       {"expect", 3},
+                         {"set", 2},          {"stick", 2},        {"blur", 0},       {"tap2", 1}};
 
 // The longest run one command may ask for: about 190 days of frames at 60 a
 // second, or 115 days of game time. Beyond it a typo, not a plan.
@@ -33,7 +32,9 @@ constexpr double kMaxFrames = 1e9;
 constexpr double kMaxWaitSeconds = 1e7;
 
 // Input echoed in a message: quoted, control bytes escaped, cut short.
-std::string Quoted(std::string_view text) { return "\"" + EchoText(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    return "\"" + EchoText(text) + "\"";
+}
 
 // Splits a line at blanks; "double quotes" keep blanks inside a word.
 std::optional<std::string> Tokenize(std::string_view line, std::vector<std::string>& out) {
@@ -44,8 +45,10 @@ std::optional<std::string> Tokenize(std::string_view line, std::vector<std::stri
         std::string word;
         bool quoted = false;
         while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-            if (line[i] == '"') quoted = !quoted;
-            else word += line[i];
+            if (line[i] == '"')
+                quoted = !quoted;
+            else
+                word += line[i];
             ++i;
         }
         if (quoted) return "unterminated quote";
@@ -74,14 +77,16 @@ std::optional<std::string> CheckArgs(const ScriptCommand& c) {
         if (*v > kMaxFrames) return "frame count " + Quoted(c.args[0]) + " is more than 1000000000";
     } else if (c.name == "wait") {
         if (auto e = number(0, 0.0, "seconds")) return e;
-        if (*ParseNumber(c.args[0]) > kMaxWaitSeconds) return "wait " + Quoted(c.args[0]) + " is more than 10000000 seconds";
+        if (*ParseNumber(c.args[0]) > kMaxWaitSeconds)
+            return "wait " + Quoted(c.args[0]) + " is more than 10000000 seconds";
     } else if (c.name == "dt") {
         const auto v = ParseNumber(c.args[0]);
         if (!v || *v <= 0.0 || *v > 1.0) return "bad frame time " + Quoted(c.args[0]) + " (0 < dt <= 1)";
     } else if (c.name == "stick") {
         if (auto e = number(0, -1.0, "x")) return e;
         if (auto e = number(1, -1.0, "y")) return e;
-        if (*ParseNumber(c.args[0]) > 1.0 || *ParseNumber(c.args[1]) > 1.0) return "stick axes go from -1 to 1";
+        if (*ParseNumber(c.args[0]) > 1.0 || *ParseNumber(c.args[1]) > 1.0)
+            return "stick axes go from -1 to 1";
     } else if (c.name == "pointer down" || c.name == "pointer move") {
         if (auto e = number(0, -1e9, "x")) return e;
         if (auto e = number(1, -1e9, "y")) return e;
@@ -94,7 +99,9 @@ std::optional<std::string> CheckArgs(const ScriptCommand& c) {
     return std::nullopt;
 }
 
-std::string Show(const OrderedJson& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+std::string Show(const OrderedJson& j) {
+    return j.is_string() ? j.get<std::string>() : j.dump();
+}
 
 // An element of a vector or colour: x y z (r g b a) or its index, 0 1 2 ...
 std::optional<size_t> ElementIndex(const std::string& k) {
@@ -117,19 +124,25 @@ public:
 
     void Bool(std::string_view n, bool& v) override {
         if (!Mine(n)) return;
-        if (value_ == "true" || value_ == "false") v = value_ == "true";
-        else error = "expected true or false, got " + Quoted(value_);
+        if (value_ == "true" || value_ == "false")
+            v = value_ == "true";
+        else
+            error = "expected true or false, got " + Quoted(value_);
     }
     void Int(std::string_view n, int32_t& v) override {
         if (!Mine(n)) return;
         const auto d = ParseNumber(value_);
-        if (d && std::floor(*d) == *d && *d >= INT32_MIN && *d <= INT32_MAX) v = static_cast<int32_t>(*d);
-        else error = "expected a whole number, got " + Quoted(value_);
+        if (d && std::floor(*d) == *d && *d >= INT32_MIN && *d <= INT32_MAX)
+            v = static_cast<int32_t>(*d);
+        else
+            error = "expected a whole number, got " + Quoted(value_);
     }
     void Float(std::string_view n, float& v) override {
         if (!Mine(n)) return;
-        if (const auto d = ParseNumber(value_)) v = static_cast<float>(*d);
-        else error = "expected a number, got " + Quoted(value_);
+        if (const auto d = ParseNumber(value_))
+            v = static_cast<float>(*d);
+        else
+            error = "expected a number, got " + Quoted(value_);
     }
     void String(std::string_view n, std::string& v) override {
         if (Mine(n)) v = value_;
@@ -164,15 +177,19 @@ private:
     bool ParseVector(float* out, size_t most) {
         std::vector<std::string> parts(1);
         for (char ch : value_)
-            if (ch == ',') parts.emplace_back();
-            else parts.back() += ch;
+            if (ch == ',')
+                parts.emplace_back();
+            else
+                parts.back() += ch;
         bool ok = parts.size() >= 2 && parts.size() <= most;
         for (size_t i = 0; ok && i < parts.size(); ++i) {
             const auto d = ParseNumber(parts[i]);
             ok = d.has_value();
             if (ok) out[i] = static_cast<float>(*d);
         }
-        if (!ok) error = std::string("expected ") + (most == 2 ? "x,y" : "x,y or x,y,z") + ", got \"" + value_ + "\"";
+        if (!ok)
+            error =
+                std::string("expected ") + (most == 2 ? "x,y" : "x,y or x,y,z") + ", got \"" + value_ + "\"";
         return ok;
     }
     bool Mine(std::string_view n) {
@@ -213,7 +230,8 @@ std::optional<ScriptFailure> ParseScript(std::string_view text, std::vector<Scri
         c.args.assign(words.begin() + static_cast<long>(first), words.end());
         if (c.args.size() != shape->args)
             return ScriptFailure{number, c.name + " takes " + std::to_string(shape->args) + " argument" +
-                                             (shape->args == 1 ? "" : "s") + ", got " + std::to_string(c.args.size())};
+                                             (shape->args == 1 ? "" : "s") + ", got " +
+                                             std::to_string(c.args.size())};
         if (auto e = CheckArgs(c)) return ScriptFailure{number, *e};
         out.push_back(std::move(c));
     }
@@ -318,7 +336,8 @@ std::optional<std::string> ScriptRunner::Set(const ScriptCommand& c) {
     const std::string& target = c.args[0];
     const size_t fieldDot = target.rfind('.');
     const size_t slash = target.rfind('/');
-    const size_t typeDot = fieldDot == std::string::npos || fieldDot == 0 ? std::string::npos : target.rfind('.', fieldDot - 1);
+    const size_t typeDot =
+        fieldDot == std::string::npos || fieldDot == 0 ? std::string::npos : target.rfind('.', fieldDot - 1);
     if (typeDot == std::string::npos || (slash != std::string::npos && typeDot < slash))
         return "set needs OBJECT.Component.field, got " + Quoted(target);
     std::string error;
@@ -401,7 +420,12 @@ std::optional<std::string> ScriptRunner::Expect(const ScriptCommand& c) {
         if (!w) return "expected a number to compare " + EchoText(target) + " with, got " + Quoted(wanted);
         const double x = actual.get<double>();
         const bool eq = std::fabs(x - *w) <= 1e-6;
-        holds = op == "==" ? eq : op == "!=" ? !eq : op == "<" ? x < *w : op == "<=" ? x <= *w : op == ">" ? x > *w : x >= *w;
+        holds = op == "=="   ? eq
+                : op == "!=" ? !eq
+                : op == "<"  ? x < *w
+                : op == "<=" ? x <= *w
+                : op == ">"  ? x > *w
+                             : x >= *w;
     } else if (op == "==" || op == "!=") {
         const bool eq = Show(actual) == wanted;
         holds = op == "==" ? eq : !eq;
@@ -409,8 +433,8 @@ std::optional<std::string> ScriptRunner::Expect(const ScriptCommand& c) {
         return "cannot order " + EchoText(Show(actual)) + " with " + op;
     }
     if (!holds)
-        return "expect failed: " + EchoText(target) + " is " + EchoText(Show(actual)) + ", expected " + op + " " +
-               EchoText(wanted);
+        return "expect failed: " + EchoText(target) + " is " + EchoText(Show(actual)) + ", expected " + op +
+               " " + EchoText(wanted);
     return std::nullopt;
 }
 
@@ -437,7 +461,8 @@ int RunScriptFile(const std::filesystem::path& file, Scene& scene, double dt, Sc
     if (failure) {
         // Messages quote what they echo short already; the whole line once
         // more, so nothing from the file reaches the terminal raw.
-        std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), failure->line, EchoText(failure->message, 1000).c_str());
+        std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), failure->line,
+                     EchoText(failure->message, 1000).c_str());
         return 1;
     }
     return 0;

@@ -6,15 +6,13 @@
 //   wait S                    run frames until S more seconds of game time have passed (at least one)
 //   dt S                      the frame time from the next frame on
 //   click NAME-OR-PATH        press and release the pointer on that UI element's centre (two frames)
-//   tap2 NAME-OR-PATH         a second finger taps that element's centre, whatever the pointer does (one frame)
-//   pointer down X Y | pointer move X Y | pointer up    canvas pixels (1080 wide), origin top-left
-//   key down K | key up K     a key by its SDL name (gamepad buttons: "Pad A", "Pad Up", ...)
-//   stick X Y                 the gamepad's left stick, -1..1 each way, y up (stick 0 0 lets go)
-//   blur                      the window loses the focus
-//   screenshot FILE           a PNG of the current frame
-//   dump FILE                 the state dump as JSON
-//   expect TARGET OP VALUE    fail unless it holds; TARGET is OBJECT.FIELD (see docs/scripts.md)
-//   set OBJECT.Component.field VALUE   a number, flag, text, x,y(,z) or #RRGGBB(AA) field (a test's shortcut)
+//   tap2 NAME-OR-PATH         a second finger taps that element's centre, whatever the pointer does (one
+//   frame) pointer down X Y | pointer move X Y | pointer up    canvas pixels (1080 wide), origin top-left key
+//   down K | key up K     a key by its SDL name (gamepad buttons: "Pad A", "Pad Up", ...) stick X Y the
+//   gamepad's left stick, -1..1 each way, y up (stick 0 0 lets go) blur                      the window loses
+//   the focus screenshot FILE           a PNG of the current frame dump FILE                 the state dump
+//   as JSON expect TARGET OP VALUE    fail unless it holds; TARGET is OBJECT.FIELD (see docs/scripts.md) set
+//   OBJECT.Component.field VALUE   a number, flag, text, x,y(,z) or #RRGGBB(AA) field (a test's shortcut)
 //
 // Objects are found by path from the root ("Canvas/Menu/Play") or, when
 // unique among active objects, by name. An error prints FILE:LINE: message.
@@ -50,7 +48,7 @@ struct ScriptHooks {
 
 struct ScriptCommand {
     int line = 0;
-    std::string name;               // "frames", "pointer down", ...
+    std::string name;  // "frames", "pointer down", ...
     std::vector<std::string> args;
 };
 
@@ -64,7 +62,8 @@ std::optional<ScriptFailure> ParseScript(std::string_view text, std::vector<Scri
 
 class ScriptRunner {
 public:
-    ScriptRunner(Scene& scene, double dt, ScriptHooks hooks) : scene_(scene), dt_(dt), hooks_(std::move(hooks)) {}
+    ScriptRunner(Scene& scene, double dt, ScriptHooks hooks)
+        : scene_(scene), dt_(dt), hooks_(std::move(hooks)) {}
 
     // Runs the commands; the first failure stops the run, and so does
     // SIGINT or SIGTERM (between two frames, without a failure: Stopped()).

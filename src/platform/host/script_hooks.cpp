@@ -1,8 +1,8 @@
 #include "platform/host/script_hooks.h"
 
+#include "platform/core/scene_object.h"
 #include "platform/input/input.h"
 #include "platform/render/renderer.h"
-#include "platform/core/scene_object.h"
 #include "platform/ui/ui_layout.h"
 
 namespace engine {
@@ -16,8 +16,8 @@ std::optional<std::string> CentreOnScreen(const SceneObject& o, Vec2& at) {
     at = rect->CanvasRect().Center();
     const Vec2 screen = CanvasSize();
     if (!Rect{0.0f, 0.0f, screen.x, screen.y}.Contains(at))
-        return "its centre (" + std::to_string(static_cast<int>(at.x)) + ", " + std::to_string(static_cast<int>(at.y)) +
-               ") is off the screen";
+        return "its centre (" + std::to_string(static_cast<int>(at.x)) + ", " +
+               std::to_string(static_cast<int>(at.y)) + ") is off the screen";
     return std::nullopt;
 }
 }  // namespace
@@ -47,7 +47,8 @@ ScriptHooks PlayerScriptHooks(Scene& scene, Input& input, Renderer* renderer) {
     hooks.stick = [&input](Vec2 v) { input.InjectStick(v); };
     hooks.focusLost = [&input] { input.InjectFocusLost(); };
     if (renderer) {
-        hooks.screenshot = [&scene, renderer](const std::filesystem::path& png) -> std::optional<std::string> {
+        hooks.screenshot = [&scene,
+                            renderer](const std::filesystem::path& png) -> std::optional<std::string> {
             renderer->Render(scene);  // the current state, drawn now
             if (!renderer->Screenshot(png)) return "cannot write \"" + png.string() + "\"";
             return std::nullopt;

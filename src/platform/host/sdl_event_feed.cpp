@@ -23,11 +23,15 @@ std::optional<SdlEventFeed> SdlEventFeed::Load(const std::filesystem::path& file
         Entry e;
         words >> e.frame >> e.kind;
         bool ok = static_cast<bool>(words);
-        if (e.kind == "mousedown" || e.kind == "mousemove" || e.kind == "mouseup") ok = ok && (words >> e.x >> e.y);
-        else if (e.kind == "keydown" || e.kind == "keyup") ok = ok && (words >> e.key);
-        else ok = ok && (e.kind == "focuslost" || e.kind == "quit");
+        if (e.kind == "mousedown" || e.kind == "mousemove" || e.kind == "mouseup")
+            ok = ok && (words >> e.x >> e.y);
+        else if (e.kind == "keydown" || e.kind == "keyup")
+            ok = ok && (words >> e.key);
+        else
+            ok = ok && (e.kind == "focuslost" || e.kind == "quit");
         if (!ok || (!feed.entries_.empty() && e.frame < feed.entries_.back().frame)) {
-            error = EchoText(file.string(), 200) + ":" + std::to_string(number) + ": not an event: " + EchoText(line);
+            error = EchoText(file.string(), 200) + ":" + std::to_string(number) +
+                    ": not an event: " + EchoText(line);
             return std::nullopt;
         }
         feed.entries_.push_back(std::move(e));

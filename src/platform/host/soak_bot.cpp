@@ -11,9 +11,9 @@
 #include <fstream>
 
 #include "platform/core/log.h"
-#include "platform/host/runner.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/host/runner.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_focus.h"
 
@@ -32,7 +32,8 @@ constexpr uint64_t kTrendEvery = 15;
 
 // Keys a player reaches for: menus (Escape, Tab, Return, arrows) and a
 // battle's steering (arrows, WASD).
-const char* const kKeys[] = {"Escape", "Tab", "Return", "Space", "Up", "Down", "Left", "Right", "W", "A", "S", "D"};
+const char* const kKeys[] = {"Escape", "Tab",   "Return", "Space", "Up", "Down",
+                             "Left",   "Right", "W",      "A",     "S",  "D"};
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -74,7 +75,7 @@ double SoakBot::ResidentMiB() {
 
 void SoakBot::Frame() {
     if (report_.frames >= frames_) return;  // the run is over, whatever the action was doing
-    if (Runner::QuitRequested()) {  // SIGINT or SIGTERM: the last frame run is committed
+    if (Runner::QuitRequested()) {          // SIGINT or SIGTERM: the last frame run is committed
         report_.stopped = true;
         frames_ = report_.frames;
         return;
@@ -111,7 +112,8 @@ std::string SoakBot::ScreenSignature() {
 void SoakBot::Tap() {
     const std::vector<UiFocus::Candidate> buttons = focus_.Candidates();
     if (buttons.empty()) return Drag();
-    const UiFocus::Candidate& pick = buttons[static_cast<size_t>(random_.Range(0, static_cast<int32_t>(buttons.size())))];
+    const UiFocus::Candidate& pick =
+        buttons[static_cast<size_t>(random_.Range(0, static_cast<int32_t>(buttons.size())))];
     ++report_.taps;
     hooks_.pointerDown(pick.rect.Center());
     Frame();
@@ -184,8 +186,9 @@ SoakBot::Report SoakBot::Run(double seconds, double dt) {
         if (report_.gameSeconds >= nextSample_) {
             nextSample_ += kSampleSeconds;
             char line[96];
-            std::snprintf(line, sizeof line, "soak: %.0f s, %llu frames, resident memory %.1f MiB", report_.gameSeconds,
-                          static_cast<unsigned long long>(report_.frames), ResidentMiB());
+            std::snprintf(line, sizeof line, "soak: %.0f s, %llu frames, resident memory %.1f MiB",
+                          report_.gameSeconds, static_cast<unsigned long long>(report_.frames),
+                          ResidentMiB());
             Log::Info(line);
         }
 

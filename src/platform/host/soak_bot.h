@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/memory_trend.h"
 #include "platform/core/random.h"
+#include "platform/host/memory_trend.h"
 #include "platform/host/script.h"
 
 namespace engine {
@@ -39,7 +39,9 @@ public:
         bool stopped = false;  // by SIGINT or SIGTERM before its end
         uint64_t taps = 0, drags = 0, keys = 0, focusLosses = 0, waysOut = 0, screens = 0;
 
-        double FramesPerSecond() const { return wallSeconds > 0.0 ? static_cast<double>(frames) / wallSeconds : 0.0; }
+        double FramesPerSecond() const {
+            return wallSeconds > 0.0 ? static_cast<double>(frames) / wallSeconds : 0.0;
+        }
         std::string Summary() const;
     };
 

@@ -2,16 +2,20 @@
 
 #include <cmath>
 
-#include "platform/host/adverts.h"
-#include "platform/store/prefs.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/host/adverts.h"
+#include "platform/store/prefs.h"
 
 namespace engine {
 namespace {
 
-OrderedJson Vector(Vec3 v) { return OrderedJson::array({DumpFloat(v.x), DumpFloat(v.y), DumpFloat(v.z)}); }
-OrderedJson Vector(Vec2 v) { return OrderedJson::array({DumpFloat(v.x), DumpFloat(v.y)}); }
+OrderedJson Vector(Vec3 v) {
+    return OrderedJson::array({DumpFloat(v.x), DumpFloat(v.y), DumpFloat(v.z)});
+}
+OrderedJson Vector(Vec2 v) {
+    return OrderedJson::array({DumpFloat(v.x), DumpFloat(v.y)});
+}
 
 OrderedJson RefText(Handle h) {
     if (h.IsNull()) return nullptr;
@@ -53,8 +57,10 @@ public:
 
 private:
     void Put(std::string_view name, OrderedJson value) {
-        if (name.empty()) out_ = std::move(value);
-        else out_[ValidUtf8(name)] = std::move(value);
+        if (name.empty())
+            out_ = std::move(value);
+        else
+            out_[ValidUtf8(name)] = std::move(value);
     }
     OrderedJson& out_;
 };
@@ -66,9 +72,12 @@ void DumpTree(const SceneObject& o, OrderedJson& list) {
 
 const char* WaitName(RoutineInfo::Wait w) {
     switch (w) {
-        case RoutineInfo::Wait::Seconds: return "seconds";
-        case RoutineInfo::Wait::EndOfFrame: return "end of frame";
-        case RoutineInfo::Wait::Running: break;
+        case RoutineInfo::Wait::Seconds:
+            return "seconds";
+        case RoutineInfo::Wait::EndOfFrame:
+            return "end of frame";
+        case RoutineInfo::Wait::Running:
+            break;
     }
     return "running";
 }
@@ -91,14 +100,22 @@ std::string ValidUtf8(std::string_view in) {
         // (which rules out overlong forms, surrogates and code points past U+10FFFF).
         size_t n = 0;
         unsigned char lo = 0x80, hi = 0xBF;
-        if (b < 0x80) n = 1;
-        else if (b >= 0xC2 && b <= 0xDF) n = 2;
-        else if (b == 0xE0) n = 3, lo = 0xA0;
-        else if (b == 0xED) n = 3, hi = 0x9F;
-        else if (b >= 0xE1 && b <= 0xEF) n = 3;
-        else if (b == 0xF0) n = 4, lo = 0x90;
-        else if (b >= 0xF1 && b <= 0xF3) n = 4;
-        else if (b == 0xF4) n = 4, hi = 0x8F;
+        if (b < 0x80)
+            n = 1;
+        else if (b >= 0xC2 && b <= 0xDF)
+            n = 2;
+        else if (b == 0xE0)
+            n = 3, lo = 0xA0;
+        else if (b == 0xED)
+            n = 3, hi = 0x9F;
+        else if (b >= 0xE1 && b <= 0xEF)
+            n = 3;
+        else if (b == 0xF0)
+            n = 4, lo = 0x90;
+        else if (b >= 0xF1 && b <= 0xF3)
+            n = 4;
+        else if (b == 0xF4)
+            n = 4, hi = 0x8F;
         bool valid = n > 0 && i + n <= in.size();
         for (size_t k = 1; valid && k < n; ++k) {
             const auto c = static_cast<unsigned char>(in[i + k]);
@@ -115,7 +132,9 @@ std::string ValidUtf8(std::string_view in) {
     return out;
 }
 
-double DumpNumber(float value) { return DumpNumber(static_cast<double>(value)); }
+double DumpNumber(float value) {
+    return DumpNumber(static_cast<double>(value));
+}
 
 double DumpNumber(double value) {
     if (!std::isfinite(value)) return 0.0;  // JSON has no inf or NaN; dumps of such a state read 0
@@ -179,9 +198,15 @@ OrderedJson DumpState(Scene& scene) {
         OrderedJson e = OrderedJson::object();
         e["key"] = ValidUtf8(key);
         switch (value.type) {
-            case Prefs::Value::Type::Int: e["type"] = "int", e["value"] = value.i; break;
-            case Prefs::Value::Type::Float: e["type"] = "float", e["value"] = DumpFloat(value.f); break;
-            case Prefs::Value::Type::String: e["type"] = "string", e["value"] = ValidUtf8(value.s); break;
+            case Prefs::Value::Type::Int:
+                e["type"] = "int", e["value"] = value.i;
+                break;
+            case Prefs::Value::Type::Float:
+                e["type"] = "float", e["value"] = DumpFloat(value.f);
+                break;
+            case Prefs::Value::Type::String:
+                e["type"] = "string", e["value"] = ValidUtf8(value.s);
+                break;
         }
         store.push_back(std::move(e));
     }

@@ -15,21 +15,34 @@ namespace {
 // "Pad A", "Pad Up", ...: gamepad buttons in the same name space as keys.
 const char* PadButtonName(uint8_t button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return "pad a";
-        case SDL_CONTROLLER_BUTTON_B: return "pad b";
-        case SDL_CONTROLLER_BUTTON_X: return "pad x";
-        case SDL_CONTROLLER_BUTTON_Y: return "pad y";
-        case SDL_CONTROLLER_BUTTON_START: return "pad start";
-        case SDL_CONTROLLER_BUTTON_BACK: return "pad back";
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "pad up";
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "pad down";
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "pad left";
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "pad right";
-        default: return nullptr;
+        case SDL_CONTROLLER_BUTTON_A:
+            return "pad a";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "pad b";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "pad x";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "pad y";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "pad start";
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return "pad back";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return "pad up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return "pad down";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return "pad left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return "pad right";
+        default:
+            return nullptr;
     }
 }
 
-float AxisValue(int16_t raw) { return raw < 0 ? raw / 32768.0f : raw / 32767.0f; }
+float AxisValue(int16_t raw) {
+    return raw < 0 ? raw / 32768.0f : raw / 32767.0f;
+}
 
 }  // namespace
 
@@ -48,7 +61,12 @@ void Input::Rumble(float strength, double seconds) {
         SDL_GameControllerRumble(static_cast<SDL_GameController*>(pad.controller), level, level, ms);
 #ifdef __EMSCRIPTEN__
     // A phone's own motor, where the browser offers one (it has no strength).
-    if (ms > 0 && level > 0) EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, ms);
+    if (ms > 0 && level > 0)
+        EM_ASM(
+            {
+                if (navigator.vibrate) navigator.vibrate($0);
+            },
+            ms);
 #endif
 }
 
@@ -58,13 +76,25 @@ std::string Input::KeyName(std::string_view name) {
     return out;
 }
 
-bool Input::KeyHeld(std::string_view name) const { return keys_.contains(KeyName(name)); }
-bool Input::KeyDown(std::string_view name) const { return keysDown_.contains(KeyName(name)); }
-bool Input::KeyUp(std::string_view name) const { return keysUp_.contains(KeyName(name)); }
+bool Input::KeyHeld(std::string_view name) const {
+    return keys_.contains(KeyName(name));
+}
+bool Input::KeyDown(std::string_view name) const {
+    return keysDown_.contains(KeyName(name));
+}
+bool Input::KeyUp(std::string_view name) const {
+    return keysUp_.contains(KeyName(name));
+}
 
-void Input::InjectPointerDown(Vec2 canvas) { Push({Event::Kind::PointerDown, canvas, {}}); }
-void Input::InjectPointerMove(Vec2 canvas) { Push({Event::Kind::PointerMove, canvas, {}}); }
-void Input::InjectPointerUp(Vec2 canvas) { Push({Event::Kind::PointerUp, canvas, {}}); }
+void Input::InjectPointerDown(Vec2 canvas) {
+    Push({Event::Kind::PointerDown, canvas, {}});
+}
+void Input::InjectPointerMove(Vec2 canvas) {
+    Push({Event::Kind::PointerMove, canvas, {}});
+}
+void Input::InjectPointerUp(Vec2 canvas) {
+    Push({Event::Kind::PointerUp, canvas, {}});
+}
 
 void Input::InjectPointerUp() {
     // Where the pointer will be once the queue is taken in.
@@ -76,22 +106,32 @@ void Input::InjectPointerUp() {
     InjectPointerUp(at);
 }
 
-void Input::InjectSecondDown(Vec2 canvas) { Push({Event::Kind::SecondDown, canvas, {}}); }
-void Input::InjectSecondUp(Vec2 canvas) { Push({Event::Kind::SecondUp, canvas, {}}); }
+void Input::InjectSecondDown(Vec2 canvas) {
+    Push({Event::Kind::SecondDown, canvas, {}});
+}
+void Input::InjectSecondUp(Vec2 canvas) {
+    Push({Event::Kind::SecondUp, canvas, {}});
+}
 
 void Input::InjectKey(std::string_view name, bool down) {
     Push({down ? Event::Kind::KeyDown : Event::Kind::KeyUp, {}, KeyName(name)});
 }
 
-void Input::InjectQuit() { Push({Event::Kind::Quit, {}, {}}); }
+void Input::InjectQuit() {
+    Push({Event::Kind::Quit, {}, {}});
+}
 
 void Input::InjectResize(int width, int height) {
     Push({Event::Kind::Resize, {static_cast<float>(width), static_cast<float>(height)}, {}});
 }
 
-void Input::InjectStick(Vec2 stick) { Push({Event::Kind::Stick, stick, {}}); }
+void Input::InjectStick(Vec2 stick) {
+    Push({Event::Kind::Stick, stick, {}});
+}
 
-void Input::InjectFocusLost() { Push({Event::Kind::LostFocus, {}, {}}); }
+void Input::InjectFocusLost() {
+    Push({Event::Kind::LostFocus, {}, {}});
+}
 
 void Input::BeginFrame(Scene& scene) {
     const uint64_t frame = scene.Time().frame;
@@ -218,7 +258,9 @@ void Input::FingerEvent(uint32_t type, int64_t finger, float nx, float ny) {
 }
 
 void Input::HandleSdlEvent(const SDL_Event& event) {
-    auto mouseAt = [this](int x, int y) { return WindowToCanvas({static_cast<float>(x), static_cast<float>(y)}); };
+    auto mouseAt = [this](int x, int y) {
+        return WindowToCanvas({static_cast<float>(x), static_cast<float>(y)});
+    };
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
             // Touches also arrive as synthesized mouse events; the finger events carry them.
@@ -240,7 +282,8 @@ void Input::HandleSdlEvent(const SDL_Event& event) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
-            FingerEvent(event.type, static_cast<int64_t>(event.tfinger.fingerId), event.tfinger.x, event.tfinger.y);
+            FingerEvent(event.type, static_cast<int64_t>(event.tfinger.fingerId), event.tfinger.x,
+                        event.tfinger.y);
             return;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -263,7 +306,8 @@ void Input::HandleSdlEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 // Finger positions come normalized to the window: keep its size at hand.
-                pendingWindowSize_ = {static_cast<float>(event.window.data1), static_cast<float>(event.window.data2)};
+                pendingWindowSize_ = {static_cast<float>(event.window.data1),
+                                      static_cast<float>(event.window.data2)};
                 Push({Event::Kind::Resize, pendingWindowSize_, {}});
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 finger_.reset();
@@ -309,7 +353,9 @@ void Input::PadEvent(const SDL_Event& event) {
         case SDL_CONTROLLERAXISMOTION: {
             const auto it = find(event.caxis.which);
             if (it == pads_.end()) return;
-            if (event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+            if (event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX &&
+                event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY)
+                return;
             auto* pad = static_cast<SDL_GameController*>(it->controller);
             const Vec2 stick{AxisValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)),
                              -AxisValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY))};
@@ -320,7 +366,9 @@ void Input::PadEvent(const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONUP: {
             const char* name = PadButtonName(event.cbutton.button);
             if (!name) return;
-            Push({event.type == SDL_CONTROLLERBUTTONDOWN ? Event::Kind::KeyDown : Event::Kind::KeyUp, {}, name});
+            Push({event.type == SDL_CONTROLLERBUTTONDOWN ? Event::Kind::KeyDown : Event::Kind::KeyUp,
+                  {},
+                  name});
             return;
         }
         default:

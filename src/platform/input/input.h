@@ -63,7 +63,7 @@ public:
     bool PointerPressed() const { return pressed_; }    // went down since the last frame
     bool PointerReleased() const { return released_; }  // went up since the last frame
     Vec2 PointerPosition() const { return position_; }  ///< canvas pixels
-    Vec2 PointerDelta() const { return delta_; }  ///< canvas pixels: movement since the last frame
+    Vec2 PointerDelta() const { return delta_; }        ///< canvas pixels: movement since the last frame
     Vec2 PointerPressPosition() const { return pressPosition_; }  ///< canvas pixels
     // The pointer's changes since the last frame, in order (the UI replays them).
     const std::vector<PointerSample>& PointerSamples() const { return samples_; }
@@ -95,9 +95,9 @@ public:
     // How many rumbles were asked for (whether or not a gamepad is there to feel them).
     int RumblesAsked() const { return rumblesAsked_; }
 
-    bool QuitRequested() const { return quit_; }          // stays set once asked
-    bool FocusLost() const { return focusLost_; }         // the window lost the focus since the last frame
-    bool Resized() const { return resized_; }             // since the last frame
+    bool QuitRequested() const { return quit_; }     // stays set once asked
+    bool FocusLost() const { return focusLost_; }    // the window lost the focus since the last frame
+    bool Resized() const { return resized_; }        // since the last frame
     Vec2 WindowSize() const { return windowSize_; }  ///< window pixels
 
     // ---- feeding
@@ -132,7 +132,17 @@ public:
     // sizes in window pixels), keys by their normalised name.
     struct Event {
         enum class Kind {
-            PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Quit, Resize, LostFocus, Stick, SecondDown, SecondUp
+            PointerDown,
+            PointerMove,
+            PointerUp,
+            KeyDown,
+            KeyUp,
+            Quit,
+            Resize,
+            LostFocus,
+            Stick,
+            SecondDown,
+            SecondUp
         };
         Kind kind;
         Vec2 position;

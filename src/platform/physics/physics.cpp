@@ -24,8 +24,8 @@ namespace engine {
 // but a pose: their body is that pose alone, with no Box2D body.
 struct BodyAnchor {
     PhysicsWorld* world = nullptr;
-    b2Body* body = nullptr;             // null: grid triggers only, posed by `xf`
-    b2Transform xf;                     // the pose of a body-less anchor
+    b2Body* body = nullptr;  // null: grid triggers only, posed by `xf`
+    b2Transform xf;          // the pose of a body-less anchor
     SceneObject* object = nullptr;
     RigidBody* rb = nullptr;            // null: a bare collider's body
     bool trigger = false;               // bare bodies: holds the triggers
@@ -141,7 +141,7 @@ struct GridCollider {
 // layers it meets, so an enemy never even sees the other enemies.
 struct LayerGrid {
     TriggerGrid cells;
-    std::vector<b2AABB> boxes;   // this step's, of the colliders whose body is simulated
+    std::vector<b2AABB> boxes;    // this step's, of the colliders whose body is simulated
     std::vector<uint32_t> slots;  // the grid slot of each box
     std::vector<uint8_t> moves;   // each box's GridCollider::moves, dense for the queries
 };
@@ -335,7 +335,8 @@ void PhysicsWorld::Rehome() {
     std::vector<Collider*> placed;
     for (const auto& a : impl_->anchors) {
         if (a->body)
-            for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) placed.push_back(ColliderOf(f));
+            for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext())
+                placed.push_back(ColliderOf(f));
         placed.insert(placed.end(), a->gridRiders.begin(), a->gridRiders.end());
     }
     for (Collider* c : placed) Detach(*c);
@@ -794,7 +795,8 @@ void PhysicsWorld::FindGridContacts() {
 
 // Still the collider that touched, still in the world, and its object still in play.
 bool PhysicsWorld::Live(const Collider* c, uint32_t generation) {
-    if (!c || !c->InWorld() || c->generation_ != generation || (c->anchor_->body && !c->anchor_->body->IsEnabled()))
+    if (!c || !c->InWorld() || c->generation_ != generation ||
+        (c->anchor_->body && !c->anchor_->body->IsEnabled()))
         return false;
     const SceneObject& o = c->Owner();
     return !o.IsDestroying() && o.ActiveInHierarchy();

@@ -69,10 +69,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/physics/collision_layers.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/scene.h"
+#include "platform/physics/collision_layers.h"
 
 class b2Fixture;
 
@@ -181,7 +181,7 @@ public:
     void SetSimulated(bool simulated);
     Vec2 Velocity() const;  ///< world units per second
     void SetVelocity(Vec2 velocity);
-    float AngularVelocity() const;  ///< degrees per second
+    float AngularVelocity() const;                    ///< degrees per second
     void SetAngularVelocity(float degreesPerSecond);  ///< degrees per second
     float GravityScale() const { return gravityScale_; }
     void SetGravityScale(float scale);
@@ -195,7 +195,7 @@ public:
     void SetFreezeRotation(bool freeze);
 
     // The body's pose; the transform's when not in a world.
-    Vec2 Position() const;  ///< world units
+    Vec2 Position() const;   ///< world units
     float Rotation() const;  ///< degrees
 
     // A force on the centre of mass during the next physics step only.
@@ -235,7 +235,7 @@ private:
 // What a collider's shape is made of, in the collider's own units.
 struct ColliderShape {
     bool circle = true;
-    float radius = 0.5f;  ///< world units
+    float radius = 0.5f;    ///< world units
     Vec2 size{1.0f, 1.0f};  ///< world units
     bool operator==(const ColliderShape&) const = default;
 };

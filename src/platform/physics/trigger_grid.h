@@ -46,8 +46,8 @@ private:
     std::vector<uint32_t> start_;  // per bucket, into items_; one more at the end
     std::vector<uint32_t> items_;  // box indices, bucket by bucket
     std::vector<uint32_t> wide_;
-    std::vector<uint8_t> isWide_;  // per box
-    std::vector<Cell> lowCell_;    // per box: the cell of its lower corner
+    std::vector<uint8_t> isWide_;        // per box
+    std::vector<Cell> lowCell_;          // per box: the cell of its lower corner
     std::vector<uint32_t> entryBucket_;  // scratch: (bucket, box) pairs of the sort
     std::vector<uint32_t> entryBox_;
 };

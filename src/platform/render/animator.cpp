@@ -30,8 +30,8 @@ void Animator::EnsureStarted() {
     Play(initialState.empty() ? states.front().name : initialState);
 }
 
-AnimationState& Animator::AddState(std::string name, Assets& assets, const std::vector<std::string>& frameNames,
-                                   float fps, bool loop) {
+AnimationState& Animator::AddState(std::string name, Assets& assets,
+                                   const std::vector<std::string>& frameNames, float fps, bool loop) {
     std::vector<Ref<Sprite>> frames;
     frames.reserve(frameNames.size());
     for (const std::string& n : frameNames) frames.emplace_back(assets.GetSprite(n));
@@ -108,8 +108,10 @@ void Animator::Apply() {
     if (sr && shown_ && frame_ == shownFrame_) return;
     if (!sr) renderer_ = sr = Get<SpriteRenderer>();
     const Ref<Sprite>& picture = s->frames[static_cast<size_t>(frame_)];
-    if (sr) sr->sprite = picture;
-    else if (auto* target = Get<AnimationTarget>()) target->ShowAnimationFrame(picture);  // UI icons
+    if (sr)
+        sr->sprite = picture;
+    else if (auto* target = Get<AnimationTarget>())
+        target->ShowAnimationFrame(picture);  // UI icons
     shown_ = sr != nullptr;
     shownFrame_ = frame_;
     notedList_ = states.data();

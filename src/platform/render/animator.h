@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/render/assets.h"
 
 namespace engine {
 
@@ -47,7 +47,7 @@ class Animator : public Component {
 public:
     std::vector<AnimationState> states;
     std::string initialState;  // empty: the first state
-    float speed = 1.0f;  ///< multiplies every state's fps
+    float speed = 1.0f;        ///< multiplies every state's fps
 
     void Fields(FieldVisitor& f) override {
         f("states", states);

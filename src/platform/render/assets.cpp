@@ -81,7 +81,9 @@ bool SvgSize(const std::string& text, Vec2& size) {
 
 // A file cut short keeps its opening tag (so its size reads) but loses the
 // drawing and the closing tag: nothing would be drawn, without a word.
-bool SvgComplete(const std::string& text) { return text.rfind("</svg>") != std::string::npos; }
+bool SvgComplete(const std::string& text) {
+    return text.rfind("</svg>") != std::string::npos;
+}
 
 // A WAV whose RIFF header promises more bytes than the file holds was cut
 // short; SDL plays what is left (often nothing) without complaint.
@@ -91,9 +93,10 @@ bool WavCutShort(const fs::path& file) {
     if (ec) return false;
     std::ifstream in(file, std::ios::binary);
     unsigned char head[8] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head, "RIFF", 4) != 0) return false;
-    const uint64_t promised = 8 + (uint64_t{head[4]} | uint64_t{head[5]} << 8 | uint64_t{head[6]} << 16 |
-                                   uint64_t{head[7]} << 24);
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head, "RIFF", 4) != 0)
+        return false;
+    const uint64_t promised =
+        8 + (uint64_t{head[4]} | uint64_t{head[5]} << 8 | uint64_t{head[6]} << 16 | uint64_t{head[7]} << 24);
     return size < promised;
 }
 
@@ -114,7 +117,9 @@ size_t Utf8Length(std::string_view s) {
 
 // ---------------------------------------------------------------- assets
 
-Texture::~Texture() { SDL_FreeSurface(surface_); }
+Texture::~Texture() {
+    SDL_FreeSurface(surface_);
+}
 
 AssetState Texture::State() const {
     if (placeholder_) return AssetState::Failed;
@@ -155,7 +160,8 @@ _TTF_Font* Font::Face(int pixelSize, bool bold) const {
     const fs::path& file = bold && !bold_.empty() ? bold_ : regular_;
     TTF_Font* face = TTF_OpenFont(file.string().c_str(), pixelSize);
     if (!face) {
-        Log::Warning("Font " + file.string() + " cannot be opened (" + TTF_GetError() + "); text is not drawn");
+        Log::Warning("Font " + file.string() + " cannot be opened (" + TTF_GetError() +
+                     "); text is not drawn");
         placeholder_ = true;
         return nullptr;
     }
@@ -175,7 +181,8 @@ float Font::LineWidth(std::string_view line, float size, bool bold) const {
     if (!face) return 0.55f * size * static_cast<float>(Utf8Length(line));
     std::string key = std::to_string(std::lround(size)) + (bold ? "b" : "r");
     key += line;
-    if (auto it = widths_.find(key); it != widths_.end()) return it->second * size / std::max(1.0f, std::round(size));
+    if (auto it = widths_.find(key); it != widths_.end())
+        return it->second * size / std::max(1.0f, std::round(size));
     int w = 0, h = 0;
     TTF_SizeUTF8(face, key.c_str() + (key.size() - line.size()), &w, &h);
     if (widths_.size() > 4096) widths_.clear();  // a bound, not an LRU: labels that matter come back at once
@@ -185,17 +192,20 @@ float Font::LineWidth(std::string_view line, float size, bool bold) const {
 
 float Font::LineHeight(float size, bool bold, float lineSpacing) const {
     TTF_Font* face = Face(static_cast<int>(std::lround(size)), bold);
-    const float skip = face ? static_cast<float>(TTF_FontLineSkip(face)) * size / std::max(1.0f, std::round(size))
-                            : size * 1.17f;
+    const float skip =
+        face ? static_cast<float>(TTF_FontLineSkip(face)) * size / std::max(1.0f, std::round(size))
+             : size * 1.17f;
     return skip * lineSpacing;
 }
 
-std::vector<std::string> Font::BreakLines(std::string_view text, float size, bool bold, float wrapWidth) const {
+std::vector<std::string> Font::BreakLines(std::string_view text, float size, bool bold,
+                                          float wrapWidth) const {
     std::vector<std::string> lines;
     size_t start = 0;
     while (true) {
         const size_t nl = text.find('\n', start);
-        std::string_view paragraph = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view paragraph =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
         if (wrapWidth <= 0.0f || LineWidth(paragraph, size, bold) <= wrapWidth) {
             lines.emplace_back(paragraph);
@@ -216,7 +226,9 @@ std::vector<std::string> Font::BreakLines(std::string_view text, float size, boo
                     std::string piece;
                     for (size_t k = 0; k < word.size();) {
                         size_t len = 1;
-                        while (k + len < word.size() && (static_cast<unsigned char>(word[k + len]) & 0xC0) == 0x80) ++len;
+                        while (k + len < word.size() &&
+                               (static_cast<unsigned char>(word[k + len]) & 0xC0) == 0x80)
+                            ++len;
                         std::string next = piece + std::string(word.substr(k, len));
                         if (!piece.empty() && LineWidth(next, size, bold) > wrapWidth) {
                             lines.push_back(std::move(piece));
@@ -238,15 +250,17 @@ std::vector<std::string> Font::BreakLines(std::string_view text, float size, boo
     return lines;
 }
 
-TextMetrics Font::Measure(std::string_view text, float size, bool bold, float wrapWidth, float lineSpacing) const {
+TextMetrics Font::Measure(std::string_view text, float size, bool bold, float wrapWidth,
+                          float lineSpacing) const {
     TextMetrics m;
     const std::vector<std::string> lines = BreakLines(text, size, bold, wrapWidth);
     m.lines = static_cast<int>(lines.size());
     m.lineHeight = LineHeight(size, bold, lineSpacing);
     for (const std::string& l : lines) m.size.x = std::max(m.size.x, LineWidth(l, size, bold));
     TTF_Font* face = Face(static_cast<int>(std::lround(size)), bold);
-    const float last = face ? static_cast<float>(TTF_FontHeight(face)) * size / std::max(1.0f, std::round(size))
-                            : size * 1.17f;
+    const float last =
+        face ? static_cast<float>(TTF_FontHeight(face)) * size / std::max(1.0f, std::round(size))
+             : size * 1.17f;
     m.size.y = m.lines > 0 ? m.lineHeight * static_cast<float>(m.lines - 1) + last : 0.0f;
     return m;
 }
@@ -293,7 +307,8 @@ void Assets::Fail(std::string message) {
 
 void Assets::MakePlaceholderPixels(Texture& t) {
     SDL_FreeSurface(t.surface_);
-    t.surface_ = SDL_CreateRGBSurfaceWithFormat(0, kPlaceholderSize, kPlaceholderSize, 32, SDL_PIXELFORMAT_ARGB8888);
+    t.surface_ =
+        SDL_CreateRGBSurfaceWithFormat(0, kPlaceholderSize, kPlaceholderSize, 32, SDL_PIXELFORMAT_ARGB8888);
     t.size_ = {static_cast<float>(kPlaceholderSize), static_cast<float>(kPlaceholderSize)};
     t.rasterScale_ = 1.0f;
     t.placeholder_ = true;
@@ -311,7 +326,8 @@ bool Assets::ReadSvgSize(Texture& t) {
     Vec2 size;
     const std::string text = ReadFile(t.file_);
     if (!SvgSize(text, size)) {
-        Fail("Art " + t.file_.string() + " is not an SVG with a size (width/height or viewBox); shown as a placeholder");
+        Fail("Art " + t.file_.string() +
+             " is not an SVG with a size (width/height or viewBox); shown as a placeholder");
         return false;
     }
     if (!SvgComplete(text)) {
@@ -332,7 +348,8 @@ bool Assets::Rasterise(Texture& t, float scale) {
         const std::string text = ReadFile(t.file_);
         Vec2 size;
         if (text.empty() || !SvgSize(text, size)) {
-            Fail("Art " + file + " is not an SVG with a size (width/height or viewBox); shown as a placeholder");
+            Fail("Art " + file +
+                 " is not an SVG with a size (width/height or viewBox); shown as a placeholder");
             return false;
         }
         const int w = std::max(1, static_cast<int>(std::lround(size.x * scale)));
@@ -383,7 +400,9 @@ Texture* Assets::LoadTexture(std::string_view name, bool* failed) {
     return raw;
 }
 
-Texture* Assets::GetTexture(std::string_view name) { return LoadTexture(name, nullptr); }
+Texture* Assets::GetTexture(std::string_view name) {
+    return LoadTexture(name, nullptr);
+}
 
 void Assets::ApplySpriteSettings(Sprite& s, const fs::path& json) {
     std::error_code ec;
@@ -394,7 +413,8 @@ void Assets::ApplySpriteSettings(Sprite& s, const fs::path& json) {
         if (j.contains("pixelsPerUnit")) s.pixelsPerUnit_ = std::max(0.001f, j["pixelsPerUnit"].get<float>());
         if (j.contains("border")) {
             const auto& b = j["border"];
-            s.border_ = {b.at(0).get<float>(), b.at(1).get<float>(), b.at(2).get<float>(), b.at(3).get<float>()};
+            s.border_ = {b.at(0).get<float>(), b.at(1).get<float>(), b.at(2).get<float>(),
+                         b.at(3).get<float>()};
         }
     } catch (const std::exception& e) {
         Fail("Sprite settings " + json.string() + " are malformed (" + e.what() + "); defaults are used");
@@ -424,7 +444,8 @@ Sprite& Assets::AddSprite(std::string name, std::string_view texture, Rect sourc
     auto s = std::make_unique<Sprite>();
     s->name_ = name;
     s->texture_ = GetTexture(texture);
-    s->source_ = s->texture_->placeholder_ ? Rect{0, 0, s->texture_->size_.x, s->texture_->size_.y} : sourcePixels;
+    s->source_ =
+        s->texture_->placeholder_ ? Rect{0, 0, s->texture_->size_.x, s->texture_->size_.y} : sourcePixels;
     s->pivot_ = pivot;
     s->pixelsPerUnit_ = std::max(0.001f, pixelsPerUnit);
     s->border_ = border;
@@ -437,8 +458,8 @@ Texture& Assets::AddTexture(std::string name, int width, int height, const uint8
     auto t = std::make_unique<Texture>();
     t->name_ = name;
     t->size_ = {static_cast<float>(width), static_cast<float>(height)};
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
-                                                          SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
+                                                          width * 4, SDL_PIXELFORMAT_RGBA32);
     t->surface_ = src ? SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     SDL_FreeSurface(src);
     if (!t->surface_) MakePlaceholderPixels(*t);
@@ -455,8 +476,8 @@ Font* Assets::GetFont(std::string_view name) {
     f->regular_ = FirstExisting({own / (f->name_ + ".ttf"), system / (f->name_ + ".ttf")});
     f->bold_ = FirstExisting({own / (f->name_ + "-Bold.ttf"), system / (f->name_ + "-Bold.ttf")});
     if (f->regular_.empty()) {
-        Fail("Font " + (own / (f->name_ + ".ttf")).string() + " is missing (also looked in " + system.string() +
-             "); text is measured but not drawn");
+        Fail("Font " + (own / (f->name_ + ".ttf")).string() + " is missing (also looked in " +
+             system.string() + "); text is measured but not drawn");
         f->placeholder_ = true;
     } else if (!ttfReady_) {
         f->placeholder_ = true;
@@ -495,14 +516,16 @@ AudioClip* Assets::GetClip(std::string_view name) {
             c->placeholder_ = true;
         } else if (SDL_LoadWAV(c->file_.string().c_str(), &spec, &buffer, &bytes)) {
             const int frame = SDL_AUDIO_BITSIZE(spec.format) / 8 * std::max<int>(1, spec.channels);
-            c->length_ = spec.freq > 0 ? static_cast<float>(bytes) / static_cast<float>(frame * spec.freq) : 0.0f;
+            c->length_ =
+                spec.freq > 0 ? static_cast<float>(bytes) / static_cast<float>(frame * spec.freq) : 0.0f;
             SDL_FreeWAV(buffer);
             if (bytes == 0) {
                 Fail("Sound " + c->file_.string() + " holds no sound; it plays as silence");
                 c->placeholder_ = true;
             }
         } else {
-            Fail("Sound " + c->file_.string() + " cannot be read (" + SDL_GetError() + "); it plays as silence");
+            Fail("Sound " + c->file_.string() + " cannot be read (" + SDL_GetError() +
+                 "); it plays as silence");
             c->placeholder_ = true;
         }
     }
@@ -581,7 +604,8 @@ void Assets::ReleaseRasterScale(const Texture& texture) {
 size_t Assets::RasterBytes() const {
     size_t bytes = 0;
     for (const auto& [name, t] : textures_)
-        if (t->surface_) bytes += static_cast<size_t>(t->surface_->pitch) * static_cast<size_t>(t->surface_->h);
+        if (t->surface_)
+            bytes += static_cast<size_t>(t->surface_->pitch) * static_cast<size_t>(t->surface_->h);
     return bytes;
 }
 
@@ -595,7 +619,8 @@ std::vector<AssetJob> Assets::ContentJobs() const {
             if (!it->is_regular_file(ec)) continue;
             const fs::path& p = it->path();
             const std::string ext = p.extension().string();
-            if (std::none_of(extensions.begin(), extensions.end(), [&](const char* e) { return ext == e; })) continue;
+            if (std::none_of(extensions.begin(), extensions.end(), [&](const char* e) { return ext == e; }))
+                continue;
             std::string stem = p.lexically_relative(dir).replace_extension().generic_string();
             if (skipBold && stem.ends_with("-Bold")) continue;
             names.push_back(std::move(stem));

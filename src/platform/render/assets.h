@@ -19,12 +19,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/asset_state.h"
 #include "platform/audio/audio_clip.h"
-#include "platform/render/canvas.h"
+#include "platform/core/asset_state.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene.h"
+#include "platform/render/canvas.h"
 
 struct SDL_Surface;
 struct _TTF_Font;
@@ -112,9 +112,15 @@ private:
 
 // Where to put text inside its rectangle.
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 struct TextMetrics {
@@ -133,7 +139,8 @@ public:
 
     // The lines `text` breaks into at `size` pixels: on '\n', and between
     // words when wider than `wrapWidth` (0: no wrapping). Each entry is one line.
-    std::vector<std::string> BreakLines(std::string_view text, float size, bool bold, float wrapWidth = 0.0f) const;
+    std::vector<std::string> BreakLines(std::string_view text, float size, bool bold,
+                                        float wrapWidth = 0.0f) const;
     TextMetrics Measure(std::string_view text, float size, bool bold, float wrapWidth = 0.0f,
                         float lineSpacing = 1.0f) const;
     /// canvas pixels
@@ -163,11 +170,11 @@ private:
 };
 
 struct LoadProgress {
-    size_t done = 0;     // assets handled so far, this one included
+    size_t done = 0;  // assets handled so far, this one included
     size_t total = 0;
-    std::string kind;    // "texture", "sprite", "font", "clip"
+    std::string kind;  // "texture", "sprite", "font", "clip"
     std::string name;
-    bool failed = false; // replaced by a placeholder
+    bool failed = false;  // replaced by a placeholder
 };
 
 // One file of the content directory to load: kind "sprite", "font" or "clip".
@@ -210,8 +217,8 @@ public:
     Sprite* FindSprite(std::string_view name) const;
 
     // A sprite cut from part of a texture (sprite sheets, atlases).
-    Sprite& AddSprite(std::string name, std::string_view texture, Rect sourcePixels, Vec2 pivot = {0.5f, 0.5f},
-                      float pixelsPerUnit = 100.0f, SpriteBorder border = {});
+    Sprite& AddSprite(std::string name, std::string_view texture, Rect sourcePixels,
+                      Vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f, SpriteBorder border = {});
     // A texture made in code from RGBA8 pixels (row-major, top row first).
     Texture& AddTexture(std::string name, int width, int height, const uint8_t* rgba);
 

@@ -6,9 +6,9 @@
 // active, enabled Camera in creation order.
 #pragma once
 
-#include "platform/render/canvas.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/render/canvas.h"
 
 namespace engine {
 

@@ -9,7 +9,11 @@ Vec2& Current() {
 }
 }  // namespace
 
-Vec2 CanvasSize() { return Current(); }
-void SetCanvasSize(Vec2 size) { Current() = size.x > 0.0f && size.y > 0.0f ? size : kCanvasSize; }
+Vec2 CanvasSize() {
+    return Current();
+}
+void SetCanvasSize(Vec2 size) {
+    Current() = size.x > 0.0f && size.y > 0.0f ? size : kCanvasSize;
+}
 
 }  // namespace engine

@@ -15,7 +15,7 @@ namespace engine {
 
 inline constexpr Vec2 kCanvasSize{1080.0f, 1920.0f};  // the reference canvas
 // The shapes the canvas can take (height over width); beyond them, bars.
-inline constexpr float kWidestShape = 4.0f / 3.0f;  // 3:4, a tablet
+inline constexpr float kWidestShape = 4.0f / 3.0f;    // 3:4, a tablet
 inline constexpr float kTallestShape = 21.0f / 9.0f;  // 9:21
 
 // The reference canvas stretched along one axis to the target's shape (within
@@ -52,7 +52,9 @@ struct Rect {
     constexpr Vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     constexpr bool Empty() const { return width <= 0.0f || height <= 0.0f; }
     // Half-open on the far edges, so neighbouring rectangles never both contain a point.
-    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+    constexpr bool Contains(Vec2 p) const {
+        return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height;
+    }
     constexpr bool Overlaps(const Rect& o) const {
         return x < o.Right() && o.x < Right() && y < o.Bottom() && o.y < Bottom();
     }

@@ -19,7 +19,9 @@ bool IsSoftwareGl(const std::string& what) {
 }
 
 #if defined(__EMSCRIPTEN__) || defined(_WIN32)
-std::optional<std::string> ProbeGlRendererApart() { return std::nullopt; }
+std::optional<std::string> ProbeGlRendererApart() {
+    return std::nullopt;
+}
 #else
 namespace {
 

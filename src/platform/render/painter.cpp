@@ -12,8 +12,12 @@
 
 namespace engine {
 
-const CanvasMapping& Painter::Mapping() const { return renderer_.mapping_; }
-Assets& Painter::GetAssets() const { return renderer_.assets_; }
+const CanvasMapping& Painter::Mapping() const {
+    return renderer_.mapping_;
+}
+Assets& Painter::GetAssets() const {
+    return renderer_.assets_;
+}
 
 namespace {
 
@@ -33,7 +37,9 @@ SDL_FRect ToOut(const CanvasMapping& m, const Rect& r) {
 }
 }  // namespace
 
-void Painter::FillRect(const Rect& r, Color color) { renderer_.impl_->list.Fill(ToOut(Mapping(), r), color); }
+void Painter::FillRect(const Rect& r, Color color) {
+    renderer_.impl_->list.Fill(ToOut(Mapping(), r), color);
+}
 
 void Painter::DrawRectOutline(const Rect& r, Color color, float t) {
     t = std::min({t, r.width * 0.5f, r.height * 0.5f});
@@ -54,7 +60,8 @@ void Painter::DrawSliced(const Sprite& sprite, const Rect& dst, Color tint, floa
     const SpriteBorder& b = sprite.Border();
     if (b.IsZero()) return DrawSprite(sprite, dst, tint);
     const Rect src = sprite.SourceRect();
-    float l = b.left * borderScale, r = b.right * borderScale, t = b.top * borderScale, bo = b.bottom * borderScale;
+    float l = b.left * borderScale, r = b.right * borderScale, t = b.top * borderScale,
+          bo = b.bottom * borderScale;
     // Borders shrink together when the rectangle is smaller than they are.
     if (l + r > dst.width && l + r > 0) {
         const float k = dst.width / (l + r);
@@ -83,8 +90,8 @@ namespace {
 // pattern moves all at once, a whole pixel at a time, so its picture (and
 // the redraw it costs) changes only when a pixel does.
 template <class Im>  // Renderer::Impl, which only the painter may name
-void TiledCopy(Im& im, const CanvasMapping& m, const Texture& tex, const Rect& area, const Rect& dst, const Rect& uv,
-               Color tint) {
+void TiledCopy(Im& im, const CanvasMapping& m, const Texture& tex, const Rect& area, const Rect& dst,
+               const Rect& uv, Color tint) {
     if (uv.width == 0.0f || uv.height == 0.0f || dst.Empty()) return;
     const float u0 = std::min(uv.x, uv.x + uv.width), u1 = std::max(uv.x, uv.x + uv.width);
     const float v0 = std::min(uv.y, uv.y + uv.height), v1 = std::max(uv.y, uv.y + uv.height);
@@ -107,14 +114,17 @@ void TiledCopy(Im& im, const CanvasMapping& m, const Texture& tex, const Rect& a
             const double cy0 = std::max(ty0, y0), cy1 = std::min(ty1, y1);
             if (cx1 <= cx0 || cy1 <= cy0) continue;
             const auto share = [](double from, double to, double t0, double t1) {
-                return std::pair{static_cast<float>((from - t0) / (t1 - t0)), static_cast<float>((to - t0) / (t1 - t0))};
+                return std::pair{static_cast<float>((from - t0) / (t1 - t0)),
+                                 static_cast<float>((to - t0) / (t1 - t0))};
             };
             const auto [sx0, sx1] = share(cx0, cx1, tx0, tx1);
             const auto [sy0, sy1] = share(cy0, cy1, ty0, ty1);
             const Rect s = Rect::FromEdges(area.x + sx0 * area.width, area.y + sy0 * area.height,
                                            area.x + sx1 * area.width, area.y + sy1 * area.height);
-            im.Copy(tex, s, {static_cast<float>(cx0), static_cast<float>(cy0), static_cast<float>(cx1 - cx0),
-                             static_cast<float>(cy1 - cy0)}, tint, false, false, 0.0f, {});
+            im.Copy(tex, s,
+                    {static_cast<float>(cx0), static_cast<float>(cy0), static_cast<float>(cx1 - cx0),
+                     static_cast<float>(cy1 - cy0)},
+                    tint, false, false, 0.0f, {});
         }
 }
 }  // namespace
@@ -124,11 +134,12 @@ void Painter::DrawSpriteUv(const Sprite& sprite, const Rect& dst, const Rect& uv
 }
 
 void Painter::DrawTexture(const Texture& texture, const Rect& dst, const Rect& uv, Color tint) {
-    TiledCopy(*renderer_.impl_, Mapping(), texture, {0, 0, texture.Size().x, texture.Size().y}, dst, uv, tint);
+    TiledCopy(*renderer_.impl_, Mapping(), texture, {0, 0, texture.Size().x, texture.Size().y}, dst, uv,
+              tint);
 }
 
-void Painter::DrawFilled(const Sprite& sprite, const Rect& dst, Color tint, FillMethod method, FillOrigin origin,
-                         float amount, bool clockwise) {
+void Painter::DrawFilled(const Sprite& sprite, const Rect& dst, Color tint, FillMethod method,
+                         FillOrigin origin, float amount, bool clockwise) {
     amount = Clamp01(amount);
     if (amount <= 0.0f) return;
     if (amount >= 1.0f) return DrawSprite(sprite, dst, tint);
@@ -136,15 +147,19 @@ void Painter::DrawFilled(const Sprite& sprite, const Rect& dst, Color tint, Fill
     Renderer::Impl& im = *renderer_.impl_;
     if (method == FillMethod::Horizontal) {
         const bool fromRight = origin == FillOrigin::Right;
-        const Rect s{fromRight ? src.Right() - src.width * amount : src.x, src.y, src.width * amount, src.height};
-        const Rect d{fromRight ? dst.Right() - dst.width * amount : dst.x, dst.y, dst.width * amount, dst.height};
+        const Rect s{fromRight ? src.Right() - src.width * amount : src.x, src.y, src.width * amount,
+                     src.height};
+        const Rect d{fromRight ? dst.Right() - dst.width * amount : dst.x, dst.y, dst.width * amount,
+                     dst.height};
         im.Copy(sprite.GetTexture(), s, ToOut(Mapping(), d), tint, false, false, 0.0f, {});
         return;
     }
     if (method == FillMethod::Vertical) {
         const bool fromTop = origin == FillOrigin::Top;
-        const Rect s{src.x, fromTop ? src.y : src.Bottom() - src.height * amount, src.width, src.height * amount};
-        const Rect d{dst.x, fromTop ? dst.y : dst.Bottom() - dst.height * amount, dst.width, dst.height * amount};
+        const Rect s{src.x, fromTop ? src.y : src.Bottom() - src.height * amount, src.width,
+                     src.height * amount};
+        const Rect d{dst.x, fromTop ? dst.y : dst.Bottom() - dst.height * amount, dst.width,
+                     dst.height * amount};
         im.Copy(sprite.GetTexture(), s, ToOut(Mapping(), d), tint, false, false, 0.0f, {});
         return;
     }
@@ -155,9 +170,10 @@ void Painter::DrawFilled(const Sprite& sprite, const Rect& dst, Color tint, Fill
     const SDL_FRect out = ToOut(Mapping(), dst);
     const SDL_FPoint centre{out.x + out.w * 0.5f, out.y + out.h * 0.5f}, half{out.w * 0.5f, out.h * 0.5f};
     constexpr double kPi = 3.14159265358979323846;
-    double start = origin == FillOrigin::Bottom ? kPi / 2 : origin == FillOrigin::Right ? 0.0
-                   : origin == FillOrigin::Top  ? -kPi / 2
-                                                : kPi;
+    double start = origin == FillOrigin::Bottom  ? kPi / 2
+                   : origin == FillOrigin::Right ? 0.0
+                   : origin == FillOrigin::Top   ? -kPi / 2
+                                                 : kPi;
     const double dir = clockwise ? 1.0 : -1.0;  // y down: growing angles turn clockwise on screen
     const double sweep = amount * 2.0 * kPi;
     std::vector<double> angles{start};
@@ -170,7 +186,8 @@ void Painter::DrawFilled(const Sprite& sprite, const Rect& dst, Color tint, Fill
     const float k = tex.RasterScale();
     auto vertex = [&](SDL_FPoint p) {
         const float fx = (p.x - out.x) / out.w, fy = (p.y - out.y) / out.h;
-        return SDL_Vertex{p, colour,
+        return SDL_Vertex{p,
+                          colour,
                           {(src.x + fx * src.width) * k / static_cast<float>(c->width),
                            (src.y + fy * src.height) * k / static_cast<float>(c->height)}};
     };
@@ -227,7 +244,8 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
         std::vector<SDL_Surface*> rendered;
         int width = 0;
         for (const std::string& l : lines) {
-            SDL_Surface* s = l.empty() ? nullptr : TTF_RenderUTF8_Blended(face, l.c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* s =
+                l.empty() ? nullptr : TTF_RenderUTF8_Blended(face, l.c_str(), SDL_Color{255, 255, 255, 255});
             if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
                 SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
                 SDL_FreeSurface(s);
@@ -237,11 +255,12 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
             if (s) width = std::max(width, s->w);
         }
         const int height = (static_cast<int>(lines.size()) - 1) * skip + TTF_FontHeight(face);
-        SDL_Surface* block = width > 0 && height > 0
-                                 ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)
-                                 : nullptr;
+        SDL_Surface* block = width > 0 && height > 0 ? SDL_CreateRGBSurfaceWithFormat(
+                                                           0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)
+                                                     : nullptr;
         if (block) {
-            const Uint32 rgb = im.software ? (Uint32(ink.r) << 16) | (Uint32(ink.g) << 8) | ink.b : 0x00FFFFFFu;
+            const Uint32 rgb =
+                im.software ? (Uint32(ink.r) << 16) | (Uint32(ink.g) << 8) | ink.b : 0x00FFFFFFu;
             SDL_FillRect(block, nullptr, rgb);
             // White glyphs, so lines merge by taking the larger coverage (lines may overlap).
             for (size_t i = 0; i < rendered.size(); ++i) {
@@ -250,8 +269,10 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
                 const int x0 = align == 0 ? 0 : align == 1 ? (width - s->w) / 2 : width - s->w;
                 const int y0 = static_cast<int>(i) * skip;
                 for (int y = 0; y < s->h && y0 + y < height; ++y) {
-                    const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-                    auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(block->pixels) + (y0 + y) * block->pitch);
+                    const auto* from =
+                        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+                    auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(block->pixels) +
+                                                         (y0 + y) * block->pitch);
                     for (int x = 0; x < s->w; ++x) {
                         const Uint32 a = std::max(from[x] >> 24, to[x0 + x] >> 24);
                         to[x0 + x] = (a << 24) | rgb;
@@ -263,7 +284,8 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
             entry.width = width;
             entry.height = height;
             if (entry.texture) {
-                entry.bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4 * (im.software ? 2 : 1);
+                entry.bytes =
+                    static_cast<size_t>(width) * static_cast<size_t>(height) * 4 * (im.software ? 2 : 1);
                 im.cache.textBytes += entry.bytes;
             }
             if (entry.texture && im.software) {
@@ -311,7 +333,7 @@ void Painter::PopClip() {
     if (im.clips.empty()) {
         const Rect v = Mapping().Viewport();
         im.list.Clip({static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)),
-                 static_cast<int>(std::lround(v.width)), static_cast<int>(std::lround(v.height))});
+                      static_cast<int>(std::lround(v.width)), static_cast<int>(std::lround(v.height))});
         return;
     }
     const Rect top = im.clips.back();

@@ -23,13 +23,18 @@ void PartialRedraw::Describe(const CommandList& list) {
             b = {l, t, static_cast<int>(std::ceil(x1)) + 1 - l, static_cast<int>(std::ceil(y1)) + 1 - t};
         };
         switch (c.kind) {
-            case DrawCommand::Kind::Clip: clip = c.clip; break;
+            case DrawCommand::Kind::Clip:
+                clip = c.clip;
+                break;
             case DrawCommand::Kind::Copy:
-            case DrawCommand::Kind::Fill: cover(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h); break;
+            case DrawCommand::Kind::Fill:
+                cover(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h);
+                break;
             case DrawCommand::Kind::CopyEx: {
                 const float cx = c.dst.x + c.center.x, cy = c.dst.y + c.center.y;
-                const float r = std::sqrt(std::max(c.center.x, c.dst.w - c.center.x) * std::max(c.center.x, c.dst.w - c.center.x) +
-                                          std::max(c.center.y, c.dst.h - c.center.y) * std::max(c.center.y, c.dst.h - c.center.y));
+                const float r = std::sqrt(
+                    std::max(c.center.x, c.dst.w - c.center.x) * std::max(c.center.x, c.dst.w - c.center.x) +
+                    std::max(c.center.y, c.dst.h - c.center.y) * std::max(c.center.y, c.dst.h - c.center.y));
                 cover(cx - r, cy - r, cx + r, cy + r);
                 break;
             }
@@ -115,7 +120,8 @@ std::optional<std::vector<SDL_Rect>> PartialRedraw::Changes(int width, int heigh
     // A key that is here n times and was there m times: past the first m
     // of this frame (in drawing order) they are new, past the first n of
     // the last frame they are gone. Commands that touch nothing take no part.
-    const auto sortedKeys = [](const std::vector<uint64_t>& from, std::vector<std::pair<uint64_t, uint32_t>>& out) {
+    const auto sortedKeys = [](const std::vector<uint64_t>& from,
+                               std::vector<std::pair<uint64_t, uint32_t>>& out) {
         out.clear();
         for (size_t i = 0; i < from.size(); ++i) out.emplace_back(from[i], static_cast<uint32_t>(i));
         std::sort(out.begin(), out.end());
@@ -129,12 +135,15 @@ std::optional<std::vector<SDL_Rect>> PartialRedraw::Changes(int width, int heigh
         for (size_t i = from; i < to; ++i) {
             const SDL_Rect& r = rects[group[i].second];
             if (r.w <= 0 || r.h <= 0) continue;
-            if (matches > 0) --matches;
-            else out.push_back(group[i].second);
+            if (matches > 0)
+                --matches;
+            else
+                out.push_back(group[i].second);
         }
     };
     for (size_t a = 0, b = 0; a < sortedNow_.size() || b < sortedBefore_.size();) {
-        const uint64_t key = b == sortedBefore_.size() || (a < sortedNow_.size() && sortedNow_[a].first < sortedBefore_[b].first)
+        const uint64_t key = b == sortedBefore_.size() ||
+                                     (a < sortedNow_.size() && sortedNow_[a].first < sortedBefore_[b].first)
                                  ? sortedNow_[a].first
                                  : sortedBefore_[b].first;
         size_t aEnd = a, bEnd = b;
@@ -158,7 +167,8 @@ std::optional<std::vector<SDL_Rect>> PartialRedraw::Changes(int width, int heigh
         while (grew) {
             grew = false;
             for (size_t j = 0; j < merged.size(); ++j) {
-                const SDL_Rect a{merged[j].x - kNear, merged[j].y - kNear, merged[j].w + 2 * kNear, merged[j].h + 2 * kNear};
+                const SDL_Rect a{merged[j].x - kNear, merged[j].y - kNear, merged[j].w + 2 * kNear,
+                                 merged[j].h + 2 * kNear};
                 if (SDL_HasIntersection(&a, &r)) {
                     SDL_UnionRect(&merged[j], &r, &r);
                     merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(j));
@@ -176,7 +186,8 @@ std::optional<std::vector<SDL_Rect>> PartialRedraw::Changes(int width, int heigh
             for (size_t j = i + 1; j < merged.size(); ++j) {
                 SDL_Rect u;
                 SDL_UnionRect(&merged[i], &merged[j], &u);
-                const long long waste = 1LL * u.w * u.h - 1LL * merged[i].w * merged[i].h - 1LL * merged[j].w * merged[j].h;
+                const long long waste =
+                    1LL * u.w * u.h - 1LL * merged[i].w * merged[i].h - 1LL * merged[j].w * merged[j].h;
                 if (best < 0 || waste < best) best = waste, bi = i, bj = j;
             }
         SDL_UnionRect(&merged[bi], &merged[bj], &merged[bi]);

@@ -47,7 +47,8 @@ private:
     std::vector<SDL_Rect> bounds_, lastBounds_;
     std::vector<uint64_t> keys_, lastKeys_;
     std::vector<uint8_t> hidden_;  // commands wholly under a later opaque one
-    std::vector<std::pair<uint64_t, uint32_t>> sortedNow_, sortedBefore_;  // Changes' scratch: keys with their index
+    std::vector<std::pair<uint64_t, uint32_t>> sortedNow_,
+        sortedBefore_;  // Changes' scratch: keys with their index
     std::vector<uint32_t> newIndices_, goneIndices_;
 };
 

@@ -9,9 +9,12 @@
 
 namespace engine {
 
-Preloader::Preloader(Assets& assets, size_t filesPerStep) : assets_(assets), perStep_(std::max<size_t>(1, filesPerStep)) {}
+Preloader::Preloader(Assets& assets, size_t filesPerStep)
+    : assets_(assets), perStep_(std::max<size_t>(1, filesPerStep)) {}
 
-void Preloader::AddProblems(const std::vector<std::string>& lines) { Note(lines); }
+void Preloader::AddProblems(const std::vector<std::string>& lines) {
+    Note(lines);
+}
 
 void Preloader::Begin() {
     if (started_) return;
@@ -32,10 +35,12 @@ void Preloader::CheckManifest() {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line.front() == '#' || std::filesystem::exists(dir / line, ec)) continue;
         // Art the scene asked for is already named, as missing art.
-        const bool named = std::any_of(problems_.begin(), problems_.end(),
-                                       [&](const std::string& p) { return p.find(line) != std::string::npos; });
+        const bool named = std::any_of(problems_.begin(), problems_.end(), [&](const std::string& p) {
+            return p.find(line) != std::string::npos;
+        });
         if (named) continue;
-        const bool settings = line.rfind("art/", 0) == 0 && std::filesystem::path(line).extension() == ".json";
+        const bool settings =
+            line.rfind("art/", 0) == 0 && std::filesystem::path(line).extension() == ".json";
         missing.push_back(settings ? "Sprite settings " + line +
                                          " are missing; the sprite is drawn at the default scale"
                                    : "Content file " + line + " is missing");
@@ -80,7 +85,8 @@ float Preloader::Progress() const {
 void Preloader::Note(const std::vector<std::string>& lines) {
     const std::string dir = (assets_.ContentDir() / "").string();
     for (std::string line : lines) {
-        for (size_t at; !dir.empty() && (at = line.find(dir)) != std::string::npos;) line.erase(at, dir.size());
+        for (size_t at; !dir.empty() && (at = line.find(dir)) != std::string::npos;)
+            line.erase(at, dir.size());
         if (std::find(problems_.begin(), problems_.end(), line) == problems_.end()) problems_.push_back(line);
     }
 }

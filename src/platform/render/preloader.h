@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/assets.h"
 #include "platform/core/scene.h"
+#include "platform/render/assets.h"
 
 namespace engine {
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/log.h"
+#include "platform/core/scene_file.h"
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_probe.h"
-#include "platform/core/log.h"
-#include "platform/core/scene_file.h"
 #include "platform/render/sprite.h"
 
 namespace engine {
@@ -53,7 +53,9 @@ std::unique_ptr<Presentation> Presentation::Start(const Options& o) {
     return p;
 }
 
-Presentation::~Presentation() { Detach(); }
+Presentation::~Presentation() {
+    Detach();
+}
 
 void Presentation::Attach(Scene& scene) {
     Detach();
@@ -63,6 +65,8 @@ void Presentation::Attach(Scene& scene) {
     systems_.push_back(scene.AddSystem(*renderer_));
 }
 
-void Presentation::Detach() { systems_.clear(); }
+void Presentation::Detach() {
+    systems_.clear();
+}
 
 }  // namespace engine

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/assets.h"
 #include "platform/audio/audio.h"
+#include "platform/render/assets.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 
@@ -22,10 +22,11 @@ class Presentation {
 public:
     struct Options {
         bool headless = false;
-        int width = 0;   // 0: 540 x 960 for a window, 1080 x 1920 headless
+        int width = 0;  // 0: 540 x 960 for a window, 1080 x 1920 headless
         int height = 0;
         bool fullscreen = false;  // a window only
-        std::string soundCapture;  // non-empty: open the audio device even headless and write its mix here (WAV)
+        std::string
+            soundCapture;  // non-empty: open the audio device even headless and write its mix here (WAV)
     };
     // Null (with the reason logged) when the window or the renderer cannot start.
     static std::unique_ptr<Presentation> Start(const Options& options);

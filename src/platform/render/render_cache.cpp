@@ -11,18 +11,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/asset_media.h"
 #include "platform/core/log.h"
+#include "platform/render/asset_media.h"
 #include "platform/render/renderer.h"
 
 namespace engine {
 
 namespace {
 
-constexpr uint64_t kTextKeepFrames = 300;  // unused label textures go after this many frames
+constexpr uint64_t kTextKeepFrames = 300;    // unused label textures go after this many frames
 constexpr uint64_t kScaledKeepFrames = 120;  // software: unused pre-scaled copies go after this
-constexpr int kMaxSizesPerSource = 12;     // more sizes than this (a pulsing sprite): scale on the fly
-constexpr int kMaxTurnsPerSource = 360;    // turned copies: a full turn at two sizes...
+constexpr int kMaxSizesPerSource = 12;       // more sizes than this (a pulsing sprite): scale on the fly
+constexpr int kMaxTurnsPerSource = 360;      // turned copies: a full turn at two sizes...
 constexpr uint64_t kTurnedKeepFrames = 600;  // ...kept long enough for a slow spin to come round
 constexpr size_t kTrimAfterBytes = size_t{16} << 20;  // freed pixels past this go back to the system
 
@@ -40,7 +40,8 @@ SDL_Surface* Flipped(SDL_Surface* src, bool flipX, bool flipY) {
 
 bool IsOpaque(SDL_Surface* s) {
     for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x)
             if ((row[x] >> 24) != 0xFF) return false;
     }
@@ -115,7 +116,8 @@ std::vector<Handle> RenderCache::EvictUploads() {
         }
     }
     std::erase_if(dropped, [this](Handle h) {
-        return std::any_of(textures.begin(), textures.end(), [h](const auto& e) { return e.second.owner == h; });
+        return std::any_of(textures.begin(), textures.end(),
+                           [h](const auto& e) { return e.second.owner == h; });
     });
     return dropped;
 }
@@ -148,7 +150,8 @@ void RenderCache::Forget(SDL_Texture* texture) {
     SDL_DestroyTexture(texture);
 }
 
-const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int angle) {
+const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h,
+                                                  int angle) {
     if (w <= 0 || h <= 0 || w * h > 1024 * 1024) return nullptr;
     const ScaledKey key{texture, src, w, h, angle};
     if (auto it = scaled.find(key); it != scaled.end()) {
@@ -159,13 +162,15 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     if (pixels == sourcePixels.end()) return nullptr;
     if (angle == 0 ? scaledSizes[texture] >= kMaxSizesPerSource : turnedCount[texture] >= kMaxTurnsPerSource)
         return nullptr;
-    SDL_Surface* out = angle == 0 ? Stretched(pixels->second, src, w, h) : Turned(pixels->second, src, w, h, angle);
+    SDL_Surface* out =
+        angle == 0 ? Stretched(pixels->second, src, w, h) : Turned(pixels->second, src, w, h, angle);
     if (!out) return nullptr;
     w = out->w;
     h = out->h;
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
         for (int x = 0; x < w; ++x)
             if (row[x] >> 24) {
                 x0 = std::min(x0, x), x1 = std::max(x1, x);
@@ -176,7 +181,8 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     made.lastUsed = frames;
     if (x1 >= 0) {
         made.part = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-        SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, made.part.w, made.part.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* part =
+            SDL_CreateRGBSurfaceWithFormat(0, made.part.w, made.part.h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (part) {
             SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(out, &made.part, part, nullptr);
@@ -304,7 +310,6 @@ void RenderCache::EvictScaled() {
         }
     }
 }
-
 
 void RenderCache::EvictText() {
     for (auto it = text.begin(); it != text.end();) {

@@ -79,10 +79,10 @@ public:
 
     SDL_Renderer* sdl = nullptr;
     bool software = false;
-    Assets* assets = nullptr;  // makes the pixels that art is owed before it is uploaded
-    uint64_t frames = 0;       // the clock: game frames, counted at each drawn one
+    Assets* assets = nullptr;        // makes the pixels that art is owed before it is uploaded
+    uint64_t frames = 0;             // the clock: game frames, counted at each drawn one
     uint64_t textureGeneration = 0;  // bumped whenever an uploaded texture changes
-    size_t freedBytes = 0;     // since memory was last handed back
+    size_t freedBytes = 0;           // since memory was last handed back
 
     std::unordered_map<uint64_t, CachedTexture> textures;  // key: handle index * 4 + flips
     std::unordered_map<std::string, CachedText> text;
@@ -115,7 +115,8 @@ private:
 
     void TrimScaled();
     ScaledMap::iterator DropScaled(ScaledMap::iterator it);
-    std::unordered_map<std::string, CachedText>::iterator DropText(std::unordered_map<std::string, CachedText>::iterator it);
+    std::unordered_map<std::string, CachedText>::iterator DropText(
+        std::unordered_map<std::string, CachedText>::iterator it);
     void DestroyScaled(SDL_Texture* t);
     void Forget(SDL_Texture* texture);
     static SDL_Surface* Stretched(SDL_Surface* from, SDL_Rect src, int w, int h);
@@ -123,8 +124,8 @@ private:
     static SDL_Surface* TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w, int h, int angle);
 
     ScaledMap scaled;
-    std::unordered_map<SDL_Texture*, int> scaledSizes;  // per source: how many sizes are cached
-    std::unordered_map<SDL_Texture*, int> turnedCount;  // per source: how many turned copies
+    std::unordered_map<SDL_Texture*, int> scaledSizes;            // per source: how many sizes are cached
+    std::unordered_map<SDL_Texture*, int> turnedCount;            // per source: how many turned copies
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
 };
 

@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/render/canvas.h"
 #include "platform/core/math.h"
+#include "platform/render/canvas.h"
 
 namespace engine {
 
@@ -34,7 +34,9 @@ struct Hasher {
     }
 };
 
-inline Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+inline Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
+}
 
 struct DrawCommand {
     enum class Kind : uint8_t { Copy, CopyEx, Fill, Geometry, Clip };
@@ -42,13 +44,13 @@ struct DrawCommand {
     SDL_Texture* texture = nullptr;
     SDL_Rect src{};
     SDL_FRect dst{};
-    float angle = 0.0f;       // clockwise, SDL's way
-    SDL_FPoint center{};      // relative to dst
+    float angle = 0.0f;   // clockwise, SDL's way
+    SDL_FPoint center{};  // relative to dst
     SDL_Color color{255, 255, 255, 255};
-    bool blend = true;        // false for opaque pixels at full alpha: a plain copy
-    uint32_t first = 0;       // geometry: vertices
+    bool blend = true;   // false for opaque pixels at full alpha: a plain copy
+    uint32_t first = 0;  // geometry: vertices
     uint32_t count = 0;
-    SDL_Rect clip{};          // clip: the rectangle, in output pixels
+    SDL_Rect clip{};  // clip: the rectangle, in output pixels
 };
 
 struct CommandList {

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 #include "platform/render/asset_media.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_probe.h"
-#include "platform/core/log.h"
 #include "platform/render/renderer_impl.h"
-#include "platform/core/scene_object.h"
 #include "platform/render/sprite.h"
 #include "platform/render/window.h"
 
@@ -28,8 +28,8 @@ namespace engine {
 
 // ---------------------------------------------------------------- recording and playing
 
-void Renderer::Impl::Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint, bool flipX, bool flipY, float angleCw,
-          SDL_FPoint center) {
+void Renderer::Impl::Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint, bool flipX, bool flipY,
+                          float angleCw, SDL_FPoint center) {
     if (tint.a <= 0.0f || dst.w == 0.0f || dst.h == 0.0f) return;
     if (t.IsVector() && src.width > 0.0f && src.height > 0.0f) {
         float& want = wanted[&t];
@@ -55,18 +55,24 @@ void Renderer::Impl::Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint,
     cmd.blend = !c->opaque || cmd.color.a != 255;
     if (software && cmd.kind == DrawCommand::Kind::CopyEx) {
         // Turned copies: made once per step of angle, then plain blits.
-        const int angle = ((static_cast<int>(std::lround(angleCw / RenderCache::kTurnStep)) * RenderCache::kTurnStep % 360) + 360) % 360;
+        const int angle = ((static_cast<int>(std::lround(angleCw / RenderCache::kTurnStep)) *
+                            RenderCache::kTurnStep % 360) +
+                           360) %
+                          360;
         const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
-        if (const RenderCache::Scaled* pre = angle == 0 ? nullptr : cache.PreScaled(c->texture, s, w, h, angle)) {
+        if (const RenderCache::Scaled* pre =
+                angle == 0 ? nullptr : cache.PreScaled(c->texture, s, w, h, angle)) {
             if (!pre->texture) return;
             // Where the rectangle's centre goes when turned about `center`.
             const double a = angle * 3.14159265358979323846 / 180.0;
             const double px = dst.x + center.x, py = dst.y + center.y;
             const double mx = dst.x + dst.w * 0.5 - px, my = dst.y + dst.h * 0.5 - py;
-            const double cx = px + mx * std::cos(a) - my * std::sin(a), cy = py + mx * std::sin(a) + my * std::cos(a);
+            const double cx = px + mx * std::cos(a) - my * std::sin(a),
+                         cy = py + mx * std::sin(a) + my * std::cos(a);
             const double bw = std::ceil(std::abs(w * std::cos(a)) + std::abs(h * std::sin(a))) + 2;
             const double bh = std::ceil(std::abs(w * std::sin(a)) + std::abs(h * std::cos(a))) + 2;
-            const float left = static_cast<float>(std::lround(cx - bw * 0.5)), top = static_cast<float>(std::lround(cy - bh * 0.5));
+            const float left = static_cast<float>(std::lround(cx - bw * 0.5)),
+                        top = static_cast<float>(std::lround(cy - bh * 0.5));
             cmd.kind = DrawCommand::Kind::Copy;
             cmd.texture = pre->texture;
             cmd.src = {0, 0, pre->part.w, pre->part.h};
@@ -121,8 +127,8 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
         }
         if (redraw.Hidden(i)) continue;
         if (const SDL_Rect* b = redraw.Bounds(i); region && b && !SDL_HasIntersection(b, region)) continue;
-        if (c.kind == DrawCommand::Kind::Copy && direct && c.color.r == 255 && c.color.g == 255 && c.color.b == 255 &&
-            c.color.a == 255) {
+        if (c.kind == DrawCommand::Kind::Copy && direct && c.color.r == 255 && c.color.g == 255 &&
+            c.color.b == 255 && c.color.a == 255) {
             if (SDL_Surface* twin = cache.RleTwin(c.texture)) {
                 SDL_RenderFlush(sdl);  // what was queued goes first
                 SDL_SetClipRect(direct, &clip);
@@ -149,9 +155,11 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
                 break;
             case DrawCommand::Kind::Geometry:
                 SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
-                SDL_RenderGeometry(sdl, c.texture, list.vertices.data() + c.first, static_cast<int>(c.count), nullptr, 0);
+                SDL_RenderGeometry(sdl, c.texture, list.vertices.data() + c.first, static_cast<int>(c.count),
+                                   nullptr, 0);
                 break;
-            case DrawCommand::Kind::Clip: break;
+            case DrawCommand::Kind::Clip:
+                break;
         }
     }
 }
@@ -177,7 +185,9 @@ Renderer::Renderer(Assets& assets, Window* window, SDL_Renderer* sdl, SDL_Surfac
     assets_.SetRasterScale(mapping_.scale);
 }
 
-Renderer::~Renderer() { SetCanvasSize(kCanvasSize); }
+Renderer::~Renderer() {
+    SetCanvasSize(kCanvasSize);
+}
 
 namespace {
 // An "accelerated" renderer on a GL that rasterises on the CPU (Mesa's
@@ -204,14 +214,16 @@ std::unique_ptr<Renderer> Renderer::ForWindow(Window& window, Assets& assets, bo
     // not through a GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* sdl = software ? nullptr
-                                 : SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+                                 : SDL_CreateRenderer(window.Native(), -1,
+                                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (sdl && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && OnSoftwareGl(sdl)) {
         Log::Info("The GL renders on the CPU; SDL's software renderer is cheaper");
         SDL_DestroyRenderer(sdl);
         sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_SOFTWARE);
     }
     if (!sdl) {
-        if (!software) Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
+        if (!software)
+            Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
         sdl = SDL_CreateRenderer(window.Native(), -1, SDL_RENDERER_SOFTWARE);
     }
     if (!sdl) {
@@ -222,7 +234,8 @@ std::unique_ptr<Renderer> Renderer::ForWindow(Window& window, Assets& assets, bo
     SDL_GetRendererInfo(sdl, &info);
     auto r = std::unique_ptr<Renderer>(new Renderer(assets, &window, sdl, nullptr));
     r->impl_->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    Log::Info(std::string("Renderer: ") + info.name + (r->impl_->vsync ? ", vsync" : ", no vsync (frames capped by the runner)"));
+    Log::Info(std::string("Renderer: ") + info.name +
+              (r->impl_->vsync ? ", vsync" : ", no vsync (frames capped by the runner)"));
     return r;
 }
 
@@ -293,7 +306,8 @@ void Renderer::Render(Scene& scene) {
 
     const Rect view = mapping_.Viewport();
     const SDL_Rect viewPx{static_cast<int>(std::lround(view.x)), static_cast<int>(std::lround(view.y)),
-                          static_cast<int>(std::lround(view.width)), static_cast<int>(std::lround(view.height))};
+                          static_cast<int>(std::lround(view.width)),
+                          static_cast<int>(std::lround(view.height))};
     im.list.Clip(viewPx);
 
     // ---- world
@@ -317,20 +331,20 @@ void Renderer::Render(Scene& scene) {
             const float sx = size.x * scale.x * (sr->flipX ? -1.0f : 1.0f);
             const float sy = size.y * scale.y * (sr->flipY ? -1.0f : 1.0f);
             const float rotation = o.Rotation();
-            const Vec2 centre = o.Position().xy() +
-                                Rotate({(0.5f - s.Pivot().x) * sx, (0.5f - s.Pivot().y) * sy}, rotation);
+            const Vec2 centre =
+                o.Position().xy() + Rotate({(0.5f - s.Pivot().x) * sx, (0.5f - s.Pivot().y) * sy}, rotation);
             const Vec2 out = mapping_.ToWindow(camera->WorldToCanvas(centre));
             const float ow = std::abs(sx) * unit, oh = std::abs(sy) * unit;
             const float reach = rotation == 0.0f ? 0.0f : 0.5f * std::sqrt(ow * ow + oh * oh);
             const float rx = rotation == 0.0f ? ow * 0.5f : reach, ry = rotation == 0.0f ? oh * 0.5f : reach;
-            if (out.x + rx < view.x || out.x - rx > view.Right() || out.y + ry < view.y || out.y - ry > view.Bottom() ||
-                ow <= 0.0f || oh <= 0.0f) {
+            if (out.x + rx < view.x || out.x - rx > view.Right() || out.y + ry < view.y ||
+                out.y - ry > view.Bottom() || ow <= 0.0f || oh <= 0.0f) {
                 ++stats_.spritesCulled;
                 continue;
             }
             ++stats_.spritesDrawn;
-            im.Copy(s.GetTexture(), s.SourceRect(), {out.x - ow * 0.5f, out.y - oh * 0.5f, ow, oh}, sr->color, sx < 0.0f,
-                    sy < 0.0f, -rotation, {ow * 0.5f, oh * 0.5f});
+            im.Copy(s.GetTexture(), s.SourceRect(), {out.x - ow * 0.5f, out.y - oh * 0.5f, ow, oh}, sr->color,
+                    sx < 0.0f, sy < 0.0f, -rotation, {ow * 0.5f, oh * 0.5f});
         }
     }
 
@@ -376,7 +390,8 @@ void Renderer::Render(Scene& scene) {
     if (window_ && !partial) {
         stats_.worldChanged = im.NoteWorld(im.list.Fingerprint(0, worldEnd));
         const uint64_t fingerprint = im.list.Fingerprint(mapping_, im.cache.textureGeneration);
-        if (skipUnchanged_ && !forced && !capture && im.haveFingerprint && fingerprint == im.lastFingerprint) {
+        if (skipUnchanged_ && !forced && !capture && im.haveFingerprint &&
+            fingerprint == im.lastFingerprint) {
             stats_.skipped = true;
             return;
         }
@@ -418,15 +433,17 @@ void Renderer::Render(Scene& scene) {
         SDL_SetRenderDrawBlendMode(im.sdl, SDL_BLENDMODE_NONE);
         // An opaque background over the whole view paints every pixel of it
         // first: only what reaches into the letterbox bars needs black.
-        const bool painted = im.list.commands.size() > 1 && im.list.commands[1].kind == DrawCommand::Kind::Fill &&
-                             im.list.commands[1].color.a == 255 && im.list.commands[1].dst.x == static_cast<float>(viewPx.x) &&
-                             im.list.commands[1].dst.y == static_cast<float>(viewPx.y) &&
-                             im.list.commands[1].dst.w == static_cast<float>(viewPx.w) &&
-                             im.list.commands[1].dst.h == static_cast<float>(viewPx.h);
+        const bool painted =
+            im.list.commands.size() > 1 && im.list.commands[1].kind == DrawCommand::Kind::Fill &&
+            im.list.commands[1].color.a == 255 && im.list.commands[1].dst.x == static_cast<float>(viewPx.x) &&
+            im.list.commands[1].dst.y == static_cast<float>(viewPx.y) &&
+            im.list.commands[1].dst.w == static_cast<float>(viewPx.w) &&
+            im.list.commands[1].dst.h == static_cast<float>(viewPx.h);
         for (const SDL_Rect& r : *regions) {
             SDL_RenderSetClipRect(im.sdl, &r);
             SDL_Rect inside;
-            const bool covered = painted && SDL_IntersectRect(&r, &viewPx, &inside) && SDL_RectEquals(&inside, &r);
+            const bool covered =
+                painted && SDL_IntersectRect(&r, &viewPx, &inside) && SDL_RectEquals(&inside, &r);
             if (!covered) SDL_RenderFillRect(im.sdl, &r);  // letterbox black under whatever is drawn there
             im.Play(&r);
         }
@@ -459,7 +476,8 @@ void Renderer::Render(Scene& scene) {
         } else {
             const int ow = static_cast<int>(mapping_.target.x), oh = static_cast<int>(mapping_.target.y);
             shot = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (shot && SDL_RenderReadPixels(impl_->sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+            if (shot && SDL_RenderReadPixels(impl_->sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                             shot->pitch) != 0) {
                 SDL_FreeSurface(shot);
                 shot = nullptr;
             }
@@ -517,7 +535,8 @@ PixelImage Renderer::ReadPixels() const {
     img.height = target->h;
     img.pixels.resize(static_cast<size_t>(img.width) * static_cast<size_t>(img.height));
     for (int y = 0; y < img.height; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(target->pixels) + y * target->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(target->pixels) + y * target->pitch);
         for (int x = 0; x < img.width; ++x) {
             const Uint32 p = row[x];
             img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] = {

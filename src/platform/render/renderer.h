@@ -5,7 +5,8 @@
 //
 // Draws the frame: the world's sprites through the main camera, then the UI
 // layers in canvas pixels (top-left origin, y down; the canvas takes the
-// output's shape, see canvas.h), scaled into the output. Runs in System::Render, after the frame's script work.
+// output's shape, see canvas.h), scaled into the output. Runs in System::Render, after the frame's script
+// work.
 //
 // Output is either a window (Renderer::ForWindow) or, headless, a software
 // renderer drawing into memory (Renderer::Headless): no display, no GPU.
@@ -20,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/assets.h"
-#include "platform/render/canvas.h"
 #include "platform/core/math.h"
 #include "platform/core/scene.h"
+#include "platform/render/assets.h"
+#include "platform/render/canvas.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -44,8 +45,8 @@ enum class FillOrigin { Left, Right, Bottom, Top };
 struct SpriteDrawOptions {
     bool flipX = false;
     bool flipY = false;
-    float rotation = 0.0f;    // degrees, counter-clockwise on screen
-    Vec2 pivot{0.5f, 0.5f};   // turning point, 0..1 across the rectangle, (0, 0) top-left
+    float rotation = 0.0f;   // degrees, counter-clockwise on screen
+    Vec2 pivot{0.5f, 0.5f};  // turning point, 0..1 across the rectangle, (0, 0) top-left
 };
 
 struct TextStyle {
@@ -54,7 +55,7 @@ struct TextStyle {
     Color color = Color::White();
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool bold = false;
-    bool wrap = true;            // break lines at the rectangle's width
+    bool wrap = true;  // break lines at the rectangle's width
     float lineSpacing = 1.0f;
 };
 
@@ -68,7 +69,9 @@ struct PixelImage {
     int height = 0;
     std::vector<Rgba> pixels;  // row-major, top row first
 
-    Rgba At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+    Rgba At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
     bool Empty() const { return pixels.empty(); }
 };
 
@@ -84,7 +87,8 @@ public:
                     const SpriteDrawOptions& options = {});
     // Nine-slice: the sprite's borders keep their size (times borderScale),
     // the middle stretches. Without borders this is DrawSprite.
-    void DrawSliced(const Sprite& sprite, const Rect& dst, Color tint = Color::White(), float borderScale = 1.0f);
+    void DrawSliced(const Sprite& sprite, const Rect& dst, Color tint = Color::White(),
+                    float borderScale = 1.0f);
     // Part of a sprite by a uv rectangle (0..1 across the sprite, origin
     // bottom-left, y up). Outside 0..1 the sprite repeats, so scrolling a
     // backdrop is moving uv.x / uv.y.
@@ -125,10 +129,10 @@ public:
 struct RenderStats {
     int spritesDrawn = 0;
     int spritesCulled = 0;
-    int textRendered = 0;  // labels rasterised this frame (cache misses)
-    int textCached = 0;    // labels drawn from the cache
-    bool skipped = false;  // the window's frame matched the last one and was not redrawn
-    int regions = 0;       // partial redraw: the rectangles redrawn (0: the whole frame)
+    int textRendered = 0;      // labels rasterised this frame (cache misses)
+    int textCached = 0;        // labels drawn from the cache
+    bool skipped = false;      // the window's frame matched the last one and was not redrawn
+    int regions = 0;           // partial redraw: the rectangles redrawn (0: the whole frame)
     bool worldChanged = true;  // windowed: the world's part of the picture differs from the last frame's
 };
 
@@ -138,9 +142,9 @@ struct RenderStats {
 struct RenderCacheStats {
     size_t uploads = 0;  // art textures uploaded for drawing
     size_t uploadBytes = 0;
-    size_t labels = 0;   // rasterised labels
+    size_t labels = 0;  // rasterised labels
     size_t labelBytes = 0;
-    size_t copies = 0;   // software: pre-scaled and turned copies of sprites
+    size_t copies = 0;  // software: pre-scaled and turned copies of sprites
     size_t copyBytes = 0;
     size_t Bytes() const { return uploadBytes + labelBytes + copyBytes; }
 };

@@ -23,7 +23,8 @@ SpriteRenderer::Quad SpriteRenderer::WorldQuad() const {
     const float sy = size.y * scale.y * (flipY ? -1.0f : 1.0f);
     const Vec2 pivot = s->Pivot();
     const float rotation = o.Rotation();
-    const Vec2 local[4] = {{-pivot.x, -pivot.y}, {1 - pivot.x, -pivot.y}, {1 - pivot.x, 1 - pivot.y}, {-pivot.x, 1 - pivot.y}};
+    const Vec2 local[4] = {
+        {-pivot.x, -pivot.y}, {1 - pivot.x, -pivot.y}, {1 - pivot.x, 1 - pivot.y}, {-pivot.x, 1 - pivot.y}};
     for (int i = 0; i < 4; ++i) q.corners[i] = at + Rotate({local[i].x * sx, local[i].y * sy}, rotation);
     return q;
 }

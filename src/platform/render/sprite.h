@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "platform/render/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
+#include "platform/render/assets.h"
 
 namespace engine {
 

@@ -88,20 +88,27 @@ void Window::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimized_ = true;
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; dirty_ = true; break;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimized_ = false;
+                    dirty_ = true;
+                    break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     dirty_ = true;
                     if (!wantsFullscreen_ && !IsFullscreen()) windowedSize_ = Size();
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     const auto listeners = listeners_;  // a listener may remove itself
     for (const auto& [id, listener] : listeners) listener(e);
@@ -122,6 +129,8 @@ void Window::WaitForEvent(double seconds) const {
     if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);  // left in the queue for the next pump
 }
 
-void Window::BeginFrame(Scene&) { PumpEvents(); }
+void Window::BeginFrame(Scene&) {
+    PumpEvents();
+}
 
 }  // namespace engine

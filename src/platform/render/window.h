@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/canvas.h"
 #include "platform/core/math.h"
 #include "platform/core/scene.h"
+#include "platform/render/canvas.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -23,7 +23,7 @@ public:
     SystemPhase Phase() const override { return SystemPhase::Window; }
     struct Options {
         std::string title = "Hordefall";
-        int width = 540;   // window coordinates
+        int width = 540;  // window coordinates
         int height = 960;
         bool fullscreen = false;
     };

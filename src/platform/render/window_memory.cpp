@@ -1,7 +1,7 @@
 #include "platform/render/window_memory.h"
 
-#include "platform/store/prefs.h"
 #include "platform/render/window.h"
+#include "platform/store/prefs.h"
 
 namespace engine {
 namespace {

@@ -61,7 +61,8 @@ constexpr const char* kRemove = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kCreateMeta =
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY NOT NULL, value TEXT) WITHOUT ROWID";
 constexpr const char* kSelectGameVersion = "SELECT value FROM meta WHERE key = 'game_version'";
-constexpr const char* kUpsertGameVersion = "INSERT OR REPLACE INTO meta(key, value) VALUES('game_version', '" HF_VERSION "')";
+constexpr const char* kUpsertGameVersion =
+    "INSERT OR REPLACE INTO meta(key, value) VALUES('game_version', '" HF_VERSION "')";
 
 bool IsCorruptCode(int rc) {
     const int primary = rc & 0xff;
@@ -90,7 +91,9 @@ private:
 };
 
 // Runs SQL that returns no rows we need.
-int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+int Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 // Runs SQL returning one integer (PRAGMA user_version, counts).
 int QueryInt(sqlite3* db, const char* sql, int64_t& out) {
@@ -139,9 +142,12 @@ int WriteLayout(sqlite3* db, int64_t from) {
 bool SameValue(const Prefs::Value& a, const Prefs::Value& b) {
     if (a.type != b.type) return false;
     switch (a.type) {
-        case Prefs::Value::Type::Int: return a.i == b.i;
-        case Prefs::Value::Type::Float: return std::bit_cast<uint32_t>(a.f) == std::bit_cast<uint32_t>(b.f);
-        case Prefs::Value::Type::String: return a.s == b.s;
+        case Prefs::Value::Type::Int:
+            return a.i == b.i;
+        case Prefs::Value::Type::Float:
+            return std::bit_cast<uint32_t>(a.f) == std::bit_cast<uint32_t>(b.f);
+        case Prefs::Value::Type::String:
+            return a.s == b.s;
     }
     return false;
 }
@@ -172,7 +178,8 @@ bool Exists(const std::filesystem::path& p) {
 // which limit it was.
 std::string FileSizeLimitNote(int rc) {
     rlimit limit{};
-    if ((rc & 0xff) != SQLITE_IOERR || getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if ((rc & 0xff) != SQLITE_IOERR || getrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+        limit.rlim_cur == RLIM_INFINITY)
         return {};
     return " (a file size limit of " + std::to_string(limit.rlim_cur / 1024) +
            " KiB is in force: handled as a full disk)";
@@ -185,8 +192,10 @@ std::string ShownKey(std::string_view key) {
     std::string out = "\"";
     for (size_t i = 0; i < key.size() && i < kMax; ++i) {
         const auto u = static_cast<unsigned char>(key[i]);
-        if (u < 0x20 || u == 0x7f || u == '"' || u == '\\') out += std::string("\\x") + kHex[u >> 4] + kHex[u & 15];
-        else out += key[i];
+        if (u < 0x20 || u == 0x7f || u == '"' || u == '\\')
+            out += std::string("\\x") + kHex[u >> 4] + kHex[u & 15];
+        else
+            out += key[i];
     }
     if (key.size() > kMax) out += "...";
     return out + "\"";
@@ -353,7 +362,9 @@ bool PrefsOpener::Load(Attempt& a) {
                 if (text != nullptr) v.s.assign(text, static_cast<size_t>(sqlite3_column_bytes(s, 4)));
                 break;
             }
-            default: skip("an unknown type"); continue;
+            default:
+                skip("an unknown type");
+                continue;
         }
         a.values.insert_or_assign(std::move(key), std::move(v));
     }
@@ -406,7 +417,8 @@ void PrefsOpener::Try(const std::filesystem::path& path, Attempt& a) {
     }
     int64_t ourTable = 0;
     int64_t objects = 0;
-    rc = QueryInt(a.db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", ourTable);
+    rc = QueryInt(a.db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'",
+                  ourTable);
     if (rc == SQLITE_OK) {
         rc = QueryInt(a.db, "SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%'", objects);
     }
@@ -428,8 +440,10 @@ void PrefsOpener::Try(const std::filesystem::path& path, Attempt& a) {
             // Show what we can read, but never write a layout we do not know.
             Load(a);
             std::string writer;
-            if (QueryText(a.db, kSelectGameVersion, writer) != SQLITE_OK || writer.empty()) writer = "a newer version";
-            else writer = "Hordefall " + writer + ", a newer version";
+            if (QueryText(a.db, kSelectGameVersion, writer) != SQLITE_OK || writer.empty())
+                writer = "a newer version";
+            else
+                writer = "Hordefall " + writer + ", a newer version";
             a.status = Status::Failed;
             a.why = "it was written by " + writer + " of the game (store version " + std::to_string(version) +
                     ", this game reads up to " + std::to_string(Prefs::kSchemaVersion) +
@@ -470,8 +484,9 @@ void PrefsOpener::Try(const std::filesystem::path& path, Attempt& a) {
             return;
         }
         if (!fresh && version < Prefs::kSchemaVersion) {
-            Log::Info("prefs: upgraded store " + std::string(sqlite3_db_filename(a.db, "main")) + " from version " +
-                      std::to_string(version) + " to " + std::to_string(Prefs::kSchemaVersion));
+            Log::Info("prefs: upgraded store " + std::string(sqlite3_db_filename(a.db, "main")) +
+                      " from version " + std::to_string(version) + " to " +
+                      std::to_string(Prefs::kSchemaVersion));
         }
     }
     Statement upsert;
@@ -506,7 +521,8 @@ void PrefsOpener::ReadAsItStands(const std::filesystem::path& path, Attempt& a) 
     }
     uri += "?immutable=1";
     Attempt peek;
-    if (sqlite3_open_v2(uri.c_str(), &peek.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) return;
+    if (sqlite3_open_v2(uri.c_str(), &peek.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        return;
     int64_t version = 0;
     std::string check;
     if (QueryInt(peek.db, "PRAGMA user_version", version) != SQLITE_OK || version <= 0) return;
@@ -548,7 +564,8 @@ std::unique_ptr<Prefs> PrefsOpener::Open(const std::filesystem::path& path) {
     std::error_code ec;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), ec);
-        if (ec) return InMemory(path, "cannot create " + path.parent_path().string() + ": " + ec.message(), {});
+        if (ec)
+            return InMemory(path, "cannot create " + path.parent_path().string() + ": " + ec.message(), {});
     }
     if (std::filesystem::is_directory(path, ec)) return InMemory(path, "the path is a directory", {});
 
@@ -581,7 +598,8 @@ std::unique_ptr<Prefs> PrefsOpener::Open(const std::filesystem::path& path) {
             prefs->journal_ = StoreJournal::FromEnvironment();
             prefs->lockFd_ = std::exchange(held.fd, -1);
             if (!movedAside.empty()) {
-                prefs->notice_ = "The save was damaged: it was put aside as " + movedAside + " and a new one started.";
+                prefs->notice_ =
+                    "The save was damaged: it was put aside as " + movedAside + " and a new one started.";
             }
             return prefs;
         }
@@ -609,9 +627,12 @@ std::unique_ptr<Prefs> PrefsOpener::Open(const std::filesystem::path& path) {
     }
 }
 
-std::unique_ptr<Prefs> Prefs::Open(const std::filesystem::path& path) { return PrefsOpener::Open(path); }
+std::unique_ptr<Prefs> Prefs::Open(const std::filesystem::path& path) {
+    return PrefsOpener::Open(path);
+}
 
-std::filesystem::path Prefs::DefaultPath(const char* cliOverride, std::string_view app, std::string_view envPrefix) {
+std::filesystem::path Prefs::DefaultPath(const char* cliOverride, std::string_view app,
+                                         std::string_view envPrefix) {
     if (cliOverride != nullptr && cliOverride[0] != '\0') return cliOverride;
     const std::string variable = std::string(envPrefix) + "STORE";
     if (const char* env = std::getenv(variable.c_str()); env != nullptr && env[0] != '\0') return env;
@@ -667,7 +688,9 @@ std::string Prefs::GetString(std::string_view key) const {
     return v != nullptr && v->type == Value::Type::String ? v->s : std::string();
 }
 
-bool Prefs::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+bool Prefs::HasKey(std::string_view key) const {
+    return Find(key) != nullptr;
+}
 
 void Prefs::Put(std::string_view key, Value value) {
     auto it = values_.find(key);
@@ -808,7 +831,8 @@ std::vector<std::pair<std::string, Prefs::Value>> Prefs::All() const {
 namespace engine {
 
 std::string Prefs::Notice() const {
-    if (commitFailing_) return "The save cannot be written (disk full?): progress is kept until there is room.";
+    if (commitFailing_)
+        return "The save cannot be written (disk full?): progress is kept until there is room.";
     return notice_;
 }
 
@@ -816,22 +840,27 @@ namespace {
 
 const char* TypeName(Prefs::Value::Type t) {
     switch (t) {
-        case Prefs::Value::Type::Int: return "an integer";
-        case Prefs::Value::Type::Float: return "a float";
-        case Prefs::Value::Type::String: return "a text";
+        case Prefs::Value::Type::Int:
+            return "an integer";
+        case Prefs::Value::Type::Float:
+            return "a float";
+        case Prefs::Value::Type::String:
+            return "a text";
     }
     return "?";
 }
 
 std::string Shown(const Prefs::Value& v) {
     switch (v.type) {
-        case Prefs::Value::Type::Int: return std::to_string(v.i);
+        case Prefs::Value::Type::Int:
+            return std::to_string(v.i);
         case Prefs::Value::Type::Float: {
             char out[32];
             const auto r = std::to_chars(out, out + sizeof out, v.f);
             return std::string(out, r.ptr);
         }
-        case Prefs::Value::Type::String: return ShownKey(v.s);
+        case Prefs::Value::Type::String:
+            return ShownKey(v.s);
     }
     return {};
 }
@@ -854,7 +883,8 @@ std::optional<Prefs::Value> ConvertedExactly(const Prefs::Value& v, Prefs::Value
             }
             if (v.type == Type::String) {
                 const auto r = std::from_chars(text.data(), text.data() + text.size(), out.i);
-                if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty()) return std::nullopt;
+                if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty())
+                    return std::nullopt;
                 return out;
             }
             return std::nullopt;
@@ -866,7 +896,8 @@ std::optional<Prefs::Value> ConvertedExactly(const Prefs::Value& v, Prefs::Value
             }
             if (v.type == Type::String) {
                 const auto r = std::from_chars(text.data(), text.data() + text.size(), out.f);
-                if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty() || !std::isfinite(out.f))
+                if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty() ||
+                    !std::isfinite(out.f))
                     return std::nullopt;
                 return out;
             }
@@ -892,8 +923,8 @@ void Prefs::Repair(const std::vector<KeyRule>& rules) {
         if (value.type != rule.type) {
             const std::optional<Value> converted = ConvertedExactly(value, rule.type);
             if (!converted) {
-                Log::Warning("prefs: key " + key + " holds " + TypeName(value.type) + " (" + Shown(value) + "), not " +
-                             TypeName(rule.type) + "; it reads as empty until the game sets it");
+                Log::Warning("prefs: key " + key + " holds " + TypeName(value.type) + " (" + Shown(value) +
+                             "), not " + TypeName(rule.type) + "; it reads as empty until the game sets it");
                 continue;
             }
             Log::Warning("prefs: key " + key + " held " + TypeName(value.type) + " (" + Shown(value) +
@@ -902,8 +933,8 @@ void Prefs::Repair(const std::vector<KeyRule>& rules) {
             dirty_.insert(std::string(rule.key));
         }
         if (value.type == Value::Type::Float && !std::isfinite(value.f)) {
-            Log::Warning("prefs: key " + key + " held " + (std::isnan(value.f) ? "NaN" : "an infinite value") +
-                         "; reset to 0");
+            Log::Warning("prefs: key " + key + " held " +
+                         (std::isnan(value.f) ? "NaN" : "an infinite value") + "; reset to 0");
             value.f = 0.0f;
             dirty_.insert(std::string(rule.key));
         }

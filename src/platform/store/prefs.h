@@ -145,8 +145,8 @@ private:
     // $HORDEFALL_STORE_JOURNAL: a record of every commit, for the kill loop.
     std::unique_ptr<StoreJournal> journal_;
     uint64_t commits_ = 0;
-    int lockFd_ = -1;      // holds "<file>.lock" while the store is ours
-    std::string notice_;   // the open's problem, for the player
+    int lockFd_ = -1;     // holds "<file>.lock" while the store is ours
+    std::string notice_;  // the open's problem, for the player
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 
 namespace engine {
 
-void StoreCommit::EndFrame(Scene&) { store_.Commit(); }
+void StoreCommit::EndFrame(Scene&) {
+    store_.Commit();
+}
 
 }  // namespace engine

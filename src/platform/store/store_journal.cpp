@@ -22,16 +22,20 @@ using Json = nlohmann::json;
 
 Json Encode(const Prefs::Value& v) {
     switch (v.type) {
-        case Prefs::Value::Type::Int: return Json::array({"int", v.i});
-        case Prefs::Value::Type::Float: return Json::array({"float", std::bit_cast<uint32_t>(v.f)});
-        case Prefs::Value::Type::String: return Json::array({"string", v.s});
+        case Prefs::Value::Type::Int:
+            return Json::array({"int", v.i});
+        case Prefs::Value::Type::Float:
+            return Json::array({"float", std::bit_cast<uint32_t>(v.f)});
+        case Prefs::Value::Type::String:
+            return Json::array({"string", v.s});
     }
     return Json();
 }
 
 // ["coins","int",12] -> key and value; false when the entry is not one we write.
 bool Decode(const Json& entry, std::string& key, Prefs::Value& v) {
-    if (!entry.is_array() || entry.size() != 3 || !entry[0].is_string() || !entry[1].is_string()) return false;
+    if (!entry.is_array() || entry.size() != 3 || !entry[0].is_string() || !entry[1].is_string())
+        return false;
     key = entry[0].get<std::string>();
     const std::string type = entry[1].get<std::string>();
     const Json& value = entry[2];
@@ -86,7 +90,8 @@ std::unique_ptr<StoreJournal> StoreJournal::FromEnvironment() {
     if (path == nullptr || path[0] == '\0') return nullptr;
     auto journal = std::make_unique<StoreJournal>(path);
     if (!journal->Ok()) {
-        Log::Warning(std::string("prefs: cannot open the store journal ") + path + ": " + std::strerror(errno));
+        Log::Warning(std::string("prefs: cannot open the store journal ") + path + ": " +
+                     std::strerror(errno));
         return nullptr;
     }
     return journal;
@@ -149,8 +154,8 @@ std::optional<StoreJournal::Replay> StoreJournal::Read(const std::filesystem::pa
         const size_t end = all.find('\n', at);
         if (end == std::string::npos) break;  // the torn tail of a killed write
         ++lineNo;
-        const Json line = Json::parse(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(end),
-                                      nullptr, false);
+        const Json line = Json::parse(all.begin() + static_cast<long>(at),
+                                      all.begin() + static_cast<long>(end), nullptr, false);
         at = end + 1;
         auto fail = [&](const std::string& why) {
             error = path.string() + ":" + std::to_string(lineNo) + ": " + why;

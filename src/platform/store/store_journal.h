@@ -49,14 +49,15 @@ public:
     // What a journal says about the store it was written beside, starting
     // from the values the store held when the game opened it.
     struct Replay {
-        Values committed;              // after the last commit that ended well
-        std::optional<Values> open;    // after the commit the process died in, if any
-        uint64_t commits = 0;          // commits that ended well
-        uint64_t failed = 0;           // commits rolled back
+        Values committed;            // after the last commit that ended well
+        std::optional<Values> open;  // after the commit the process died in, if any
+        uint64_t commits = 0;        // commits that ended well
+        uint64_t failed = 0;         // commits rolled back
     };
     // nullopt and `error` set when the journal is not one this class wrote
     // (a torn last line, from a kill during its write, is not an error).
-    static std::optional<Replay> Read(const std::filesystem::path& path, const Values& start, std::string& error);
+    static std::optional<Replay> Read(const std::filesystem::path& path, const Values& start,
+                                      std::string& error);
 
 private:
     void WriteLine(const std::string& line);

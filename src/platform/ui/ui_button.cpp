@@ -147,7 +147,9 @@ void Button::OnPointerClick(const PointerEvent&) {
         if (auto* ui = still->GetScene().GetSystem<UiSystem>()) ui->NotifyClick(*still);
 }
 
-void Button::OnEnable() { tended::Add(*this); }
+void Button::OnEnable() {
+    tended::Add(*this);
+}
 
 void Button::OnDisable() {
     tended::Remove(*this);
@@ -155,6 +157,8 @@ void Button::OnDisable() {
     ApplyTint();
 }
 
-void Button::OnDestroy() { tended::Remove(*this); }
+void Button::OnDestroy() {
+    tended::Remove(*this);
+}
 
 }  // namespace engine

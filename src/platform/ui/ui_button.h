@@ -39,7 +39,8 @@ public:
     // `type` is the component's type name (HF_COMPONENT's). Registering the
     // same name again replaces the handler.
     static void Register(std::string_view type, std::string_view method, Handler handler);
-    static void RegisterWithArgument(std::string_view type, std::string_view method, HandlerWithArgument handler);
+    static void RegisterWithArgument(std::string_view type, std::string_view method,
+                                     HandlerWithArgument handler);
     static bool Has(std::string_view type, std::string_view method);
     // Runs the handler of `method` for the target's type. False (and an error
     // logged, once per name) when there is none.

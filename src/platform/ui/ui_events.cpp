@@ -32,7 +32,8 @@ std::vector<size_t> HierarchyPath(const Scene& scene, const SceneObject& o) {
 bool HasHandler(const SceneObject& o, bool needsDrag) {
     for (const auto& c : o.Components()) {
         if (!c->Enabled()) continue;
-        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && (!needsDrag || h->TakesDrag())) return true;
+        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && (!needsDrag || h->TakesDrag()))
+            return true;
     }
     return false;
 }
@@ -130,13 +131,17 @@ void UiSystem::Prepare() {
         return a.canvas != b.canvas ? a.canvas < b.canvas : a.key < b.key;
     });
     for (const Due& d : due) {
-        if (auto* view = ComponentCast<ScrollView>(d.component)) view->SyncScrollbars();
-        else if (auto* bar = ComponentCast<Scrollbar>(d.component)) bar->UpdateHandle();
-        else if (auto* button = ComponentCast<Button>(d.component)) button->ApplyTint();
+        if (auto* view = ComponentCast<ScrollView>(d.component))
+            view->SyncScrollbars();
+        else if (auto* bar = ComponentCast<Scrollbar>(d.component))
+            bar->UpdateHandle();
+        else if (auto* button = ComponentCast<Button>(d.component))
+            button->ApplyTint();
     }
 }
 
-void UiSystem::Walk(SceneObject& o, const UiLayout& parent, const Rect* clip, std::vector<SceneObject*>& viewports) {
+void UiSystem::Walk(SceneObject& o, const UiLayout& parent, const Rect* clip,
+                    std::vector<SceneObject*>& viewports) {
     if (!o.ActiveInHierarchy()) return;
     const UiLayout layout = RectTransform::ChildLayout(parent, o);
     const Rect rect = layout.CanvasRect();
@@ -208,7 +213,9 @@ SceneObject* Nearest(SceneObject* from, bool needsDrag) {
 }
 }  // namespace
 
-SceneObject* UiSystem::HandlerAt(Vec2 p) { return Nearest(Raycast(p), false); }
+SceneObject* UiSystem::HandlerAt(Vec2 p) {
+    return Nearest(Raycast(p), false);
+}
 
 // ---------------------------------------------------------------- routing
 
@@ -229,7 +236,9 @@ void Deliver(SceneObject* o, Hook hook) {
 }
 }  // namespace
 
-PointerEvent UiSystem::Event(Vec2 at) { return {at, at - lastAt_, pressAt_, dragging_}; }
+PointerEvent UiSystem::Event(Vec2 at) {
+    return {at, at - lastAt_, pressAt_, dragging_};
+}
 
 void UiSystem::Down(Vec2 at) {
     if (pressed_) Up(lastAt_);
@@ -315,9 +324,15 @@ void UiSystem::BeginFrame(Scene& scene) {
     Refresh();
     for (const PointerSample& s : input_.PointerSamples()) {
         switch (s.kind) {
-            case PointerSample::Kind::Down: Down(s.position); break;
-            case PointerSample::Kind::Move: Move(s.position); break;
-            case PointerSample::Kind::Up: Up(s.position); break;
+            case PointerSample::Kind::Down:
+                Down(s.position);
+                break;
+            case PointerSample::Kind::Move:
+                Move(s.position);
+                break;
+            case PointerSample::Kind::Up:
+                Up(s.position);
+                break;
         }
     }
     for (const Tap& tap : input_.Taps()) SecondTap(tap);

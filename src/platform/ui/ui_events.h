@@ -32,12 +32,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/render/canvas.h"
-#include "platform/input/input.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
-#include "platform/render/renderer.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/render/canvas.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/ui_layout.h"
 
 namespace engine {

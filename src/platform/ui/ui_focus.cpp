@@ -32,7 +32,9 @@ void UiFocus::SetNavigationEnabled(bool on) {
     if (!on) shown_ = false;
 }
 
-Button* UiFocus::Focused() const { return focused_.Get(); }
+Button* UiFocus::Focused() const {
+    return focused_.Get();
+}
 
 bool UiFocus::RingShown() const {
     const Button* button = Focused();
@@ -47,14 +49,17 @@ std::vector<UiFocus::Candidate> UiFocus::Candidates() {
         if (ui_.HandlerAt(p.rect.Center()) != p.object) continue;  // covered, or clipped away
         all.push_back({button, p.rect});
     }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.rect.Center().y < b.rect.Center().y; });
+    std::stable_sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
+        return a.rect.Center().y < b.rect.Center().y;
+    });
     // Rows: a run of centres within the tolerance of the row's first one.
     for (size_t start = 0; start < all.size();) {
         size_t end = start + 1;
-        while (end < all.size() && all[end].rect.Center().y - all[start].rect.Center().y <= kRowTolerance) ++end;
-        std::stable_sort(all.begin() + static_cast<std::ptrdiff_t>(start), all.begin() + static_cast<std::ptrdiff_t>(end),
-                         [](const Candidate& a, const Candidate& b) { return a.rect.Center().x < b.rect.Center().x; });
+        while (end < all.size() && all[end].rect.Center().y - all[start].rect.Center().y <= kRowTolerance)
+            ++end;
+        std::stable_sort(
+            all.begin() + static_cast<std::ptrdiff_t>(start), all.begin() + static_cast<std::ptrdiff_t>(end),
+            [](const Candidate& a, const Candidate& b) { return a.rect.Center().x < b.rect.Center().x; });
         start = end;
     }
     return all;
@@ -78,7 +83,8 @@ void UiFocus::Move(Step step) {
         focused_ = nullptr;
         return;
     }
-    const auto here = std::find_if(list.begin(), list.end(), [&](const Candidate& c) { return c.button == Focused(); });
+    const auto here =
+        std::find_if(list.begin(), list.end(), [&](const Candidate& c) { return c.button == Focused(); });
     // The first key only shows where the focus is (or puts it on the first button).
     if (here == list.end() || !shown_) {
         focused_ = here == list.end() ? (step == Step::Previous ? list.back().button : list.front().button)
@@ -98,8 +104,10 @@ void UiFocus::Move(Step step) {
     // The nearest button that way; straying sideways counts half, so Down
     // from a corner finds the next thing below rather than the far edge.
     const Vec2 from = here->rect.Center();
-    const Vec2 way = step == Step::Up ? Vec2{0, -1} : step == Step::Down ? Vec2{0, 1}
-                   : step == Step::Left ? Vec2{-1, 0} : Vec2{1, 0};
+    const Vec2 way = step == Step::Up     ? Vec2{0, -1}
+                     : step == Step::Down ? Vec2{0, 1}
+                     : step == Step::Left ? Vec2{-1, 0}
+                                          : Vec2{1, 0};
     float best = std::numeric_limits<float>::max();
     for (const Candidate& c : list) {
         const Vec2 d = c.rect.Center() - from;
@@ -118,7 +126,8 @@ void UiFocus::Press() {
     Button* button = Focused();
     if (!button) return;
     const std::vector<Candidate> list = Candidates();
-    const bool live = std::any_of(list.begin(), list.end(), [&](const Candidate& c) { return c.button == button; });
+    const bool live =
+        std::any_of(list.begin(), list.end(), [&](const Candidate& c) { return c.button == button; });
     if (!live) {  // the screen changed under it: show the new front screen's first button instead
         focused_ = list.empty() ? nullptr : list.front().button;
         return;
@@ -131,7 +140,8 @@ void UiFocus::Press() {
 void UiFocus::Draw(Painter& painter) {
     if (!RingShown()) return;
     const std::vector<Candidate> list = Candidates();
-    const auto it = std::find_if(list.begin(), list.end(), [&](const Candidate& c) { return c.button == Focused(); });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const Candidate& c) { return c.button == Focused(); });
     if (it == list.end()) return;
     const Rect r{it->rect.x - kRingMargin, it->rect.y - kRingMargin, it->rect.width + 2 * kRingMargin,
                  it->rect.height + 2 * kRingMargin};

@@ -11,11 +11,11 @@
 
 #include <vector>
 
-#include "platform/render/canvas.h"
-#include "platform/input/input.h"
 #include "platform/core/ref.h"
-#include "platform/render/renderer.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/render/canvas.h"
+#include "platform/render/renderer.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 // object or above, and it blocks what is behind it.
 #pragma once
 
-#include "platform/render/canvas.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/render/canvas.h"
 
 namespace engine {
 

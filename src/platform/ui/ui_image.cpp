@@ -16,7 +16,9 @@ struct RectFields {
     }
 };
 
-Sprite& WhiteSprite(Painter& painter) { return *painter.GetAssets().GetSprite(Assets::kWhite); }
+Sprite& WhiteSprite(Painter& painter) {
+    return *painter.GetAssets().GetSprite(Assets::kWhite);
+}
 }  // namespace
 
 // ---------------------------------------------------------------- Image

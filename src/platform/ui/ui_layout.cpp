@@ -16,7 +16,9 @@ float Canvas::ScaleFactor() const {
     return std::min(canvas.x / referenceResolution.x, canvas.y / referenceResolution.y);
 }
 
-Vec2 Canvas::LayoutSize() const { return CanvasSize() / ScaleFactor(); }
+Vec2 Canvas::LayoutSize() const {
+    return CanvasSize() / ScaleFactor();
+}
 
 // The scene's UI keeps the list of enabled canvases it routes and draws.
 void Canvas::OnEnable() {
@@ -25,7 +27,9 @@ void Canvas::OnEnable() {
 void Canvas::OnDisable() {
     if (auto* ui = GetScene().GetSystem<UiSystem>()) ui->Forget(*this);
 }
-void Canvas::OnDestroy() { OnDisable(); }
+void Canvas::OnDestroy() {
+    OnDisable();
+}
 
 // ---------------------------------------------------------------- UiLayout
 
@@ -67,7 +71,9 @@ Canvas* RectTransform::RootCanvasOf(const SceneObject& object) {
     return found;
 }
 
-Canvas* RectTransform::RootCanvas() const { return RootCanvasOf(Owner()); }
+Canvas* RectTransform::RootCanvas() const {
+    return RootCanvasOf(Owner());
+}
 
 UiLayout RectTransform::ChildLayout(const UiLayout& parent, const SceneObject& child) {
     if (IsRootCanvas(child)) return UiLayout::Root(child.Get<Canvas>());
@@ -114,18 +120,23 @@ void RectTransform::Stretch() {
     sizeDelta = {};
 }
 
-Rect RectTransform::CanvasRect() const { return LayoutOf(Owner()).CanvasRect(); }
+Rect RectTransform::CanvasRect() const {
+    return LayoutOf(Owner()).CanvasRect();
+}
 
 Vec2 RectTransform::CanvasPivot() const {
     const UiLayout l = LayoutOf(Owner());
     return l.ToCanvas({l.min.x + l.Size().x * pivot.x, l.min.y + l.Size().y * pivot.y});
 }
 
-Vec2 RectTransform::Size() const { return LayoutOf(Owner()).Size(); }
+Vec2 RectTransform::Size() const {
+    return LayoutOf(Owner()).Size();
+}
 
 void RectTransform::SetSize(Vec2 size) {
     const Vec2 span = IsRootCanvas(Owner()) ? Vec2{} : ParentLayout().Size();
-    sizeDelta = {size.x - span.x * (anchorMax.x - anchorMin.x), size.y - span.y * (anchorMax.y - anchorMin.y)};
+    sizeDelta = {size.x - span.x * (anchorMax.x - anchorMin.x),
+                 size.y - span.y * (anchorMax.y - anchorMin.y)};
 }
 
 void RectTransform::MoveByCanvasPixels(Vec2 delta) {
@@ -134,7 +145,9 @@ void RectTransform::MoveByCanvasPixels(Vec2 delta) {
     anchoredPosition += Vec2{div(delta.x, p.scale.x), div(delta.y, p.scale.y)};
 }
 
-void RectTransform::SetCanvasPosition(Vec2 canvasPoint) { MoveByCanvasPixels(canvasPoint - CanvasPivot()); }
+void RectTransform::SetCanvasPosition(Vec2 canvasPoint) {
+    MoveByCanvasPixels(canvasPoint - CanvasPivot());
+}
 
 Vec2 RectTransform::CanvasToLocal(Vec2 canvasPoint) const {
     const UiLayout l = LayoutOf(Owner());

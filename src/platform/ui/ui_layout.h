@@ -21,9 +21,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/render/canvas.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/render/canvas.h"
 
 namespace engine {
 
@@ -37,7 +37,7 @@ class Canvas : public Component {
     HF_COMPONENT(Canvas)
 public:
     Vec2 referenceResolution = kCanvasSize;  ///< canvas pixels
-    int32_t sortOrder = 0;  // higher draws later, on top, and gets the pointer first
+    int32_t sortOrder = 0;                   // higher draws later, on top, and gets the pointer first
 
     void Fields(FieldVisitor& f) override {
         f("referenceResolution", referenceResolution);
@@ -84,7 +84,7 @@ public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition;  ///< canvas pixels: of the pivot, from the anchors' reference point
+    Vec2 anchoredPosition;           ///< canvas pixels: of the pivot, from the anchors' reference point
     Vec2 sizeDelta{100.0f, 100.0f};  ///< canvas pixels: the size beyond the anchors' span
 
     void Fields(FieldVisitor& f) override {

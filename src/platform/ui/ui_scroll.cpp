@@ -26,7 +26,9 @@ float Scrollbar::Snap(float v) const {
     return std::round(v * stops) / stops;
 }
 
-float Scrollbar::Value() const { return Snap(Clamp(value_)); }
+float Scrollbar::Value() const {
+    return Snap(Clamp(value_));
+}
 
 void Scrollbar::SetValueWithoutNotify(float value) {
     value_ = Snap(Clamp(value));
@@ -199,12 +201,22 @@ void ScrollView::OnEnable() {
     tended::Add(*this);
     Link();
 }
-void ScrollView::OnDisable() { tended::Remove(*this); }
-void ScrollView::OnDestroy() { tended::Remove(*this); }
+void ScrollView::OnDisable() {
+    tended::Remove(*this);
+}
+void ScrollView::OnDestroy() {
+    tended::Remove(*this);
+}
 
-void Scrollbar::OnEnable() { tended::Add(*this); }
-void Scrollbar::OnDisable() { tended::Remove(*this); }
-void Scrollbar::OnDestroy() { tended::Remove(*this); }
+void Scrollbar::OnEnable() {
+    tended::Add(*this);
+}
+void Scrollbar::OnDisable() {
+    tended::Remove(*this);
+}
+void Scrollbar::OnDestroy() {
+    tended::Remove(*this);
+}
 
 void ScrollView::FromScrollbar(const Scrollbar& bar, float value) {
     if (syncing_) return;
@@ -227,7 +239,9 @@ void ScrollView::Moved() {
         if (l) l(at);
 }
 
-void ScrollView::OnPotentialDrag(const PointerEvent&) { StopMovement(); }
+void ScrollView::OnPotentialDrag(const PointerEvent&) {
+    StopMovement();
+}
 
 void ScrollView::OnBeginDrag(const PointerEvent& e) {
     RectTransform* c = content.Get();

@@ -8,8 +8,8 @@
 // viewport) when dragged, clips it to the viewport, and keeps linked
 // scrollbars in step both ways: setting a linked scrollbar's value scrolls
 // the view at once (the link is made when the view is enabled; until then,
-// and at that moment, the content's position is what counts). Normalized positions run 0..1: horizontally 0 shows the
-// content's left end, vertically 0 shows its bottom end.
+// and at that moment, the content's position is what counts). Normalized positions run 0..1: horizontally 0
+// shows the content's left end, vertically 0 shows its bottom end.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +49,9 @@ public:
     void AddListener(std::function<void(float)> listener) { listeners_.push_back(std::move(listener)); }
     void RemoveAllListeners() { listeners_.clear(); }
 
-    bool Horizontal() const { return direction == Direction::LeftToRight || direction == Direction::RightToLeft; }
+    bool Horizontal() const {
+        return direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+    }
     // Puts the handle where value and size say.
     void UpdateHandle();
 

@@ -1,13 +1,18 @@
 #include "platform/ui/ui_services.h"
 
 #include "platform/render/renderer.h"
-#include "platform/ui/ui_types.h"
 #include "platform/render/window.h"
+#include "platform/ui/ui_types.h"
 
 namespace engine {
 
 UiServices::UiServices(Scene& scene, Renderer& renderer, Window* window)
-    : scene_(scene), renderer_(renderer), window_(window), ui_(scene, input_), focus_(input_, ui_), labels_(scene) {
+    : scene_(scene),
+      renderer_(renderer),
+      window_(window),
+      ui_(scene, input_),
+      focus_(input_, ui_),
+      labels_(scene) {
     RegisterUiComponents();
     if (window_) {
         input_.SetWindowSize(window_->Size());

@@ -11,7 +11,9 @@ std::vector<Component*>& List() {
 }
 }  // namespace
 
-const std::vector<Component*>& All() { return List(); }
+const std::vector<Component*>& All() {
+    return List();
+}
 
 void Add(Component& c) {
     Remove(c);

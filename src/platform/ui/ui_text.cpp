@@ -48,9 +48,9 @@ std::optional<engine::Color> ParseColor(std::string_view v) {
         engine::Color color;
     };
     static constexpr Named kNames[] = {
-        {"red", {1, 0, 0, 1}},        {"green", {0, 0.5f, 0, 1}},   {"blue", {0, 0, 1, 1}},
-        {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},      {"yellow", {1, 0.92f, 0.016f, 1}},
-        {"cyan", {0, 1, 1, 1}},       {"magenta", {1, 0, 1, 1}},    {"orange", {1, 0.65f, 0, 1}},
+        {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},      {"blue", {0, 0, 1, 1}},
+        {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},         {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},       {"orange", {1, 0.65f, 0, 1}},
         {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
     };
     for (const Named& n : kNames)
@@ -62,7 +62,8 @@ std::optional<float> ParseSize(std::string_view v) {
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     float size = 0.0f;
     const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), size);
-    if (error != std::errc() || end != v.data() + v.size() || !std::isfinite(size) || size <= 0.0f) return std::nullopt;
+    if (error != std::errc() || end != v.data() + v.size() || !std::isfinite(size) || size <= 0.0f)
+        return std::nullopt;
     return size;
 }
 
@@ -72,11 +73,16 @@ std::optional<Token> ParseTag(std::string_view inner) {
     if (!inner.empty() && inner[0] == '/') {
         t.kind = Token::Kind::Close;
         const std::string_view name = inner.substr(1);
-        if (name == "b") t.tag = Tag::Bold;
-        else if (name == "i") t.tag = Tag::Italic;
-        else if (name == "color") t.tag = Tag::Color;
-        else if (name == "size") t.tag = Tag::Size;
-        else return std::nullopt;
+        if (name == "b")
+            t.tag = Tag::Bold;
+        else if (name == "i")
+            t.tag = Tag::Italic;
+        else if (name == "color")
+            t.tag = Tag::Color;
+        else if (name == "size")
+            t.tag = Tag::Size;
+        else
+            return std::nullopt;
         return t;
     }
     t.kind = Token::Kind::Open;
@@ -114,7 +120,9 @@ std::vector<Token> Tokenize(std::string_view s) {
     std::vector<Token> out;
     size_t textStart = 0;
     auto flushText = [&](size_t end) {
-        if (end > textStart) out.push_back({Token::Kind::Text, Tag::Bold, s.substr(textStart, end - textStart), {}, 0.0f, false});
+        if (end > textStart)
+            out.push_back(
+                {Token::Kind::Text, Tag::Bold, s.substr(textStart, end - textStart), {}, 0.0f, false});
     };
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '<') continue;
@@ -169,10 +177,18 @@ std::vector<TextRun> ParseRichText(std::string_view source, const TextRun& base)
         } else if (t.kind == Token::Kind::Open) {
             TextRun style = styles.back();
             switch (t.tag) {
-                case Tag::Bold: style.bold = true; break;
-                case Tag::Italic: style.italic = true; break;
-                case Tag::Color: style.color = t.color; break;
-                case Tag::Size: style.size = t.size; break;
+                case Tag::Bold:
+                    style.bold = true;
+                    break;
+                case Tag::Italic:
+                    style.italic = true;
+                    break;
+                case Tag::Color:
+                    style.color = t.color;
+                    break;
+                case Tag::Size:
+                    style.size = t.size;
+                    break;
             }
             styles.push_back(std::move(style));
         } else {
@@ -225,8 +241,12 @@ std::vector<TextRun> RichText::Runs() const {
 
 namespace {
 
-int Column(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
-int Row(TextAnchor a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
+int Column(TextAnchor a) {
+    return static_cast<int>(a) % 3;
+}  // 0 left, 1 centre, 2 right
+int Row(TextAnchor a) {
+    return static_cast<int>(a) / 3;
+}  // 0 upper, 1 middle, 2 lower
 
 struct Placed {
     std::string text;

@@ -38,11 +38,11 @@ class Text : public Graphic {
     HF_COMPONENT(Text)
 public:
     std::string text;
-    Ref<engine::Font> font;  // empty: the default font
-    float fontSize = 36.0f;  ///< canvas pixels at reference resolution
+    Ref<engine::Font> font;                        // empty: the default font
+    float fontSize = 36.0f;                        ///< canvas pixels at reference resolution
     TextAnchor alignment = TextAnchor::UpperLeft;  // scene files: 0..8, UpperLeft to LowerRight row by row
     bool bold = false;
-    bool wrap = true;        // break lines at the rectangle's width
+    bool wrap = true;  // break lines at the rectangle's width
     float lineSpacing = 1.0f;
 
     void Fields(FieldVisitor& f) override;

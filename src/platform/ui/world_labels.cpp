@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/render/camera.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/camera.h"
 #include "platform/ui/ui_graphic.h"
 
 namespace engine {
@@ -17,7 +17,9 @@ void WorldLabel::OnDisable() {
     if (WorldLabels* layer = WorldLabels::Of(GetScene())) layer->Remove(*this);
 }
 
-WorldLabels* WorldLabels::Of(const Scene& scene) { return scene.GetSystem<WorldLabels>(); }
+WorldLabels* WorldLabels::Of(const Scene& scene) {
+    return scene.GetSystem<WorldLabels>();
+}
 
 void WorldLabels::Attached(Scene& scene) {
     for (Component* c : scene.Components())
@@ -25,7 +27,8 @@ void WorldLabels::Attached(Scene& scene) {
 }
 
 void WorldLabels::Add(WorldLabel& label) {
-    if (std::none_of(labels_.begin(), labels_.end(), [&](const Ref<WorldLabel>& l) { return l.Get() == &label; }))
+    if (std::none_of(labels_.begin(), labels_.end(),
+                     [&](const Ref<WorldLabel>& l) { return l.Get() == &label; }))
         labels_.emplace_back(&label);
 }
 

@@ -10,8 +10,8 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
-#include "platform/render/renderer.h"
 #include "platform/core/scene.h"
+#include "platform/render/renderer.h"
 
 namespace engine {
 

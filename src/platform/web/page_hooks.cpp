@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/input/input.h"
-#include "platform/store/prefs.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/input/input.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui_layout.h"
 
 namespace engine {
@@ -19,8 +19,12 @@ const Scene* g_scene = nullptr;
 std::string g_reply;
 }  // namespace
 
-void ExposeStoreToPage(const Prefs* store) { g_store = store; }
-void ExposeSceneToPage(const Scene* scene) { g_scene = scene; }
+void ExposeStoreToPage(const Prefs* store) {
+    g_store = store;
+}
+void ExposeSceneToPage(const Scene* scene) {
+    g_scene = scene;
+}
 
 }  // namespace engine
 
@@ -31,9 +35,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hf_store_json() {
         out["inMemory"] = store->InMemory();
         for (const auto& [key, v] : store->All()) {
             switch (v.type) {
-                case engine::Prefs::Value::Type::Int: out["values"][key] = v.i; break;
-                case engine::Prefs::Value::Type::Float: out["values"][key] = v.f; break;
-                case engine::Prefs::Value::Type::String: out["values"][key] = v.s; break;
+                case engine::Prefs::Value::Type::Int:
+                    out["values"][key] = v.i;
+                    break;
+                case engine::Prefs::Value::Type::Float:
+                    out["values"][key] = v.f;
+                    break;
+                case engine::Prefs::Value::Type::String:
+                    out["values"][key] = v.s;
+                    break;
             }
         }
     }
