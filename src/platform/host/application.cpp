@@ -240,7 +240,10 @@ int Application::Start() {
     // The page's log is the browser console: a file next to the store would be
     // copied into the browser's storage with every save and grow there.
     // A page without the browser's storage (a private window) plays with a store in memory.
-    const bool pageKeepsNothing = EM_ASM_INT(return Module.hfStoreKept == = false ? 1 : 0;) != 0;
+    // The script inside is JavaScript, which clang-format would break.
+    // clang-format off
+    const bool pageKeepsNothing = EM_ASM_INT(return Module.hfStoreKept === false ? 1 : 0;) != 0;
+    // clang-format on
     store_ = Prefs::Open(pageKeepsNothing ? std::filesystem::path() : storePath);
 #else
     Log::OpenFile(storePath.parent_path() / (identity_.name + ".log"));

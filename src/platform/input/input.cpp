@@ -61,12 +61,12 @@ void Input::Rumble(float strength, double seconds) {
         SDL_GameControllerRumble(static_cast<SDL_GameController*>(pad.controller), level, level, ms);
 #ifdef __EMSCRIPTEN__
     // A phone's own motor, where the browser offers one (it has no strength).
-    if (ms > 0 && level > 0)
-        EM_ASM(
-            {
-                if (navigator.vibrate) navigator.vibrate($0);
-            },
-            ms);
+    // The script inside is JavaScript, which clang-format would break.
+    // clang-format off
+    if (ms > 0 && level > 0) {
+        EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, ms);
+    }
+    // clang-format on
 #endif
 }
 
