@@ -34,6 +34,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/presentation.h"
 #include "platform/store/prefs.h"
+#include "platform/store/store_commit.h"
 #include "platform/ui/ui_services.h"
 
 namespace {
@@ -92,14 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Scene scene;
     scene.SetRandom(&random);
     scene.SetStore(store.get());
-    scene.AddSystem(physics);
+    engine::StoreCommit storeCommit(*store);
+    const engine::SystemHandle commitSystem = scene.AddSystem(storeCommit);
+    const engine::SystemHandle physicsSystem = scene.AddSystem(physics);
     engine::Presentation* presentation = g_presentation;
     presentation->Attach(scene);
     scene.RemoveSystem(presentation->GetRenderer());  // as scripted runs: no pictures unless asked
     auto ui =
         std::make_unique<engine::UiServices>(scene, presentation->GetRenderer(), presentation->GetWindow());
     engine::NoAdverts adverts;
-    scene.AddSystem(adverts);
+    const engine::SystemHandle advertsSystem = scene.AddSystem(adverts);
     engine::Assets& assets = presentation->GetAssets();
     for (const auto& [file, document] : *g_scenes) {
         engine::LoadSceneJson(scene, document, file, [&assets](std::string_view kind, std::string_view name) {

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (document.is_discarded()) return 0;
     engine::PhysicsWorld physics({0.0f, 0.0f});
     engine::Scene scene;
-    scene.AddSystem(physics);
+    const engine::SystemHandle physicsSystem = scene.AddSystem(physics);
     try {
         engine::LoadSceneJson(scene, document, "fuzz.json");
     } catch (const engine::SceneFileError&) {
