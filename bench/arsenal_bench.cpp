@@ -20,6 +20,7 @@
 #include "battle/horde_drill.h"
 #include "battle/ui_manager.h"
 #include "game_types.h"
+#include "horde_sizes.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
@@ -156,16 +157,7 @@ void BM_ArsenalFrame(benchmark::State& state) {
     // that keeps the game's rules, so a faster frame can be checked for it.
     state.counters["kills/frame"] = static_cast<double>(battle.hub->CurrentKilled - killedBefore) / frames;
 }
-BENCHMARK(BM_ArsenalFrame)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(10000)
-    ->Arg(16000)
-    ->Iterations(60)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArsenalFrame)->Apply(HordeSizes)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // What the physics world's contacts are made of: after the same warm-up, the
 // share of each pair of tags among the contacts, the six biggest as counters

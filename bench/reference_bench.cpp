@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "horde_sizes.h"
 #include "platform/core/random.h"
 
 namespace {
@@ -222,14 +223,6 @@ void BM_ReferenceFrame(benchmark::State& state) {
         static_cast<double>(horde.Pairs() - pairsBefore) / frames;  // candidate pairs
     state.counters["kills/frame"] = static_cast<double>(horde.Kills() - killsBefore) / frames;
 }
-BENCHMARK(BM_ReferenceFrame)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(10000)
-    ->Arg(16000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceFrame)->Apply(HordeSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,42 +5,23 @@
 // map, where the soldier and the diamonds are.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <string_view>
 
 #include "battle/game_manager.h"
 #include "battle/horde_drill.h"
 #include "battle/ui_manager.h"
-#include "game_types.h"
-#include "platform/core/random.h"
-#include "platform/core/scene.h"
-#include "platform/core/scene_file.h"
 #include "platform/core/scene_object.h"
-#include "platform/host/adverts.h"
-#include "platform/physics/physics.h"
-#include "platform/render/assets.h"
-#include "platform/store/prefs.h"
-#include "shared/game_layers.h"
+#include "support/game_scene.h"
 #include "support/log_capture.h"
 
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 
-class HordeBattle {
+class HordeBattle : public test::GameServices {
 public:
-    explicit HordeBattle(bool gridTriggers) {
-        game::RegisterGameTypes();
-        physics.SetLayers(game::GameLayers());
-        physics.SetGridTriggers(gridTriggers);
-        scene.SetRandom(&random);
-        scene.SetStore(store.get());
-        keptSystems.push_back(scene.AddSystem(physics));
-        keptSystems.push_back(scene.AddSystem(adverts));
-        engine::LoadSceneFolder(
-            scene, HF_SOURCE_DIR "/content/scenes",
-            [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
+    explicit HordeBattle(bool gridTriggers) : GameServices(19, gridTriggers) {
+        LoadGame();
         auto& drill = scene.FindPath("GameManager")->Add<game::HordeDrill>();
         drill.Enemies = 300;
         drill.Arsenal = true;
@@ -48,11 +29,6 @@ public:
         player = scene.FindPath("World/Player");
         for (double t = 0.0; t < 7.0; t += kDt) scene.RunFrame(kDt);
         scene.FindPath("UI")->Get<game::UIManager>()->PlayBtn();
-    }
-    ~HordeBattle() {
-        scene.Clear();
-        scene.RemoveSystem(adverts);
-        scene.RemoveSystem(physics);
     }
 
     // What one frame leaves behind, in a line.
@@ -69,15 +45,8 @@ public:
                std::to_string(at.y) + " diamonds" + diamonds;
     }
 
-    engine::Assets assets{HF_SOURCE_DIR "/content"};
-    engine::Random random{19};
-    std::unique_ptr<engine::Prefs> store = engine::Prefs::Open({});
-    engine::PhysicsWorld physics{{0.0f, 0.0f}};
-    engine::NoAdverts adverts;
-    engine::Scene scene;
     game::GameManager* hub{};
     engine::SceneObject* player{};
-    std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
 TEST(GridHorde, TheArsenalAgainstAHordePlaysTheSameWithGridTriggersAsWithBox2DSensors) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game_types.h"
 #include "platform/core/random.h"
@@ -24,32 +25,29 @@
 
 namespace test {
 
-class GameSceneTest : public ::testing::Test {
-protected:
-    explicit GameSceneTest(uint64_t seed) : random(seed) {}
-
-    void SetUp() override {
+// The services a loaded game scene runs on, wired as the game wires them:
+// a seeded random source, an in-memory store committed at each frame's end,
+// physics with the game's layers, and no adverts.
+struct GameServices {
+    explicit GameServices(uint64_t seed, bool gridTriggers = true) : random(seed) {
         game::RegisterGameTypes();
         scene.SetRandom(&random);
         scene.SetStore(store.get());
         keptSystems.push_back(scene.AddSystem(storeCommit));
         physics.SetLayers(game::GameLayers());
+        physics.SetGridTriggers(gridTriggers);
         keptSystems.push_back(scene.AddSystem(physics));
         keptSystems.push_back(scene.AddSystem(adverts));
+    }
+    ~GameServices() { scene.Clear(); }
+    GameServices(const GameServices&) = delete;
+    GameServices& operator=(const GameServices&) = delete;
+
+    // The shipped scenes, their art resolved from the content folder.
+    void LoadGame() {
         engine::LoadSceneFolder(
             scene, HF_SOURCE_DIR "/content/scenes",
             [this](std::string_view kind, std::string_view name) { return assets.Resolve(kind, name); });
-    }
-    void TearDown() override {
-        scene.Clear();
-        scene.RemoveSystem(physics);
-        scene.RemoveSystem(adverts);
-    }
-    // The object at a path; a failure (and some object) when there is none.
-    engine::SceneObject& At(const std::string& path) {
-        engine::SceneObject* o = scene.FindPath(path);
-        if (!o) ADD_FAILURE() << "no object at " << path;
-        return o ? *o : *scene.Roots().front();
     }
 
     engine::Assets assets{HF_SOURCE_DIR "/content"};
@@ -60,6 +58,20 @@ protected:
     engine::NoAdverts adverts;
     engine::Scene scene;
     std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
+};
+
+class GameSceneTest : public ::testing::Test, protected GameServices {
+protected:
+    explicit GameSceneTest(uint64_t seed) : GameServices(seed) {}
+
+    void SetUp() override { LoadGame(); }
+    void TearDown() override { scene.Clear(); }
+    // The object at a path; a failure (and some object) when there is none.
+    engine::SceneObject& At(const std::string& path) {
+        engine::SceneObject* o = scene.FindPath(path);
+        if (!o) ADD_FAILURE() << "no object at " << path;
+        return o ? *o : *scene.Roots().front();
+    }
 };
 
 }  // namespace test
