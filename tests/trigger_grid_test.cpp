@@ -291,4 +291,85 @@ TEST(GridTriggers, ABareTriggerInTheGridHasNoBox2DBodyAndFollowsItsTransform) {
     }
 }
 
+// A kinematic body whose colliders are all grid triggers (an enemy) is a pose
+// alone too, until Box2D has something to do with it: a velocity to move it
+// by, or a dynamic kind. Either way it hears what a Box2D sensor would, at the
+// same steps: its simulated flag cleared, nothing and no exit; set again while
+// overlapping, a fresh enter.
+TEST(GridTriggers, AKinematicBodyOfGridTriggersHasNoBox2DBodyUntilItNeedsOne) {
+    std::vector<std::string> journals[2];
+    for (const bool gridOn : {true, false}) {
+        SCOPED_TRACE(gridOn ? "grid triggers" : "Box2D sensors");
+        engine::PhysicsWorld world{{0.0f, 0.0f}};
+        engine::Scene scene;
+        world.SetGridTriggers(gridOn);
+        const engine::SystemHandle worldSystem = scene.AddSystem(world);
+        std::vector<std::string>& journal = journals[gridOn ? 0 : 1];
+        int frame = 0;
+        auto make = [&](const char* name, Vec2 at, BodyKind kind) -> engine::RigidBody& {
+            engine::SceneObject& o = scene.Create(name);
+            o.SetPosition(at);
+            auto& ear = o.Add<Ear>();
+            ear.journal = &journal;
+            ear.frame = &frame;
+            auto& rb = o.Add<engine::RigidBody>();
+            rb.SetKind(kind);
+            rb.SetGravityScale(0.0f);
+            o.Add<engine::CircleCollider>().SetTrigger(kind != BodyKind::Dynamic);
+            return rb;
+        };
+        make("Player", {0.0f, 0.0f}, BodyKind::Dynamic);
+        engine::RigidBody& enemy = make("Enemy", {5.0f, 0.0f}, BodyKind::Kinematic);
+        engine::SceneObject& self = enemy.Owner();
+        auto* trigger = self.Get<engine::CircleCollider>();
+        EXPECT_EQ(world.BodyCount(), 2);
+        EXPECT_EQ(world.Stats().box2dBodies, gridOn ? 1 : 2);
+        EXPECT_EQ(trigger->InTriggerGrid(), gridOn);
+        auto run = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                ++frame;
+                scene.RunFrame(0.02);
+            }
+        };
+        run(2);
+        self.SetPosition({0.3f, 0.0f});  // onto the player, by code
+        run(2);
+        EXPECT_EQ(enemy.Position(), (Vec2{0.3f, 0.0f}));
+        enemy.SetSimulated(false);  // frozen: no exit, and nothing while away
+        self.SetPosition({4.0f, 0.0f});
+        run(2);
+        self.SetPosition({0.2f, 0.0f});
+        run(1);
+        enemy.SetSimulated(true);  // back while overlapping: a fresh enter
+        run(2);
+        self.SetPosition({3.0f, 0.0f});
+        run(2);
+        EXPECT_EQ(world.Stats().box2dBodies, gridOn ? 1 : 2);
+
+        // A velocity: Box2D moves it now, and the transform follows.
+        enemy.SetVelocity({-10.0f, 0.0f});
+        EXPECT_EQ(world.Stats().box2dBodies, 2);
+        EXPECT_EQ(enemy.Velocity(), (Vec2{-10.0f, 0.0f}));
+        EXPECT_EQ(trigger->InTriggerGrid(), gridOn);
+        run(5);
+        EXPECT_LT(self.Position().x, 2.5f);
+        EXPECT_EQ(enemy.Position(), self.Position().xy());
+        run(25);  // through the player and out the other side
+
+        // Dynamic: its trigger leaves the grid for Box2D.
+        enemy.SetKind(BodyKind::Dynamic);
+        EXPECT_FALSE(trigger->InTriggerGrid());
+        EXPECT_TRUE(trigger->Placement().fixture);
+        scene.Clear();
+        scene.RemoveSystem(world);
+    }
+    EXPECT_EQ(journals[0], journals[1]);
+    const std::vector<std::string> firstFrames(journals[0].begin(),
+                                               journals[0].begin() + std::min<size_t>(6, journals[0].size()));
+    EXPECT_EQ(firstFrames, (std::vector<std::string>{"3:Player.enter:Enemy", "3:Enemy.enter:Player",
+                                                     "8:Player.enter:Enemy", "8:Enemy.enter:Player",
+                                                     "10:Player.exit:Enemy", "10:Enemy.exit:Player"}));
+    EXPECT_EQ(journals[0].size(), 10u);  // and one more enter and exit as Box2D moves it through
+}
+
 }  // namespace

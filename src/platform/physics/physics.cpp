@@ -20,12 +20,15 @@ namespace engine {
 
 // A body and what it stands for: a user RigidBody, or the body made for the
 // bare colliders of one object (one for its triggers, one for its solid ones).
-// The bare triggers of an object in the trigger grid need nothing of Box2D
-// but a pose: their body is that pose alone, with no Box2D body.
+// A body whose colliders all live in the trigger grid and that nothing but
+// game code moves (bare triggers; a kinematic or static RigidBody at rest,
+// such as an enemy) needs nothing of Box2D but a pose: it is that pose alone,
+// with no Box2D body, until it needs one.
 struct BodyAnchor {
     PhysicsWorld* world = nullptr;
     b2Body* body = nullptr;  // null: grid triggers only, posed by `xf`
     b2Transform xf;          // the pose of a body-less anchor
+    bool simulated = true;   // a body-less user body's simulated flag
     SceneObject* object = nullptr;
     RigidBody* rb = nullptr;            // null: a bare collider's body
     bool trigger = false;               // bare bodies: holds the triggers
@@ -41,12 +44,17 @@ struct BodyAnchor {
     // The body as we last left it, to spot moves made by the simulation.
     b2Vec2 bodyPos{0.0f, 0.0f};
     float bodyAngle = 0.0f;
+
+    bool Enabled() const { return body ? body->IsEnabled() : simulated; }
 };
 
 namespace {
 
 constexpr float kMinMass = 1e-4f;
 constexpr float kMinExtent = 1e-3f;
+// Well above b2TestOverlap's tolerance (10 b2_epsilon) and the rounding of
+// coordinates far from the origin.
+constexpr float kOverlapMargin = b2_linearSlop;
 
 b2BodyType ToB2(BodyKind kind) {
     switch (kind) {
@@ -109,10 +117,10 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 struct GridCollider {
     Collider* collider;
     BodyAnchor* anchor;
-    // The anchor's body (null for a body-less one) and pose, kept here to
+    // The anchor's pose, and whether its body is simulated, kept here to
     // spare a lookup per step.
-    const b2Body* body;
     const b2Transform* xf;
+    bool enabled;
     // A bare trigger moves as a dynamic body would; one on a user body moves with it.
     bool moves;
     bool circle;
@@ -121,17 +129,22 @@ struct GridCollider {
     b2Filter filter;
 
     const b2Shape& Shape() const { return circle ? static_cast<const b2Shape&>(round) : box; }
-    bool Enabled() const { return !body || body->IsEnabled(); }
+    bool Enabled() const { return enabled; }
+    // A little wider than the shape: b2TestOverlap counts shapes a hair
+    // apart as touching, and the box must not be the stricter test.
     b2AABB Box() const {
         b2AABB aabb;
         if (!circle) {
             box.ComputeAABB(&aabb, *xf, 0);
+            aabb.lowerBound -= {kOverlapMargin, kOverlapMargin};
+            aabb.upperBound += {kOverlapMargin, kOverlapMargin};
             return aabb;
         }
         // As b2CircleShape::ComputeAABB has it, without the virtual call.
         const b2Vec2 p = b2Mul(*xf, round.m_p);
-        aabb.lowerBound = {p.x - round.m_radius, p.y - round.m_radius};
-        aabb.upperBound = {p.x + round.m_radius, p.y + round.m_radius};
+        const float r = round.m_radius + kOverlapMargin;
+        aabb.lowerBound = {p.x - r, p.y - r};
+        aabb.upperBound = {p.x + r, p.y + r};
         return aabb;
     }
     bool Moves() const { return moves; }
@@ -387,14 +400,34 @@ BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool tri
     a.object = &object;
     a.rb = rb;
     a.trigger = trigger;
+    if (rb) a.simulated = rb->simulated_;
 
     const Vec3 p = object.Position();
     const float r = object.Rotation();
+    a.xf.Set({p.x, p.y}, r * kDegToRad);
+    a.pose = {p.x, p.y};
+    a.rotation = r;
+    a.bodyPos = a.xf.p;
+    a.bodyAngle = r * kDegToRad;
+    // Grid triggers need no more than a pose: a Box2D body would only make
+    // every step of Box2D walk one more body (one per diamond on the map, one
+    // per enemy in the horde).
+    const bool bodyless = impl_->gridOn && (rb ? !rb->NeedsBox2D() : trigger);
+    if (!bodyless) GiveBody(a);
+    a.index = impl_->anchors.size();
+    impl_->anchors.push_back(std::move(anchor));
+    if (!rb) impl_->bare[&object][trigger ? 1 : 0] = &a;
+    return a;
+}
+
+// A Box2D body at the anchor's pose, for a body that starts needing one: a
+// fixture, a velocity, or a dynamic kind.
+void PhysicsWorld::GiveBody(BodyAnchor& a) {
     b2BodyDef d;
-    d.position = {p.x, p.y};
-    d.angle = r * kDegToRad;
+    d.position = a.xf.p;
+    d.angle = a.bodyAngle;
     d.userData.pointer = reinterpret_cast<uintptr_t>(&a);
-    if (rb) {
+    if (const RigidBody* rb = a.rb) {
         d.type = ToB2(rb->kind_);
         d.linearVelocity = {rb->velocity_.x, rb->velocity_.y};
         d.angularVelocity = rb->freezeRotation_ ? 0.0f : rb->angularVelocity_ * kDegToRad;
@@ -407,23 +440,31 @@ BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool tri
         // Box2D needs a dynamic body for triggers to be seen by other
         // code-moved ones; it has no gravity and only sensors, so nothing ever
         // moves it.
-        d.type = trigger && !impl_->gridOn ? b2_dynamicBody : b2_staticBody;
+        d.type = a.trigger && !impl_->gridOn ? b2_dynamicBody : b2_staticBody;
         d.gravityScale = 0.0f;
         d.fixedRotation = true;
     }
-    // Grid triggers need no more than a pose: a Box2D body would only make
-    // every step of Box2D walk one more body (one per diamond on the map).
-    const bool bodyless = !rb && trigger && impl_->gridOn;
-    a.xf.Set(d.position, d.angle);
-    if (!bodyless) a.body = impl_->world.CreateBody(&d);
-    a.pose = {p.x, p.y};
-    a.rotation = r;
-    a.bodyPos = a.xf.p;
-    a.bodyAngle = d.angle;
-    a.index = impl_->anchors.size();
-    impl_->anchors.push_back(std::move(anchor));
-    if (!rb) impl_->bare[&object][trigger ? 1 : 0] = &a;
-    return a;
+    a.body = impl_->world.CreateBody(&d);
+    a.bodyPos = a.body->GetPosition();
+    // The grid's colliders follow the body's pose from now on.
+    for (Collider* c : a.gridRiders)
+        impl_->grid[static_cast<size_t>(c->gridSlot_)].xf = &a.body->GetTransform();
+}
+
+// A user body that Box2D no longer has anything to do with (no fixture, at
+// rest, not dynamic: a body made kinematic after it was added) goes back to
+// being a pose.
+void PhysicsWorld::DropIdleBody(BodyAnchor& a) {
+    RigidBody* rb = a.rb;
+    if (!impl_->gridOn || !rb || !a.body || a.boxFixtures > 0) return;
+    rb->PullState();
+    if (rb->NeedsBox2D()) return;
+    a.xf = a.body->GetTransform();
+    a.bodyAngle = a.body->GetAngle();
+    a.simulated = rb->simulated_;
+    impl_->world.DestroyBody(a.body);  // it has no fixture: no contact ends
+    a.body = nullptr;
+    for (Collider* c : a.gridRiders) impl_->grid[static_cast<size_t>(c->gridSlot_)].xf = &a.xf;
 }
 
 void PhysicsWorld::RemoveAnchor(BodyAnchor& a) {
@@ -507,10 +548,11 @@ void PhysicsWorld::Attach(Collider& c) {
     // Triggers that code moves go to the grid; a dynamic body's stay with it in Box2D.
     if (impl_->gridOn && c.isTrigger_ && !(rb && rb->kind_ == BodyKind::Dynamic)) {
         c.gridSlot_ = static_cast<int>(impl_->grid.size());
-        impl_->grid.push_back({&c, &a, a.body, a.body ? &a.body->GetTransform() : &a.xf, !a.rb, shape.circle,
-                               circle, box, def.filter});
+        impl_->grid.push_back({&c, &a, a.body ? &a.body->GetTransform() : &a.xf, a.Enabled(), !a.rb,
+                               shape.circle, circle, box, def.filter});
         a.gridRiders.push_back(&c);
     } else {
+        if (!a.body) GiveBody(a);
         c.fixture_ = a.body->CreateFixture(&def);
         impl_->CountFixture(a, +1);
     }
@@ -531,9 +573,10 @@ void PhysicsWorld::Detach(Collider& c) {
         RemoveFromGrid(c);  // its pairs end without an exit: see Live()
     c.Forget();
     --a.fixtures;
-    if (a.rb)
+    if (a.rb) {
         a.rb->ApplyMass();
-    else if (a.fixtures == 0)
+        DropIdleBody(a);
+    } else if (a.fixtures == 0)
         RemoveAnchor(a);
 }
 
@@ -560,7 +603,10 @@ void PhysicsWorld::Reidentify(BodyAnchor& a) {
     };
     if (a.body)
         for (b2Fixture* f = a.body->GetFixtureList(); f; f = f->GetNext()) renew(*ColliderOf(f));
-    for (Collider* c : a.gridRiders) renew(*c);
+    for (Collider* c : a.gridRiders) {
+        renew(*c);
+        impl_->grid[static_cast<size_t>(c->gridSlot_)].enabled = a.Enabled();
+    }
 }
 
 // Colliders below a body that just came into the world move onto it, unless
@@ -588,12 +634,14 @@ void PhysicsWorld::PushTransforms() {
         b2Body* b = a.body;
         if (!b) {
             // Grid triggers alone: the pose is all there is.
+            if (!a.simulated) continue;
             const Vec3 p = a.object->Position();
             const float r = a.object->Rotation();
             if (p.x == a.pose.x && p.y == a.pose.y && r == a.rotation) continue;
             a.pose = {p.x, p.y};
             a.rotation = r;
-            a.xf.Set({p.x, p.y}, r * kDegToRad);
+            a.bodyAngle = r * kDegToRad;
+            a.xf.Set({p.x, p.y}, a.bodyAngle);
             continue;
         }
         if (!b->IsEnabled()) continue;
@@ -631,8 +679,8 @@ void PhysicsWorld::PushTransforms() {
 void PhysicsWorld::PullTransforms() {
     for (const auto& ptr : impl_->anchors) {
         BodyAnchor& a = *ptr;
-        if (!a.rb) continue;
         b2Body* b = a.body;
+        if (!a.rb || !b) continue;
         if (b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
         SceneObject& o = *a.object;
         const b2Vec2 p = b->GetPosition();
@@ -795,9 +843,7 @@ void PhysicsWorld::FindGridContacts() {
 
 // Still the collider that touched, still in the world, and its object still in play.
 bool PhysicsWorld::Live(const Collider* c, uint32_t generation) {
-    if (!c || !c->InWorld() || c->generation_ != generation ||
-        (c->anchor_->body && !c->anchor_->body->IsEnabled()))
-        return false;
+    if (!c || !c->InWorld() || c->generation_ != generation || !c->anchor_->Enabled()) return false;
     const SceneObject& o = c->Owner();
     return !o.IsDestroying() && o.ActiveInHierarchy();
 }
@@ -875,7 +921,9 @@ void RigidBody::Leave(bool rehome) {
     PullState();
     PhysicsWorld* world = anchor_->world;
     std::vector<Collider*> riders;
-    for (b2Fixture* f = anchor_->body->GetFixtureList(); f; f = f->GetNext()) riders.push_back(ColliderOf(f));
+    if (anchor_->body)
+        for (b2Fixture* f = anchor_->body->GetFixtureList(); f; f = f->GetNext())
+            riders.push_back(ColliderOf(f));
     const std::vector<Collider*> gridRiders = anchor_->gridRiders;
     for (Collider* c : gridRiders) world->RemoveFromGrid(*c);
     riders.insert(riders.end(), gridRiders.begin(), gridRiders.end());
@@ -888,23 +936,38 @@ void RigidBody::Leave(bool rehome) {
         if (c->WantsFixture()) world->Attach(*c);
 }
 
+// A body that is its pose alone keeps its state here: it is at rest, so its
+// velocities are the fields'.
 void RigidBody::PullState() {
-    if (!anchor_) return;
+    if (!anchor_ || !anchor_->body) return;
     const b2Body* b = anchor_->body;
     velocity_ = {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
     angularVelocity_ = b->GetAngularVelocity() * kRadToDeg;
 }
 
+// Whether Box2D has anything to do with this body beyond the fixtures it
+// holds: move it (a velocity) or simulate it (a dynamic body).
+bool RigidBody::NeedsBox2D() const {
+    const bool turning = !freezeRotation_ && angularVelocity_ != 0.0f;
+    return kind_ == BodyKind::Dynamic || velocity_ != Vec2{} || turning;
+}
+
+void RigidBody::EnsureBox2D() {
+    if (anchor_ && !anchor_->body && NeedsBox2D()) anchor_->world->GiveBody(*anchor_);
+}
+
 void RigidBody::ApplyAll() {
     if (!anchor_) return;
-    b2Body* b = anchor_->body;
     ApplyType();
-    b->SetFixedRotation(freezeRotation_);
-    b->SetLinearVelocity({velocity_.x, velocity_.y});
-    b->SetAngularVelocity(freezeRotation_ ? 0.0f : angularVelocity_ * kDegToRad);
-    b->SetGravityScale(gravityScale_);
-    b->SetLinearDamping(linearDrag_);
-    b->SetAngularDamping(angularDrag_);
+    EnsureBox2D();
+    if (b2Body* b = anchor_->body) {
+        b->SetFixedRotation(freezeRotation_);
+        b->SetLinearVelocity({velocity_.x, velocity_.y});
+        b->SetAngularVelocity(freezeRotation_ ? 0.0f : angularVelocity_ * kDegToRad);
+        b->SetGravityScale(gravityScale_);
+        b->SetLinearDamping(linearDrag_);
+        b->SetAngularDamping(angularDrag_);
+    }
     SetSimulated(simulated_);
     ApplyMass();
 }
@@ -912,22 +975,31 @@ void RigidBody::ApplyAll() {
 // A body that starts or stops being dynamic takes its triggers into the grid
 // or out of it.
 void RigidBody::ApplyType() {
+    PhysicsWorld* world = anchor_->world;
     b2Body* b = anchor_->body;
+    if (!b) {
+        // A pose alone becomes a Box2D body when it turns dynamic.
+        if (kind_ != BodyKind::Dynamic) return;
+        world->GiveBody(*anchor_);
+        const std::vector<Collider*> triggers = anchor_->gridRiders;
+        for (Collider* c : triggers) c->Refresh();
+        return;
+    }
     if (b->GetType() == ToB2(kind_)) return;
     const bool wasDynamic = b->GetType() == b2_dynamicBody;
     b->SetType(ToB2(kind_));
-    PhysicsWorld* world = anchor_->world;
     if (!world->impl_->gridOn || wasDynamic == (kind_ == BodyKind::Dynamic)) return;
     std::vector<Collider*> triggers = anchor_->gridRiders;
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
         if (f->IsSensor()) triggers.push_back(ColliderOf(f));
     for (Collider* c : triggers) c->Refresh();
+    world->DropIdleBody(*anchor_);
 }
 
 // Box2D derives mass from density; ours is set directly, and the shapes only
 // decide how it is spread.
 void RigidBody::ApplyMass() {
-    if (!anchor_) return;
+    if (!anchor_ || !anchor_->body) return;
     b2Body* b = anchor_->body;
     if (b->GetType() != b2_dynamicBody) return;
     b->ResetMassData();
@@ -948,34 +1020,40 @@ void RigidBody::SetKind(BodyKind kind) {
 
 void RigidBody::SetSimulated(bool simulated) {
     simulated_ = simulated;
-    if (!anchor_ || anchor_->body->IsEnabled() == simulated) return;
-    anchor_->body->SetEnabled(simulated);
-    anchor_->world->Reidentify(*anchor_);
+    if (!anchor_ || anchor_->Enabled() == simulated) return;
+    BodyAnchor& a = *anchor_;
+    if (a.body)
+        a.body->SetEnabled(simulated);
+    else
+        a.simulated = simulated;
+    a.world->Reidentify(a);
 }
 
 Vec2 RigidBody::Velocity() const {
-    if (!anchor_) return velocity_;
+    if (!anchor_ || !anchor_->body) return velocity_;
     const b2Vec2 v = anchor_->body->GetLinearVelocity();
     return {v.x, v.y};
 }
 
 void RigidBody::SetVelocity(Vec2 velocity) {
     velocity_ = velocity;
-    if (anchor_) anchor_->body->SetLinearVelocity({velocity.x, velocity.y});
+    EnsureBox2D();
+    if (anchor_ && anchor_->body) anchor_->body->SetLinearVelocity({velocity.x, velocity.y});
 }
 
 float RigidBody::AngularVelocity() const {
-    return anchor_ ? anchor_->body->GetAngularVelocity() * kRadToDeg : angularVelocity_;
+    return anchor_ && anchor_->body ? anchor_->body->GetAngularVelocity() * kRadToDeg : angularVelocity_;
 }
 
 void RigidBody::SetAngularVelocity(float degreesPerSecond) {
     angularVelocity_ = freezeRotation_ ? 0.0f : degreesPerSecond;
-    if (anchor_) anchor_->body->SetAngularVelocity(angularVelocity_ * kDegToRad);
+    EnsureBox2D();
+    if (anchor_ && anchor_->body) anchor_->body->SetAngularVelocity(angularVelocity_ * kDegToRad);
 }
 
 void RigidBody::SetGravityScale(float scale) {
     gravityScale_ = scale;
-    if (anchor_) anchor_->body->SetGravityScale(scale);
+    if (anchor_ && anchor_->body) anchor_->body->SetGravityScale(scale);
 }
 
 void RigidBody::SetMass(float mass) {
@@ -985,38 +1063,41 @@ void RigidBody::SetMass(float mass) {
 
 void RigidBody::SetLinearDrag(float drag) {
     linearDrag_ = drag;
-    if (anchor_) anchor_->body->SetLinearDamping(drag);
+    if (anchor_ && anchor_->body) anchor_->body->SetLinearDamping(drag);
 }
 
 void RigidBody::SetAngularDrag(float drag) {
     angularDrag_ = drag;
-    if (anchor_) anchor_->body->SetAngularDamping(drag);
+    if (anchor_ && anchor_->body) anchor_->body->SetAngularDamping(drag);
 }
 
 void RigidBody::SetFreezeRotation(bool freeze) {
     freezeRotation_ = freeze;
     if (freeze) angularVelocity_ = 0.0f;
-    if (!anchor_) return;
+    if (!anchor_ || !anchor_->body) return;
     anchor_->body->SetFixedRotation(freeze);  // resets the mass data
     ApplyMass();
 }
 
 Vec2 RigidBody::Position() const {
     if (!anchor_) return Owner().Position().xy();
-    const b2Vec2 p = anchor_->body->GetPosition();
+    const b2Vec2 p = anchor_->body ? anchor_->body->GetPosition() : anchor_->xf.p;
     return {p.x, p.y};
 }
 
 float RigidBody::Rotation() const {
-    return anchor_ ? anchor_->body->GetAngle() * kRadToDeg : Owner().Rotation();
+    if (!anchor_) return Owner().Rotation();
+    return (anchor_->body ? anchor_->body->GetAngle() : anchor_->bodyAngle) * kRadToDeg;
 }
 
+// Box2D pushes only dynamic bodies, and those always have a Box2D body.
 void RigidBody::AddForce(Vec2 force) {
-    if (anchor_ && simulated_) anchor_->body->ApplyForceToCenter({force.x, force.y}, true);
+    if (anchor_ && anchor_->body && simulated_) anchor_->body->ApplyForceToCenter({force.x, force.y}, true);
 }
 
 void RigidBody::AddImpulse(Vec2 impulse) {
-    if (anchor_ && simulated_) anchor_->body->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
+    if (anchor_ && anchor_->body && simulated_)
+        anchor_->body->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
 }
 
 // ---------------------------------------------------------------- colliders

@@ -145,6 +145,8 @@ private:
     struct Impl;
 
     BodyAnchor& AddAnchor(SceneObject& object, RigidBody* rb, bool trigger);
+    void GiveBody(BodyAnchor& anchor);
+    void DropIdleBody(BodyAnchor& anchor);
     void RemoveAnchor(BodyAnchor& anchor);
     BodyAnchor& BareAnchor(SceneObject& object, bool trigger);
     void Attach(Collider& collider);
@@ -213,6 +215,8 @@ private:
     friend class PhysicsWorld;
     friend class Collider;
 
+    bool NeedsBox2D() const;
+    void EnsureBox2D();
     void ApplyAll();
     void ApplyMass();
     void ApplyType();
