@@ -115,6 +115,15 @@ public:
         game::HordeDrill::KeepGoing(*hub);  // a battle that never ends
         scene.RunFrame(kDt);
     }
+    // A frame of the drill: the battle's, then the spawners' share.
+    void DrillFrame(size_t enemies) {
+        Frame();
+        TopUp(enemies);
+    }
+    void WarmUp(size_t enemies) {
+        TopUp(enemies);
+        for (int i = 0; i < kWarmUpFrames; ++i) DrillFrame(enemies);
+    }
 
     engine::Assets assets{HF_SOURCE_DIR "/content"};
     engine::Random random{42};
@@ -131,18 +140,13 @@ public:
 void BM_ArsenalFrame(benchmark::State& state) {
     const auto n = static_cast<size_t>(state.range(0));
     ArsenalBattle battle;
-    battle.TopUp(n);
-    for (int i = 0; i < 180; ++i) {  // every weapon's loops under way
-        battle.Frame();
-        battle.TopUp(n);
-    }
+    battle.WarmUp(n);
     const int killedBefore = battle.hub->CurrentKilled;
     double contacts = 0.0;
     battle.physicsClock.seconds = 0.0;
     const double cpuBefore = ThreadSeconds();
     for (auto _ : state) {
-        battle.Frame();
-        battle.TopUp(n);  // the spawners' share of the frame
+        battle.DrillFrame(n);
         contacts += battle.physics.Stats().contacts;
     }
     const auto frames = static_cast<double>(state.iterations());
@@ -150,14 +154,14 @@ void BM_ArsenalFrame(benchmark::State& state) {
     state.counters["cpu ms"] = 1000.0 * (ThreadSeconds() - cpuBefore) / frames;
     state.counters["physics ms"] = 1000.0 * battle.physicsClock.seconds / frames;
     state.counters["enemies"] = static_cast<double>(n);
-    state.counters["objects"] = static_cast<double>(battle.scene.ObjectCount());
+    state.counters["objects"] = static_cast<double>(battle.scene.ObjectCount());  // at the window's end
     state.counters["contacts"] =
         contacts / frames;  // candidate pairs (Box2D and the trigger grid), a frame on average
     // A fixed number of frames from a fixed seed: the same on every build
     // that keeps the game's rules, so a faster frame can be checked for it.
     state.counters["kills/frame"] = static_cast<double>(battle.hub->CurrentKilled - killedBefore) / frames;
 }
-BENCHMARK(BM_ArsenalFrame)->Apply(HordeSizes)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArsenalFrame)->Apply(HordeSizes)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
 
 // What the physics world's contacts are made of: after the same warm-up, the
 // share of each pair of tags among the contacts, the six biggest as counters
@@ -166,16 +170,11 @@ BENCHMARK(BM_ArsenalFrame)->Apply(HordeSizes)->Iterations(60)->Unit(benchmark::k
 void BM_ArsenalContacts(benchmark::State& state) {
     const auto n = static_cast<size_t>(state.range(0));
     ArsenalBattle battle;
-    battle.TopUp(n);
-    for (int i = 0; i < 180; ++i) {
-        battle.Frame();
-        battle.TopUp(n);
-    }
+    battle.WarmUp(n);
     std::map<std::pair<std::string, std::string>, double> pairs;
     double total = 0.0;
     for (auto _ : state) {
-        battle.Frame();
-        battle.TopUp(n);
+        battle.DrillFrame(n);
         battle.physics.ForEachContact([&](const engine::Collider* ca, const engine::Collider* cb) {
             auto tagOf = [](const engine::Collider* c) { return c ? c->Owner().Tag() : std::string("?"); };
             std::string a = tagOf(ca), b = tagOf(cb);
@@ -199,6 +198,6 @@ void BM_ArsenalContacts(benchmark::State& state) {
     state.counters["Enemy|weapon %"] = total > 0.0 ? 100.0 * kills / total : 0.0;
     state.counters["contacts"] = total / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_ArsenalContacts)->Arg(2000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArsenalContacts)->Apply(HordeSizes)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -211,7 +211,7 @@ private:
 
 void BM_ReferenceFrame(benchmark::State& state) {
     PlainHorde horde(static_cast<size_t>(state.range(0)), 42);
-    for (int i = 0; i < 180; ++i) horde.Frame();  // as the game's warm-up
+    for (int i = 0; i < kWarmUpFrames; ++i) horde.Frame();  // as the game's warm-up
     const long killsBefore = horde.Kills();
     const long pairsBefore = horde.Pairs();
     for (auto _ : state) horde.Frame();
@@ -223,6 +223,6 @@ void BM_ReferenceFrame(benchmark::State& state) {
         static_cast<double>(horde.Pairs() - pairsBefore) / frames;  // candidate pairs
     state.counters["kills/frame"] = static_cast<double>(horde.Kills() - killsBefore) / frames;
 }
-BENCHMARK(BM_ReferenceFrame)->Apply(HordeSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceFrame)->Apply(HordeSizes)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

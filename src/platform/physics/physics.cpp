@@ -56,6 +56,15 @@ constexpr float kMinExtent = 1e-3f;
 // coordinates far from the origin.
 constexpr float kOverlapMargin = b2_linearSlop;
 
+// How many turns ahead the walks over every body ask for their memory.
+constexpr size_t kPrefetchAhead = 8;
+
+// An object's transform sits in its first few cache lines.
+void PrefetchObject(const SceneObject* o) {
+    const char* at = reinterpret_cast<const char*>(o);
+    for (size_t line = 0; line < 192; line += 64) __builtin_prefetch(at + line);
+}
+
 b2BodyType ToB2(BodyKind kind) {
     switch (kind) {
         case BodyKind::Kinematic:
@@ -629,8 +638,14 @@ void PhysicsWorld::Adopt(BodyAnchor& a, SceneObject& o, bool top) {
 }
 
 void PhysicsWorld::PushTransforms() {
-    for (const auto& ptr : impl_->anchors) {
-        BodyAnchor& a = *ptr;
+    const auto& anchors = impl_->anchors;
+    const size_t n = anchors.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Thousands of anchors and objects spread over the heap: ask for them
+        // a few turns ahead (the anchor first, then, once it is in, its object).
+        if (i + 2 * kPrefetchAhead < n) __builtin_prefetch(anchors[i + 2 * kPrefetchAhead].get());
+        if (i + kPrefetchAhead < n) PrefetchObject(anchors[i + kPrefetchAhead]->object);
+        BodyAnchor& a = *anchors[i];
         b2Body* b = a.body;
         if (!b) {
             // Grid triggers alone: the pose is all there is.
@@ -677,8 +692,11 @@ void PhysicsWorld::PushTransforms() {
 }
 
 void PhysicsWorld::PullTransforms() {
-    for (const auto& ptr : impl_->anchors) {
-        BodyAnchor& a = *ptr;
+    const auto& anchors = impl_->anchors;
+    const size_t n = anchors.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) __builtin_prefetch(anchors[i + kPrefetchAhead].get());
+        BodyAnchor& a = *anchors[i];
         b2Body* b = a.body;
         if (!a.rb || !b) continue;
         if (b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
@@ -731,6 +749,7 @@ void PhysicsWorld::FindGridContacts() {
     }
     uint16 present = 0;  // layers with grid colliders
     for (uint32_t slot = 0; slot < w.grid.size(); ++slot) {
+        if (slot + kPrefetchAhead < w.grid.size()) __builtin_prefetch(w.grid[slot + kPrefetchAhead].xf);
         const GridCollider& g = w.grid[slot];
         if (!g.Enabled()) continue;
         const b2AABB box = g.Box();
