@@ -70,13 +70,21 @@ TEST(TriggerGrid, FindsEveryOverlappingBoxOnceAsABruteForceSearchWould) {
             boxes.push_back(Box(base + random.Range(-c.spread, c.spread),
                                 base + random.Range(-c.spread, c.spread), random.Range(0.0f, c.maxSize),
                                 random.Range(0.0f, c.maxSize)));
-        grid.Build(boxes);
-        for (int q = 0; q < 200; ++q) {
-            const float size =
-                q % 10 == 0 ? 40.0f : random.Range(0.0f, 2.0f * c.maxSize);  // some huge queries
-            const b2AABB query = Box(base + random.Range(-c.spread, c.spread),
-                                     base + random.Range(-c.spread, c.spread), size, size);
-            ASSERT_EQ(Found(grid, query), BruteForce(boxes, query)) << "query " << q;
+        // Sorted into cells, and flat; one grid going back and forth between the two.
+        for (const bool flat : {false, true, false}) {
+            SCOPED_TRACE(flat ? "flat" : "cells");
+            if (flat)
+                grid.BuildFlat(boxes);
+            else
+                grid.Build(boxes);
+            for (int q = 0; q < 200; ++q) {
+                const float size =
+                    q % 10 == 0 ? 40.0f : random.Range(0.0f, 2.0f * c.maxSize);  // some huge queries
+                const b2AABB query = Box(base + random.Range(-c.spread, c.spread),
+                                         base + random.Range(-c.spread, c.spread), size, size);
+                ASSERT_EQ(Found(grid, query), BruteForce(boxes, query)) << "query " << q;
+                for (const uint32_t i : Found(grid, query)) ASSERT_FALSE(flat && grid.IsWide(i));
+            }
         }
     }
     // Touching edges count, as Box2D's own box test has it.

@@ -56,6 +56,10 @@ constexpr float kMinExtent = 1e-3f;
 // coordinates far from the origin.
 constexpr float kOverlapMargin = b2_linearSlop;
 
+// A layer's grid looked into by no more queries than this is not sorted
+// into cells.
+constexpr size_t kFlatQueries = 16;
+
 // How many turns ahead the walks over every body ask for their memory.
 constexpr size_t kPrefetchAhead = 8;
 
@@ -265,6 +269,33 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
             std::swap(a, b);  // no normal to turn
         pending.push_back(
             {kind, a, b, a->generation_, b->generation_, normal, point, PairKey(a->serial_, b->serial_)});
+    }
+
+    // How many queries each layer's grid will get this step, as the passes
+    // of FindGridContacts make them.
+    std::array<size_t, CollisionLayers::kMaxLayers> QueriesInto(uint16 present) const {
+        std::array<size_t, CollisionLayers::kMaxLayers> queries{};
+        for (int l = 0; l < CollisionLayers::kMaxLayers; ++l) {
+            const size_t own = layerGrids[static_cast<size_t>(l)].boxes.size();
+            if (!own) continue;
+            if (layers.Mask(l) & (1u << l)) queries[static_cast<size_t>(l)] += own;
+            uint32_t higher = static_cast<uint32_t>(layers.Mask(l) & present) & ~((2u << l) - 1);
+            for (; higher; higher &= higher - 1) {
+                const auto h = static_cast<size_t>(std::countr_zero(higher));
+                const size_t other = layerGrids[h].boxes.size();
+                if (own <= other)
+                    queries[h] += own;
+                else
+                    queries[static_cast<size_t>(l)] += other;
+            }
+        }
+        for (const BodyAnchor* a : boxAnchors) {
+            if (!a->body->IsEnabled()) continue;
+            for (const b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext())
+                for (uint32_t bits = f->GetFilterData().maskBits & present; bits; bits &= bits - 1)
+                    ++queries[static_cast<size_t>(std::countr_zero(bits))];
+        }
+        return queries;
     }
 
     // Tests one candidate pair of the grid's step exactly.
@@ -760,8 +791,18 @@ void PhysicsWorld::FindGridContacts() {
         present |= g.filter.categoryBits;
     }
     if (present) {
-        for (LayerGrid& lg : w.layerGrids)
-            if (!lg.boxes.empty()) lg.cells.Build(lg.boxes);
+        // A layer that only a few queries look into (the loot on the map: the
+        // player and his pickup ring) is cheaper to test box by box than to
+        // sort into cells.
+        const std::array<size_t, CollisionLayers::kMaxLayers> queries = w.QueriesInto(present);
+        for (size_t l = 0; l < w.layerGrids.size(); ++l) {
+            LayerGrid& lg = w.layerGrids[l];
+            if (lg.boxes.empty()) continue;
+            if (queries[l] <= kFlatQueries)
+                lg.cells.BuildFlat(lg.boxes);
+            else
+                lg.cells.Build(lg.boxes);
+        }
         auto consider = [&w](const GridCollider& x, const GridCollider& y) {
             if (!MayTouch(*x.anchor, x.Moves(), x.filter, *y.anchor, y.Moves(), y.filter)) return;
             w.Consider(*x.collider, x.Shape(), *x.xf, *y.collider, y.Shape(), *y.xf);

@@ -24,8 +24,17 @@ uint32_t TriggerGrid::Bucket(Cell c) const {
     return ((static_cast<uint32_t>(c.x) * 73856093u) ^ (static_cast<uint32_t>(c.y) * 19349663u)) & mask_;
 }
 
+void TriggerGrid::BuildFlat(const std::vector<b2AABB>& boxes) {
+    boxes_ = &boxes;
+    flat_ = true;
+    wide_.clear();
+    isWide_.assign(boxes.size(), 0);
+    items_.clear();
+}
+
 void TriggerGrid::Build(const std::vector<b2AABB>& boxes) {
     boxes_ = &boxes;
+    flat_ = false;
     wide_.clear();
     isWide_.assign(boxes.size(), 0);
     lowCell_.resize(boxes.size());

@@ -20,6 +20,10 @@ public:
 
     // The grid refers to `boxes` until the next Build.
     void Build(const std::vector<b2AABB>& boxes);
+    // No cells at all: every query tests every box. For a crowd that only a
+    // few queries look into, sorting it into cells would cost more than the
+    // queries it saves.
+    void BuildFlat(const std::vector<b2AABB>& boxes);
 
     // visit(i) for every box i that overlaps `box`, each once, in no set order;
     // the wide boxes only when asked.
@@ -41,6 +45,7 @@ private:
     bool Wide(Cell lo, Cell hi) const { return hi.x - lo.x >= kMaxSpan || hi.y - lo.y >= kMaxSpan; }
 
     const std::vector<b2AABB>* boxes_ = nullptr;
+    bool flat_ = false;
     float cell_ = 1.0f;
     uint32_t mask_ = 0;
     std::vector<uint32_t> start_;  // per bucket, into items_; one more at the end
@@ -61,6 +66,11 @@ template <class Visit>
 void TriggerGrid::Query(const b2AABB& box, Visit&& visit, bool wideToo) const {
     if (!boxes_) return;
     const std::vector<b2AABB>& boxes = *boxes_;
+    if (flat_) {
+        for (uint32_t i = 0; i < boxes.size(); ++i)
+            if (Overlap(box, boxes[i])) visit(i);
+        return;
+    }
     if (wideToo)
         for (uint32_t i : wide_)
             if (Overlap(box, boxes[i])) visit(i);
