@@ -250,39 +250,56 @@ TEST(GridTriggers, GiveTheSameContactsAsBox2DSensorsFrameByFrameInTheSameOrder) 
     EXPECT_LT(grid.world.Stats().proxies, sensors.world.Stats().proxies);
 }
 
+// A world of a few listening objects, stepped frame by frame at 0.02 s.
+struct SmallWorld {
+    explicit SmallWorld(bool gridOn) {
+        world.SetGridTriggers(gridOn);
+        worldSystem = scene.AddSystem(world);
+    }
+    ~SmallWorld() {
+        scene.Clear();
+        scene.RemoveSystem(world);
+    }
+    engine::SceneObject& Make(const char* name, Vec2 at) {
+        engine::SceneObject& o = scene.Create(name);
+        o.SetPosition(at);
+        auto& ear = o.Add<Ear>();
+        ear.journal = &journal;
+        ear.frame = &frame;
+        return o;
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            ++frame;
+            scene.RunFrame(0.02);
+        }
+    }
+
+    engine::PhysicsWorld world{{0.0f, 0.0f}};
+    engine::Scene scene;
+    engine::SystemHandle worldSystem;
+    std::vector<std::string> journal;
+    int frame = 0;
+};
+
 // A bare grid trigger is a pose alone: no Box2D body, and still where game
 // code puts it at every step, however it gets there.
 TEST(GridTriggers, ABareTriggerInTheGridHasNoBox2DBodyAndFollowsItsTransform) {
     for (const bool gridOn : {true, false}) {
         SCOPED_TRACE(gridOn ? "grid triggers" : "Box2D sensors");
-        engine::PhysicsWorld world{{0.0f, 0.0f}};
-        engine::Scene scene;
-        world.SetGridTriggers(gridOn);
-        const engine::SystemHandle worldSystem = scene.AddSystem(world);
-        std::vector<std::string> journal;
-        int frame = 0;
-        auto make = [&](const char* name, Vec2 at) -> engine::SceneObject& {
-            engine::SceneObject& o = scene.Create(name);
-            o.SetPosition(at);
-            auto& ear = o.Add<Ear>();
-            ear.journal = &journal;
-            ear.frame = &frame;
-            return o;
-        };
-        engine::SceneObject& coin = make("Coin", {5.0f, 0.0f});
+        SmallWorld small(gridOn);
+        engine::PhysicsWorld& world = small.world;
+        engine::Scene& scene = small.scene;
+        const std::vector<std::string>& journal = small.journal;
+        engine::SceneObject& coin = small.Make("Coin", {5.0f, 0.0f});
         coin.Add<engine::CircleCollider>().SetTrigger(true);
-        engine::SceneObject& player = make("Player", {0.0f, 0.0f});
+        engine::SceneObject& player = small.Make("Player", {0.0f, 0.0f});
         player.Add<engine::RigidBody>().SetGravityScale(0.0f);
         player.Add<engine::CircleCollider>();
         EXPECT_EQ(world.BodyCount(), 2);
         EXPECT_EQ(world.Stats().box2dBodies, gridOn ? 1 : 2);
 
-        auto run = [&](int frames) {
-            for (int i = 0; i < frames; ++i) {
-                ++frame;
-                scene.RunFrame(0.02);
-            }
-        };
+        auto run = [&](int frames) { small.Run(frames); };
         run(3);
         coin.SetPosition({0.2f, 0.0f});  // onto the player, by code
         run(3);
@@ -294,8 +311,6 @@ TEST(GridTriggers, ABareTriggerInTheGridHasNoBox2DBodyAndFollowsItsTransform) {
         run(1);
         EXPECT_EQ(world.BodyCount(), 1);
         EXPECT_EQ(world.Stats().box2dBodies, 1);
-        scene.Clear();
-        scene.RemoveSystem(world);
     }
 }
 
@@ -308,18 +323,10 @@ TEST(GridTriggers, AKinematicBodyOfGridTriggersHasNoBox2DBodyUntilItNeedsOne) {
     std::vector<std::string> journals[2];
     for (const bool gridOn : {true, false}) {
         SCOPED_TRACE(gridOn ? "grid triggers" : "Box2D sensors");
-        engine::PhysicsWorld world{{0.0f, 0.0f}};
-        engine::Scene scene;
-        world.SetGridTriggers(gridOn);
-        const engine::SystemHandle worldSystem = scene.AddSystem(world);
-        std::vector<std::string>& journal = journals[gridOn ? 0 : 1];
-        int frame = 0;
+        SmallWorld small(gridOn);
+        engine::PhysicsWorld& world = small.world;
         auto make = [&](const char* name, Vec2 at, BodyKind kind) -> engine::RigidBody& {
-            engine::SceneObject& o = scene.Create(name);
-            o.SetPosition(at);
-            auto& ear = o.Add<Ear>();
-            ear.journal = &journal;
-            ear.frame = &frame;
+            engine::SceneObject& o = small.Make(name, at);
             auto& rb = o.Add<engine::RigidBody>();
             rb.SetKind(kind);
             rb.SetGravityScale(0.0f);
@@ -333,12 +340,7 @@ TEST(GridTriggers, AKinematicBodyOfGridTriggersHasNoBox2DBodyUntilItNeedsOne) {
         EXPECT_EQ(world.BodyCount(), 2);
         EXPECT_EQ(world.Stats().box2dBodies, gridOn ? 1 : 2);
         EXPECT_EQ(trigger->InTriggerGrid(), gridOn);
-        auto run = [&](int frames) {
-            for (int i = 0; i < frames; ++i) {
-                ++frame;
-                scene.RunFrame(0.02);
-            }
-        };
+        auto run = [&](int frames) { small.Run(frames); };
         run(2);
         self.SetPosition({0.3f, 0.0f});  // onto the player, by code
         run(2);
@@ -368,8 +370,7 @@ TEST(GridTriggers, AKinematicBodyOfGridTriggersHasNoBox2DBodyUntilItNeedsOne) {
         enemy.SetKind(BodyKind::Dynamic);
         EXPECT_FALSE(trigger->InTriggerGrid());
         EXPECT_TRUE(trigger->Placement().fixture);
-        scene.Clear();
-        scene.RemoveSystem(world);
+        journals[gridOn ? 0 : 1] = small.journal;
     }
     EXPECT_EQ(journals[0], journals[1]);
     const std::vector<std::string> firstFrames(journals[0].begin(),
