@@ -137,9 +137,11 @@ struct GridCollider {
     // A bare trigger moves as a dynamic body would; one on a user body moves with it.
     bool moves;
     bool circle;
+    // What a query reads of every box it finds comes first, in one cache
+    // line with the round shape; the polygon is big and seldom read.
+    b2Filter filter;
     b2CircleShape round;
     b2PolygonShape box;
-    b2Filter filter;
 
     const b2Shape& Shape() const { return circle ? static_cast<const b2Shape&>(round) : box; }
     bool Enabled() const { return enabled; }
@@ -589,7 +591,7 @@ void PhysicsWorld::Attach(Collider& c) {
     if (impl_->gridOn && c.isTrigger_ && !(rb && rb->kind_ == BodyKind::Dynamic)) {
         c.gridSlot_ = static_cast<int>(impl_->grid.size());
         impl_->grid.push_back({&c, &a, a.body ? &a.body->GetTransform() : &a.xf, a.Enabled(), !a.rb,
-                               shape.circle, circle, box, def.filter});
+                               shape.circle, def.filter, circle, box});
         a.gridRiders.push_back(&c);
     } else {
         if (!a.body) GiveBody(a);

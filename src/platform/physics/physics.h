@@ -27,7 +27,10 @@
 // kinematic or static bodies: enemies, loot, zones) are not Box2D fixtures:
 // they live in a uniform grid of the engine's own, rebuilt every step, and
 // every collider whose layer meets theirs looks for them there, Box2D's
-// included. Each step's overlapping pairs are compared with the last step's:
+// included. A body that holds nothing but grid triggers and that Box2D would
+// not move (bare triggers; a kinematic or static body at rest) is a pose
+// alone, with no Box2D body, until it needs one: a solid collider, a
+// velocity, the dynamic kind. Each step's overlapping pairs are compared with the last step's:
 // new ones enter, gone ones exit. Poses are those Box2D tests its own
 // contacts at: after the transforms are pushed, before the bodies move. What
 // really collides, bounces or is pushed stays in Box2D. SetGridTriggers(false)
