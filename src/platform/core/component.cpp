@@ -27,6 +27,22 @@ void Component::SetFrameHooksIdle(bool idle) {
     if (live_) GetScene().NoteIdle(*this);
 }
 
+void Component::SleepFrameHooksUntil(double clock) {
+    if (!live_ || idle_) return;
+    asleep_ = true;
+    GetScene().Sleep(*this, clock);
+}
+
+void Component::WakeFrameHooks() {
+    if (!asleep_) return;
+    asleep_ = false;
+    if (live_) GetScene().Wake(*this);
+}
+
+double Component::FrameClockPassed() const {
+    return GetScene().FrameClockPassed(*this);
+}
+
 std::string Component::RefName() const {
     return (object_ ? object_->Path() : std::string("?")) + "#" + std::string(TypeName());
 }

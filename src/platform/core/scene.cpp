@@ -21,7 +21,8 @@
 // objects active in the hierarchy; contact hooks also reach disabled ones.
 // Each of those hooks walks its own list, which holds only the components
 // whose class overrides it; a component that has declared itself idle
-// (SetFrameHooksIdle) is skipped until it wakes.
+// (SetFrameHooksIdle) is skipped until it wakes, and one asleep
+// (SleepFrameHooksUntil) until the frame clock reaches its time.
 // Components created during a phase get their first frame in phase 4 of the
 // next frame, or of this one if they were created before phase 4 ended.
 #include "platform/core/scene.h"
@@ -295,7 +296,9 @@ void Scene::RunDestruction() {
                 std::vector<uint64_t> serial{c->serial_};
                 Unlist(serial);
             }
+            SceneObject& owner = *c->object_;
             list.erase(it);
+            WakeAll(owner);
         }
 
         std::vector<Ref<SceneObject>> objects;
@@ -467,6 +470,35 @@ void Scene::NoteIdle(Component& c) {
     if (c.hooks_ & kAfterFrameHook) afterFrameList_.SetIdle(c.serial_, c.idle_);
 }
 
+void Scene::Sleep(Component& c, double clock) {
+    const std::pair<uint8_t, ComponentList*> lists[] = {{kPhysicsStepHook, &physicsStepList_},
+                                                        {kFrameHook, &frameList_},
+                                                        {kAfterFrameHook, &afterFrameList_}};
+    for (auto [hook, list] : lists) {
+        if (!(c.hooks_ & hook)) continue;
+        // From its own hook: the walk knows where it is, with no search.
+        if (list == walking_ && walkSerial_ == c.serial_)
+            list->SleepAt(walkIndex_, clock);
+        else
+            list->SetAsleep(c.serial_, clock);
+    }
+}
+
+void Scene::Wake(Component& c) {
+    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.Wake(c.serial_);
+    if (c.hooks_ & kFrameHook) frameList_.Wake(c.serial_);
+    if (c.hooks_ & kAfterFrameHook) afterFrameList_.Wake(c.serial_);
+}
+
+void Scene::WakeAll(SceneObject& o) {
+    for (const auto& c : o.components_) c->WakeFrameHooks();
+}
+
+double Scene::FrameClockPassed(const Component& c) const {
+    const bool passed = frameWalkDone_ == time_.frame || (walking_ == &frameList_ && walkSerial_ > c.serial_);
+    return passed ? time_.deltaSum : lastDeltaSum_;
+}
+
 namespace {
 constexpr size_t kPrefetchAhead = 8;
 }  // namespace
@@ -474,19 +506,28 @@ constexpr size_t kPrefetchAhead = 8;
 // Components are only appended during a frame; indexing by position with
 // the count taken first keeps the loops safe and leaves newcomers out.
 template <class Hook>
-void Scene::CallEach(const ComponentList& components, Hook hook) {
+void Scene::CallEach(ComponentList& components, Hook hook) {
     const std::vector<Component*>& list = components.Entries();
     const size_t n = list.size();
+    const double clock = time_.deltaSum;
+    walking_ = &components;
     for (size_t i = 0; i < n; ++i) {
         // The components and their objects are all over the heap: ask for
         // the component far ahead, and for the object of one that has arrived.
         if (i + 2 * kPrefetchAhead < n) __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
         if (i + kPrefetchAhead < n)
             if (const Component* ahead = list[i + kPrefetchAhead]) __builtin_prefetch(ahead->object_);
-        if (components.IsIdle(i)) continue;  // idle or gone: without a visit to the component
+        if (components.Skips(i, clock)) continue;  // idle, asleep or gone: without a visit
         Component* c = list[i];
-        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) hook(*c);
+        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) {
+            walkIndex_ = i;
+            walkSerial_ = c->serial_;
+            c->asleep_ = false;  // if it was, its time has come
+            hook(*c);
+        }
     }
+    walking_ = nullptr;
+    walkSerial_ = 0;
 }
 
 void Scene::RunPhysicsSteps(double gameSeconds) {
@@ -535,6 +576,8 @@ void Scene::RunFrame(double rawDelta) {
     time_.delta = static_cast<float>(capped * time_.timeScale);
     ++time_.frame;
     time_.time += capped * time_.timeScale;  // in double: a float sum would drift off whole seconds
+    lastDeltaSum_ = time_.deltaSum;
+    time_.deltaSum += time_.delta;
     scheduler_.BeginFrame(time_.frame, time_.time);
 
     for (System* s : systems_) s->BeginFrame(*this);
@@ -543,6 +586,7 @@ void Scene::RunFrame(double rawDelta) {
 
     RunFirstFrames();
     CallEach(frameList_, [](Component& c) { c.OnFrame(); });
+    frameWalkDone_ = time_.frame;
     scheduler_.ResumeDueSeconds();
     CallEach(afterFrameList_, [](Component& c) { c.OnAfterFrame(); });
     scheduler_.ResumeEndOfFrame();
