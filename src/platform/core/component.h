@@ -78,6 +78,8 @@ public:
     virtual uint8_t FrameHooks() const { return kAllFrameHooks; }
     // Its per-frame hooks are being skipped (see SetFrameHooksIdle).
     bool FrameHooksIdle() const { return idle_; }
+    // Asleep in the frame loop and not called since (see SleepFrameHooksUntil).
+    bool FrameHooksAsleep() const { return asleep_; }
     // The class's number among the component classes met so far (set when attached).
     uint32_t TypeIndex() const { return typeIndex_; }
     // Numbers component classes densely, in the order they are first met.
