@@ -128,11 +128,11 @@ public:
     std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
-void BM_ArsenalFrame(benchmark::State& state) {
+void ArsenalFrames(benchmark::State& state, int warmUpFrames) {
     const auto n = static_cast<size_t>(state.range(0));
     ArsenalBattle battle;
     battle.TopUp(n);
-    for (int i = 0; i < 180; ++i) {  // every weapon's loops under way
+    for (int i = 0; i < warmUpFrames; ++i) {  // every weapon's loops under way
         battle.Frame();
         battle.TopUp(n);
     }
@@ -157,7 +157,18 @@ void BM_ArsenalFrame(benchmark::State& state) {
     // that keeps the game's rules, so a faster frame can be checked for it.
     state.counters["kills/frame"] = static_cast<double>(battle.hub->CurrentKilled - killedBefore) / frames;
 }
+void BM_ArsenalFrame(benchmark::State& state) {
+    ArsenalFrames(state, 180);
+}
 BENCHMARK(BM_ArsenalFrame)->Apply(HordeSizes)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// The same battle ten seconds on: the diamonds of the kills lie about the
+// map (tens of thousands of objects at the big sizes), so whatever each
+// object costs a frame shows here first.
+void BM_ArsenalLongBattle(benchmark::State& state) {
+    ArsenalFrames(state, 600);
+}
+BENCHMARK(BM_ArsenalLongBattle)->Arg(2000)->Arg(16000)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // What the physics world's contacts are made of: after the same warm-up, the
 // share of each pair of tags among the contacts, the six biggest as counters

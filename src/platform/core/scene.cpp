@@ -188,9 +188,12 @@ void Scene::QueueFirstFrame(Component& c) {
 
 void Scene::Awaken(SceneObject& root) {
     if (!root.activeInHierarchy_) return;
-    std::vector<Component*> list;
-    for (auto& c : root.components_) list.push_back(c.get());
-    for (Component* c : list) Activate(*c);
+    // A hook may add components (they wake as they come) but takes none
+    // away before the end of the frame: walking by position, with the count
+    // taken first, sees the components that were there.
+    const size_t count = root.components_.size();
+    for (size_t i = 0; i < count; ++i) Activate(*root.components_[i]);
+    if (root.children_.empty()) return;
     const std::vector<SceneObject*> kids = root.children_;
     for (SceneObject* child : kids) Awaken(*child);
 }
@@ -198,8 +201,7 @@ void Scene::Awaken(SceneObject& root) {
 // ---------------------------------------------------------------- clones
 
 SceneObject& Scene::CopyTree(const SceneObject& from, SceneObject* parent,
-                             std::vector<std::pair<Component*, Component*>>& pairs,
-                             std::unordered_map<uint32_t, Handle>& remap) {
+                             std::vector<std::pair<Component*, Component*>>& pairs, HandleMap& remap) {
     SceneObject& o = NewObject(from.name_, parent, true);
     o.SetTag(from.tag_);
     o.activeSelf_ = from.activeSelf_;
@@ -207,13 +209,13 @@ SceneObject& Scene::CopyTree(const SceneObject& from, SceneObject* parent,
     o.localPosition_ = from.localPosition_;
     o.localRotation_ = from.localRotation_;
     o.localScale_ = from.localScale_;
-    remap[from.GetHandle().index] = o.GetHandle();
+    remap.emplace_back(from.GetHandle().index, o.GetHandle());
     for (const auto& c : from.components_) {
         std::unique_ptr<Component> copy = c->NewEmpty();
         copy->enabled_ = c->enabled_;
         Component& added = o.Attach(std::move(copy));
         pairs.emplace_back(c.get(), &added);
-        remap[c->GetHandle().index] = added.GetHandle();
+        remap.emplace_back(c->GetHandle().index, added.GetHandle());
     }
     for (SceneObject* child : from.children_) CopyTree(*child, &o, pairs, remap);
     return o;
@@ -226,17 +228,20 @@ SceneObject& Scene::Clone(const SceneObject& original, SceneObject* parent) {
 SceneObject& Scene::Clone(const SceneObject& original, Vec3 position, float rotation, SceneObject* parent) {
     ++constructing_;
     std::vector<std::pair<Component*, Component*>> pairs;
-    std::unordered_map<uint32_t, Handle> remap;
+    HandleMap remap;
     SceneObject& root = CopyTree(original, nullptr, pairs, remap);
     root.SetName(original.name_ + "(Clone)");
     root.localPosition_ = position;
     root.localRotation_ = rotation;
 
     // References into the copied tree follow the copy; the rest stay as they are.
+    std::sort(remap.begin(), remap.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const RemapFn follow = [&remap](Handle h) {
         if (h.IsNull() || !Registry::Resolve(h)) return h;
-        auto it = remap.find(h.index);
-        return it != remap.end() ? it->second : h;
+        const auto it =
+            std::lower_bound(remap.begin(), remap.end(), h.index,
+                             [](const auto& entry, uint32_t index) { return entry.first < index; });
+        return it != remap.end() && it->first == h.index ? it->second : h;
     };
     for (auto& [from, to] : pairs) CopyFields(*from, *to, follow);
 
@@ -260,6 +265,11 @@ void Scene::EndConstruction(const std::vector<SceneObject*>& newRoots) {
 
 void Scene::Destroy(SceneObject* object) {
     if (!object || object->destroying_) return;
+    if (object->children_.empty()) {  // most are leaves: no stack to walk
+        object->destroying_ = true;
+        destroyQueue_.emplace_back(object);
+        return;
+    }
     std::vector<SceneObject*> stack{object};
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -513,10 +523,12 @@ void Scene::CallEach(ComponentList& components, Hook hook) {
     walking_ = &components;
     for (size_t i = 0; i < n; ++i) {
         // The components and their objects are all over the heap: ask for
-        // the component far ahead, and for the object of one that has arrived.
-        if (i + 2 * kPrefetchAhead < n) __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
-        if (i + kPrefetchAhead < n)
-            if (const Component* ahead = list[i + kPrefetchAhead]) __builtin_prefetch(ahead->object_);
+        // the component far ahead, and for the object of one that has arrived;
+        // not for those the walk will pass by (most of a battle's diamonds).
+        if (i + 2 * kPrefetchAhead < n && !components.IsIdle(i + 2 * kPrefetchAhead))
+            __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
+        if (i + kPrefetchAhead < n && !components.IsIdle(i + kPrefetchAhead))
+            __builtin_prefetch(list[i + kPrefetchAhead]->object_);
         if (components.Skips(i, clock)) continue;  // idle, asleep or gone: without a visit
         Component* c = list[i];
         if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) {

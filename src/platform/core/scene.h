@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -223,9 +222,10 @@ private:
     static void CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out);
     static void MarkDead(SceneObject& root, std::vector<uint64_t>& serials);
     void Unlist(std::vector<uint64_t>& serials);
+    // Originals' handle indices beside their copies' handles.
+    using HandleMap = std::vector<std::pair<uint32_t, Handle>>;
     SceneObject& CopyTree(const SceneObject& from, SceneObject* parent,
-                          std::vector<std::pair<Component*, Component*>>& pairs,
-                          std::unordered_map<uint32_t, Handle>& remap);
+                          std::vector<std::pair<Component*, Component*>>& pairs, HandleMap& remap);
 
     FrameTime time_;
     double physicsBacklog_ = 0.0;
