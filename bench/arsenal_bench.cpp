@@ -120,9 +120,9 @@ public:
         Frame();
         TopUp(enemies);
     }
-    void WarmUp(size_t enemies) {
+    void WarmUp(size_t enemies, int frames = kWarmUpFrames) {
         TopUp(enemies);
-        for (int i = 0; i < kWarmUpFrames; ++i) DrillFrame(enemies);
+        for (int i = 0; i < frames; ++i) DrillFrame(enemies);
     }
 
     engine::Assets assets{HF_SOURCE_DIR "/content"};
@@ -137,10 +137,10 @@ public:
     std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
-void BM_ArsenalFrame(benchmark::State& state) {
+void ArsenalFrames(benchmark::State& state, int warmUpFrames) {
     const auto n = static_cast<size_t>(state.range(0));
     ArsenalBattle battle;
-    battle.WarmUp(n);
+    battle.WarmUp(n, warmUpFrames);
     const int killedBefore = battle.hub->CurrentKilled;
     double contacts = 0.0;
     battle.physicsClock.seconds = 0.0;
@@ -161,7 +161,18 @@ void BM_ArsenalFrame(benchmark::State& state) {
     // that keeps the game's rules, so a faster frame can be checked for it.
     state.counters["kills/frame"] = static_cast<double>(battle.hub->CurrentKilled - killedBefore) / frames;
 }
+void BM_ArsenalFrame(benchmark::State& state) {
+    ArsenalFrames(state, kWarmUpFrames);
+}
 BENCHMARK(BM_ArsenalFrame)->Apply(HordeSizes)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+
+// The same battle ten seconds on: the diamonds of the kills lie about the
+// map (tens of thousands of objects at the big sizes), so whatever each
+// object costs a frame shows here first.
+void BM_ArsenalLongBattle(benchmark::State& state) {
+    ArsenalFrames(state, 600);
+}
+BENCHMARK(BM_ArsenalLongBattle)->Arg(2000)->Arg(16000)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // What the physics world's contacts are made of: after the same warm-up, the
 // share of each pair of tags among the contacts, the six biggest as counters

@@ -3,6 +3,8 @@
 // states bound from scene files and clones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -131,6 +133,92 @@ TEST_F(Animation, AStateListGrownOrReplacedWhilePlayingIsReadAfresh) {
     EXPECT_EQ(Shown(), "walk0");
     test::RunFrames(scene, 14);  // 0.5 s: frame 1
     EXPECT_EQ(Shown(), "walk3");
+}
+
+// Between two pictures the animator sleeps in the frame loop; on waking it
+// adds up the frames it slept through. Its pictures and its clock must be
+// those of an animator called every frame: the running sum of each frame's
+// delta times the speed.
+TEST_F(Animation, AsleepBetweenPicturesItTurnsEveryPageOnTime) {
+    const struct {
+        float fps;
+        float speed;
+        bool loop;
+        double dt;
+    } cases[] = {{10.0f, 1.0f, true, 0.02},       {8.0f, 1.0f, true, 0.0166667},
+                 {12.0f, 1.0f, false, 0.0166667}, {25.0f, 0.5f, true, 0.0166667},
+                 {10.0f, 3.0f, true, 0.02},       {3.0f, 1.0f, false, 0.05},
+                 {10.0f, 0.0f, true, 0.02},       {10.0f, -1.0f, true, 0.02}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.fps << " fps, speed " << c.speed << ", dt " << c.dt);
+        Scene s;
+        SceneObject& o = s.Create("Walker");
+        auto& sprite = o.Add<SpriteRenderer>();
+        auto& a = o.Add<Animator>();
+        a.speed = c.speed;
+        a.AddState("walk", *assets, {"walk0", "walk1", "walk2", "walk3"}, c.fps, c.loop);
+        double t = 0.0;
+        int asleep = 0;
+        for (int frame = 1; frame <= 150; ++frame) {
+            s.RunFrame(c.dt);
+            t += static_cast<double>(static_cast<float>(c.dt)) * c.speed;
+            const auto step = static_cast<long long>(std::floor(t * c.fps + 1e-6));
+            const int expected = c.loop ? static_cast<int>(((step % 4) + 4) % 4)
+                                        : static_cast<int>(std::clamp<long long>(step, 0, 3));
+            ASSERT_EQ(a.CurrentFrame(), expected) << "frame " << frame;
+            ASSERT_EQ(sprite.sprite->Name(), "walk" + std::to_string(expected)) << "frame " << frame;
+            ASSERT_NEAR(a.StateTime(), t, 1e-5) << "frame " << frame;
+            asleep += a.FrameHooksAsleep() ? 1 : 0;
+        }
+        // Played backwards it cannot tell when the next picture comes: it keeps being called.
+        if (c.speed > 0.0f) {
+            EXPECT_GT(asleep, 100);
+        } else if (c.speed < 0.0f) {
+            EXPECT_EQ(asleep, 0);
+        }
+    }
+}
+
+// Switched off while asleep it stops counting at the right frame: a frame
+// whose walk had not reached it yet does not count, one that had does.
+TEST_F(Animation, DisabledWhileAsleepItCountsOnlyTheFramesItWouldHavePlayed) {
+    for (const bool disablerFirst : {true, false}) {
+        SCOPED_TRACE(disablerFirst ? "disabled before its turn" : "disabled after its turn");
+        Scene s;
+        SceneObject& o = s.Create("Walker");
+        test::Probe* before = disablerFirst ? &test::AddProbe(o, "before") : nullptr;
+        o.Add<SpriteRenderer>();
+        auto& a = o.Add<Animator>();
+        a.AddState("walk", *assets, {"walk0", "walk1", "walk2", "walk3"}, 10.0f, true);
+        test::Probe& disabler = before ? *before : test::AddProbe(o, "after");
+        test::RunFrames(s, 3);  // 0.06 s: asleep until 0.1 s
+        ASSERT_TRUE(a.FrameHooksAsleep());
+        disabler.onFrame = [&a](test::Probe&) { a.SetEnabled(false); };
+        test::RunFrames(s, 1);
+        disabler.onFrame = nullptr;
+        const double played = disablerFirst ? 0.06 : 0.08;
+        EXPECT_NEAR(a.StateTime(), played, 1e-6);
+        test::RunFrames(s, 10);  // switched off: no time goes by
+        EXPECT_NEAR(a.StateTime(), played, 1e-6);
+        a.SetEnabled(true);
+        test::RunFrames(s, 2);
+        EXPECT_NEAR(a.StateTime(), played + 0.04, 1e-6);
+        EXPECT_EQ(a.CurrentFrame(), 1);
+        // Deactivated from the physics step's side (between frames here): the same.
+        o.SetActive(false);
+        test::RunFrames(s, 5);
+        o.SetActive(true);
+        EXPECT_NEAR(a.StateTime(), played + 0.04, 1e-6);
+        // Asked for another state while asleep, it starts it at once and counts from there.
+        test::RunFrames(s, 1);
+        a.Play("walk");  // the same: carries on
+        a.AddState("run", *assets, {"hit0", "hit1"}, 10.0f, true);
+        a.Play("run");
+        EXPECT_EQ(o.Get<SpriteRenderer>()->sprite->Name(), "hit0");
+        test::RunFrames(s, 5);
+        EXPECT_EQ(o.Get<SpriteRenderer>()->sprite->Name(), "hit1");
+        EXPECT_NEAR(a.StateTime(), 0.1, 1e-6);
+    }
 }
 
 TEST_F(Animation, UnknownStatesAreLoggedAndIgnored) {

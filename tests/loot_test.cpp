@@ -146,6 +146,8 @@ TEST_F(Loot, ALevelDiamondTheRingNeverTouchesNeverMoves) {
     EXPECT_EQ(o.Get<engine::RigidBody>(), nullptr);
     EXPECT_EQ(o.Position(), at);
     EXPECT_EQ(hub->ValureLevel, 0.0f);
+    // It has nothing to do until the ring comes: the frame loop passes it by.
+    EXPECT_TRUE(d.FrameHooksIdle());
 }
 
 TEST_F(Loot, ALevelDiamondTouchedByTheRingWaitsForTheBattleToRun) {
@@ -154,9 +156,11 @@ TEST_F(Loot, ALevelDiamondTouchedByTheRingWaitsForTheBattleToRun) {
     const Vec3 at = Plus(player->Position(), {4, 0, 0});
     engine::SceneObject& o = Drop(*redDiamond, at);
     Frames(1);
+    EXPECT_TRUE(o.Get<game::Diamond>()->FrameHooksIdle());
     Touch(o, "RoadDetections");
     Seconds(1.0);
     const auto& d = *o.Get<game::Diamond>();
+    EXPECT_FALSE(d.FrameHooksIdle());
     EXPECT_TRUE(d.FollowPlayer);
     EXPECT_TRUE(d.StartMove);
     EXPECT_TRUE(d.AddOnce);

@@ -34,6 +34,7 @@ void Diamond::LookUp() {
 
 void Diamond::OnFirstFrame() {
     LookUp();
+    RefreshIdle();
 }
 
 bool Diamond::Running() const {
@@ -83,6 +84,7 @@ void Diamond::OnTriggerEnter(const engine::Contact& contact) {
     if (contact.otherTag == "RoadDetections") {
         FollowPlayer = true;
         LookUp();
+        RefreshIdle();
     }
 }
 

@@ -44,6 +44,9 @@ protected:
 private:
     void LookUp();
     bool Running() const;
+    // Lying still (untouched by the ring) both per-frame hooks return at
+    // once: the frame loop passes the diamond by until the ring touches it.
+    void RefreshIdle() { SetFrameHooksIdle(!FollowPlayer && StartMove); }
     engine::Routine BackPoint();
     engine::Routine Destroy();
 

@@ -17,14 +17,38 @@ Component::~Component() {
 }
 
 uint32_t Component::TypeIndexOf(const std::type_info& type) {
+    // By the type's address first: every clone asks for each of its
+    // components, and the type's name is slow to hash and compare. Two
+    // addresses can name one type (across shared libraries), so the name
+    // decides the number.
+    static std::unordered_map<const std::type_info*, uint32_t> byAddress;
+    if (const auto known = byAddress.find(&type); known != byAddress.end()) return known->second;
     static std::unordered_map<std::type_index, uint32_t> numbers;
-    return numbers.try_emplace(type, static_cast<uint32_t>(numbers.size())).first->second;
+    const uint32_t number = numbers.try_emplace(type, static_cast<uint32_t>(numbers.size())).first->second;
+    byAddress.emplace(&type, number);
+    return number;
 }
 
 void Component::SetFrameHooksIdle(bool idle) {
     if (idle == idle_) return;
     idle_ = idle;
     if (live_) GetScene().NoteIdle(*this);
+}
+
+void Component::SleepFrameHooksUntil(double clock) {
+    if (!live_ || idle_) return;
+    asleep_ = true;
+    GetScene().Sleep(*this, clock);
+}
+
+void Component::WakeFrameHooks() {
+    if (!asleep_) return;
+    asleep_ = false;
+    if (live_) GetScene().Wake(*this);
+}
+
+double Component::FrameClockPassed() const {
+    return GetScene().FrameClockPassed(*this);
 }
 
 std::string Component::RefName() const {

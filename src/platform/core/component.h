@@ -76,6 +76,10 @@ public:
     // Which per-frame hooks the class overrides (HF_COMPONENT works it out;
     // a class written without it gets them all).
     virtual uint8_t FrameHooks() const { return kAllFrameHooks; }
+    // Its per-frame hooks are being skipped (see SetFrameHooksIdle).
+    bool FrameHooksIdle() const { return idle_; }
+    // Asleep in the frame loop and not called since (see SleepFrameHooksUntil).
+    bool FrameHooksAsleep() const { return asleep_; }
     // The class's number among the component classes met so far (set when attached).
     uint32_t TypeIndex() const { return typeIndex_; }
     // Numbers component classes densely, in the order they are first met.
@@ -86,6 +90,18 @@ protected:
     // sound, say) says so, and the frame loop skips it until it says otherwise.
     // Only for hooks that would do nothing at all: the game's rules still hold.
     void SetFrameHooksIdle(bool idle);
+    // A component that knows it has nothing to do until some time has gone
+    // by (an animation between two pictures) sleeps: the frame loop passes
+    // it by until the frame clock (FrameTime::deltaSum) reaches `clock`, and
+    // then calls it again in its place. It makes up for the frames it slept
+    // through itself. Waking early (WakeFrameHooks, or SetFrameHooksIdle
+    // false) is always allowed; an idle component does not fall asleep.
+    void SleepFrameHooksUntil(double clock);
+    void WakeFrameHooks();
+    // The frame clock as of the last OnFrame walk that went past this
+    // component: this frame's during the frame's later phases and between
+    // frames, the last frame's before the walk (in the physics step, say).
+    double FrameClockPassed() const;
 
     // The hooks, in the words of the frame loop. See scene.cpp for their order.
     virtual void OnCreate() {}
@@ -115,9 +131,10 @@ private:
     bool enableSent_ = false;  // OnEnable has run without a matching OnDisable
     bool started_ = false;     // OnFirstFrame has run (once in a life)
     bool startQueued_ = false;
-    bool live_ = false;  // part of the running scene (not of a template)
-    bool idle_ = false;  // the per-frame hooks are skipped (SetFrameHooksIdle)
-    uint8_t hooks_ = 0;  // FrameHooks(), taken when the scene registers it
+    bool live_ = false;    // part of the running scene (not of a template)
+    bool idle_ = false;    // the per-frame hooks are skipped (SetFrameHooksIdle)
+    bool asleep_ = false;  // put to sleep (SleepFrameHooksUntil) and not called since
+    uint8_t hooks_ = 0;    // FrameHooks(), taken when the scene registers it
     uint32_t typeIndex_ = 0;
     std::vector<RoutineId> routines_;
 };

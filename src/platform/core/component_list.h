@@ -18,17 +18,42 @@ public:
         items_.push_back(c);
         serials_.push_back(serial);
         state_.push_back(idle ? kIdle : kRunning);
+        wakeAt_.push_back(0.0);
     }
     // Idle entries stay in place (order is kept) but are passed by without
     // touching the component: the flag sits in a dense array of its own.
     void SetIdle(uint64_t serial, bool idle) {
-        const auto at = std::lower_bound(serials_.begin(), serials_.end(), serial);
-        if (at == serials_.end() || *at != serial) return;
-        uint8_t& state = state_[static_cast<size_t>(at - serials_.begin())];
-        if (state != kGone) state = idle ? kIdle : kRunning;
+        const size_t i = Find(serial);
+        if (i < items_.size() && state_[i] != kGone) state_[i] = idle ? kIdle : kRunning;
+    }
+    // Asleep: passed by until the frame clock reaches `clock`, then running
+    // again by itself. Only a running entry falls asleep (idle stays idle).
+    void SetAsleep(uint64_t serial, double clock) {
+        const size_t i = Find(serial);
+        if (i < items_.size()) SleepAt(i, clock);
+    }
+    void SleepAt(size_t i, double clock) {
+        if (state_[i] != kRunning) return;
+        state_[i] = kAsleep;
+        wakeAt_[i] = clock;
+    }
+    // An asleep entry runs again now; an idle or running one is left alone.
+    void Wake(uint64_t serial) {
+        const size_t i = Find(serial);
+        if (i < items_.size() && state_[i] == kAsleep) state_[i] = kRunning;
     }
     // Idle or gone: the frame loop passes it by.
     bool IsIdle(size_t i) const { return state_[i] != kRunning; }
+    // Whether the frame loop passes entry i by at this frame clock: idle,
+    // gone, or asleep with its time still to come (an entry whose time has
+    // come is running from here on).
+    bool Skips(size_t i, double clock) {
+        const uint8_t state = state_[i];
+        if (state == kRunning) return false;
+        if (state != kAsleep || clock < wakeAt_[i]) return true;
+        state_[i] = kRunning;
+        return false;
+    }
 
     // Drops the components with these serials (sorted ascending); others stay
     // in order. Their entries become holes, closed up once a quarter of the
@@ -57,7 +82,14 @@ public:
     const std::vector<Component*>& Entries() const { return items_; }
 
 private:
-    static constexpr uint8_t kRunning = 0, kIdle = 1, kGone = 2;
+    static constexpr uint8_t kRunning = 0, kIdle = 1, kGone = 2, kAsleep = 3;
+
+    // The entry of `serial`, or the list's size when it has none.
+    size_t Find(uint64_t serial) const {
+        const auto at = std::lower_bound(serials_.begin(), serials_.end(), serial);
+        return at == serials_.end() || *at != serial ? items_.size()
+                                                     : static_cast<size_t>(at - serials_.begin());
+    }
 
     void CloseUp() {
         size_t kept = 0;
@@ -66,17 +98,20 @@ private:
             items_[kept] = items_[i];
             serials_[kept] = serials_[i];
             state_[kept] = state_[i];
+            wakeAt_[kept] = wakeAt_[i];
             ++kept;
         }
         items_.resize(kept);
         serials_.resize(kept);
         state_.resize(kept);
+        wakeAt_.resize(kept);
         holes_ = 0;
     }
 
     std::vector<Component*> items_;
     std::vector<uint64_t> serials_;
     std::vector<uint8_t> state_;
+    std::vector<double> wakeAt_;  // frame clock at which an asleep entry runs again
     size_t holes_ = 0;
 };
 

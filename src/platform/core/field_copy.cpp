@@ -65,7 +65,10 @@ private:
 }  // namespace
 
 void CopyFields(Component& from, Component& to, const RemapFn& remap) {
-    Reader reader;
+    // One reader for every copy: its list keeps its room between clones
+    // (copies do not nest: visiting fields clones nothing).
+    static Reader reader;
+    reader.values.clear();
     from.Fields(reader);
     Writer writer(reader.values, remap);
     to.Fields(writer);

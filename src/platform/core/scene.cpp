@@ -21,7 +21,8 @@
 // objects active in the hierarchy; contact hooks also reach disabled ones.
 // Each of those hooks walks its own list, which holds only the components
 // whose class overrides it; a component that has declared itself idle
-// (SetFrameHooksIdle) is skipped until it wakes.
+// (SetFrameHooksIdle) is skipped until it wakes, and one asleep
+// (SleepFrameHooksUntil) until the frame clock reaches its time.
 // Components created during a phase get their first frame in phase 4 of the
 // next frame, or of this one if they were created before phase 4 ended.
 #include "platform/core/scene.h"
@@ -187,9 +188,12 @@ void Scene::QueueFirstFrame(Component& c) {
 
 void Scene::Awaken(SceneObject& root) {
     if (!root.activeInHierarchy_) return;
-    std::vector<Component*> list;
-    for (auto& c : root.components_) list.push_back(c.get());
-    for (Component* c : list) Activate(*c);
+    // A hook may add components (they wake as they come) but takes none
+    // away before the end of the frame: walking by position, with the count
+    // taken first, sees the components that were there.
+    const size_t count = root.components_.size();
+    for (size_t i = 0; i < count; ++i) Activate(*root.components_[i]);
+    if (root.children_.empty()) return;
     const std::vector<SceneObject*> kids = root.children_;
     for (SceneObject* child : kids) Awaken(*child);
 }
@@ -197,8 +201,7 @@ void Scene::Awaken(SceneObject& root) {
 // ---------------------------------------------------------------- clones
 
 SceneObject& Scene::CopyTree(const SceneObject& from, SceneObject* parent,
-                             std::vector<std::pair<Component*, Component*>>& pairs,
-                             std::unordered_map<uint32_t, Handle>& remap) {
+                             std::vector<std::pair<Component*, Component*>>& pairs, HandleMap& remap) {
     SceneObject& o = NewObject(from.name_, parent, true);
     o.SetTag(from.tag_);
     o.activeSelf_ = from.activeSelf_;
@@ -206,13 +209,13 @@ SceneObject& Scene::CopyTree(const SceneObject& from, SceneObject* parent,
     o.localPosition_ = from.localPosition_;
     o.localRotation_ = from.localRotation_;
     o.localScale_ = from.localScale_;
-    remap[from.GetHandle().index] = o.GetHandle();
+    remap.emplace_back(from.GetHandle().index, o.GetHandle());
     for (const auto& c : from.components_) {
         std::unique_ptr<Component> copy = c->NewEmpty();
         copy->enabled_ = c->enabled_;
         Component& added = o.Attach(std::move(copy));
         pairs.emplace_back(c.get(), &added);
-        remap[c->GetHandle().index] = added.GetHandle();
+        remap.emplace_back(c->GetHandle().index, added.GetHandle());
     }
     for (SceneObject* child : from.children_) CopyTree(*child, &o, pairs, remap);
     return o;
@@ -225,17 +228,20 @@ SceneObject& Scene::Clone(const SceneObject& original, SceneObject* parent) {
 SceneObject& Scene::Clone(const SceneObject& original, Vec3 position, float rotation, SceneObject* parent) {
     ++constructing_;
     std::vector<std::pair<Component*, Component*>> pairs;
-    std::unordered_map<uint32_t, Handle> remap;
+    HandleMap remap;
     SceneObject& root = CopyTree(original, nullptr, pairs, remap);
     root.SetName(original.name_ + "(Clone)");
     root.localPosition_ = position;
     root.localRotation_ = rotation;
 
     // References into the copied tree follow the copy; the rest stay as they are.
+    std::sort(remap.begin(), remap.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const RemapFn follow = [&remap](Handle h) {
         if (h.IsNull() || !Registry::Resolve(h)) return h;
-        auto it = remap.find(h.index);
-        return it != remap.end() ? it->second : h;
+        const auto it =
+            std::lower_bound(remap.begin(), remap.end(), h.index,
+                             [](const auto& entry, uint32_t index) { return entry.first < index; });
+        return it != remap.end() && it->first == h.index ? it->second : h;
     };
     for (auto& [from, to] : pairs) CopyFields(*from, *to, follow);
 
@@ -259,6 +265,11 @@ void Scene::EndConstruction(const std::vector<SceneObject*>& newRoots) {
 
 void Scene::Destroy(SceneObject* object) {
     if (!object || object->destroying_) return;
+    if (object->children_.empty()) {  // most are leaves: no stack to walk
+        object->destroying_ = true;
+        destroyQueue_.emplace_back(object);
+        return;
+    }
     std::vector<SceneObject*> stack{object};
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -295,7 +306,9 @@ void Scene::RunDestruction() {
                 std::vector<uint64_t> serial{c->serial_};
                 Unlist(serial);
             }
+            SceneObject& owner = *c->object_;
             list.erase(it);
+            WakeAll(owner);
         }
 
         std::vector<Ref<SceneObject>> objects;
@@ -467,6 +480,35 @@ void Scene::NoteIdle(Component& c) {
     if (c.hooks_ & kAfterFrameHook) afterFrameList_.SetIdle(c.serial_, c.idle_);
 }
 
+void Scene::Sleep(Component& c, double clock) {
+    const std::pair<uint8_t, ComponentList*> lists[] = {{kPhysicsStepHook, &physicsStepList_},
+                                                        {kFrameHook, &frameList_},
+                                                        {kAfterFrameHook, &afterFrameList_}};
+    for (auto [hook, list] : lists) {
+        if (!(c.hooks_ & hook)) continue;
+        // From its own hook: the walk knows where it is, with no search.
+        if (list == walking_ && walkSerial_ == c.serial_)
+            list->SleepAt(walkIndex_, clock);
+        else
+            list->SetAsleep(c.serial_, clock);
+    }
+}
+
+void Scene::Wake(Component& c) {
+    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.Wake(c.serial_);
+    if (c.hooks_ & kFrameHook) frameList_.Wake(c.serial_);
+    if (c.hooks_ & kAfterFrameHook) afterFrameList_.Wake(c.serial_);
+}
+
+void Scene::WakeAll(SceneObject& o) {
+    for (const auto& c : o.components_) c->WakeFrameHooks();
+}
+
+double Scene::FrameClockPassed(const Component& c) const {
+    const bool passed = frameWalkDone_ == time_.frame || (walking_ == &frameList_ && walkSerial_ > c.serial_);
+    return passed ? time_.deltaSum : lastDeltaSum_;
+}
+
 namespace {
 constexpr size_t kPrefetchAhead = 8;
 }  // namespace
@@ -474,19 +516,30 @@ constexpr size_t kPrefetchAhead = 8;
 // Components are only appended during a frame; indexing by position with
 // the count taken first keeps the loops safe and leaves newcomers out.
 template <class Hook>
-void Scene::CallEach(const ComponentList& components, Hook hook) {
+void Scene::CallEach(ComponentList& components, Hook hook) {
     const std::vector<Component*>& list = components.Entries();
     const size_t n = list.size();
+    const double clock = time_.deltaSum;
+    walking_ = &components;
     for (size_t i = 0; i < n; ++i) {
         // The components and their objects are all over the heap: ask for
-        // the component far ahead, and for the object of one that has arrived.
-        if (i + 2 * kPrefetchAhead < n) __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
-        if (i + kPrefetchAhead < n)
-            if (const Component* ahead = list[i + kPrefetchAhead]) __builtin_prefetch(ahead->object_);
-        if (components.IsIdle(i)) continue;  // idle or gone: without a visit to the component
+        // the component far ahead, and for the object of one that has arrived;
+        // not for those the walk will pass by (most of a battle's diamonds).
+        if (i + 2 * kPrefetchAhead < n && !components.IsIdle(i + 2 * kPrefetchAhead))
+            __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
+        if (i + kPrefetchAhead < n && !components.IsIdle(i + kPrefetchAhead))
+            __builtin_prefetch(list[i + kPrefetchAhead]->object_);
+        if (components.Skips(i, clock)) continue;  // idle, asleep or gone: without a visit
         Component* c = list[i];
-        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) hook(*c);
+        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) {
+            walkIndex_ = i;
+            walkSerial_ = c->serial_;
+            c->asleep_ = false;  // if it was, its time has come
+            hook(*c);
+        }
     }
+    walking_ = nullptr;
+    walkSerial_ = 0;
 }
 
 void Scene::RunPhysicsSteps(double gameSeconds) {
@@ -535,6 +588,8 @@ void Scene::RunFrame(double rawDelta) {
     time_.delta = static_cast<float>(capped * time_.timeScale);
     ++time_.frame;
     time_.time += capped * time_.timeScale;  // in double: a float sum would drift off whole seconds
+    lastDeltaSum_ = time_.deltaSum;
+    time_.deltaSum += time_.delta;
     scheduler_.BeginFrame(time_.frame, time_.time);
 
     for (System* s : systems_) s->BeginFrame(*this);
@@ -543,6 +598,7 @@ void Scene::RunFrame(double rawDelta) {
 
     RunFirstFrames();
     CallEach(frameList_, [](Component& c) { c.OnFrame(); });
+    frameWalkDone_ = time_.frame;
     scheduler_.ResumeDueSeconds();
     CallEach(afterFrameList_, [](Component& c) { c.OnAfterFrame(); });
     scheduler_.ResumeEndOfFrame();

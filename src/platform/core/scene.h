@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,7 +35,10 @@ struct FrameTime {
     float unscaledDelta = 0.0f;  ///< seconds: the same before the time scale
     double frameDelta =
         0.0;  ///< seconds: the frame's duration as given to RunFrame, sanitised (replays feed it back)
-    double time = 0.0;             ///< seconds of game time at the start of this frame's work
+    double time = 0.0;  ///< seconds of game time at the start of this frame's work
+    /// seconds: every frame's delta added up, this frame's included: the
+    /// clock by which components asleep in the frame loop wake
+    double deltaSum = 0.0;
     uint64_t frame = 0;            // frames begun so far
     float timeScale = 1.0f;        ///< game seconds per real second
     float fixedDelta = 0.02f;      ///< seconds: the physics step
@@ -208,17 +210,22 @@ private:
     void RunFirstFrames();
     void RunPhysicsSteps(double gameSeconds);
     void NoteIdle(Component& c);  // c's idle flag changed
+    void Sleep(Component& c, double clock);
+    void Wake(Component& c);
+    void WakeAll(SceneObject& o);  // its components came or went: the asleep look again
+    double FrameClockPassed(const Component& c) const;
     template <class Hook>
-    void CallEach(const ComponentList& list, Hook hook);
+    void CallEach(ComponentList& list, Hook hook);
     void RunDestruction();
     void DeleteTree(SceneObject* o);
     void Unlink(const std::vector<SceneObject*>& roots);
     static void CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out);
     static void MarkDead(SceneObject& root, std::vector<uint64_t>& serials);
     void Unlist(std::vector<uint64_t>& serials);
+    // Originals' handle indices beside their copies' handles.
+    using HandleMap = std::vector<std::pair<uint32_t, Handle>>;
     SceneObject& CopyTree(const SceneObject& from, SceneObject* parent,
-                          std::vector<std::pair<Component*, Component*>>& pairs,
-                          std::unordered_map<uint32_t, Handle>& remap);
+                          std::vector<std::pair<Component*, Component*>>& pairs, HandleMap& remap);
 
     FrameTime time_;
     double physicsBacklog_ = 0.0;
@@ -232,6 +239,12 @@ private:
     ComponentList physicsStepList_;
     ComponentList frameList_;
     ComponentList afterFrameList_;
+    // The walk under way: its list, and the entry being called and its serial.
+    ComponentList* walking_ = nullptr;
+    size_t walkIndex_ = 0;
+    uint64_t walkSerial_ = 0;
+    uint64_t frameWalkDone_ = 0;  // the last frame whose OnFrame walk has ended
+    double lastDeltaSum_ = 0.0;   // the frame clock before this frame's delta
     uint64_t droppedStepFrames_ = 0;
     int droppedInARow_ = 0;
     bool behindLogged_ = false;

@@ -148,7 +148,10 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c) {
     c->scene_ = scene_;
     c->typeIndex_ = Component::TypeIndexOf(typeid(ref));
     components_.push_back(std::move(c));
-    if (live_) scene_->Register(ref);
+    if (live_) {
+        scene_->Register(ref);
+        scene_->WakeAll(*this);  // the asleep may want to know of the newcomer
+    }
     return ref;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/render/animator.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -9,9 +11,20 @@
 
 namespace engine {
 
+AnimationStates& AnimationStates::operator=(const AnimationStates& other) {
+    return *this = static_cast<const std::vector<AnimationState>&>(other);
+}
+
+AnimationStates& AnimationStates::operator=(std::vector<AnimationState> other) {
+    std::vector<AnimationState>::operator=(std::move(other));
+    if (owner_) owner_->StopDozing();
+    return *this;
+}
+
 AnimationState& Animator::AddState(std::string name, std::vector<Ref<Sprite>> frames, float fps, bool loop) {
     states.push_back({std::move(name), std::move(frames), fps, loop});
     const size_t added = states.size() - 1;
+    StopDozing();  // the list changed: the next frame looks again
     if (enableSeen_) EnsureStarted();
     return states[added];
 }
@@ -56,6 +69,7 @@ void Animator::Play(std::string_view state) {
         Log::Warning("Animator on " + Owner().Path() + " has no state \"" + std::string(state) + "\"");
         return;
     }
+    StopDozing();
     stateIndex_ = static_cast<size_t>(found - states.data());
     current_ = std::string(state);
     time_ = 0.0;
@@ -73,13 +87,61 @@ void Animator::OnEnable() {
     EnsureStarted();
 }
 
+// Disabled or switched off, it stops counting time: the frames slept
+// through until now are added first.
+void Animator::OnDisable() {
+    StopDozing();
+}
+
 void Animator::OnFrame() {
     if (current_.empty()) {
         EnsureStarted();
         if (current_.empty()) return;
     }
-    time_ += static_cast<double>(GetScene().Time().delta) * speed;
+    if (dozing_) {
+        // Woken by the clock: the frames slept through, this one included.
+        time_ += (GetScene().Time().deltaSum - dozedAt_) * speed;
+        dozing_ = false;
+    } else {
+        time_ += static_cast<double>(GetScene().Time().delta) * speed;
+    }
     Apply();
+    Doze();
+}
+
+double Animator::PlayedTime() const {
+    return dozing_ ? time_ + (FrameClockPassed() - dozedAt_) * speed : time_;
+}
+
+void Animator::StopDozing() {
+    if (!dozing_) return;
+    time_ = PlayedTime();
+    dozing_ = false;
+    WakeFrameHooks();
+}
+
+double Animator::UntilNextPicture() const {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    if (!shown_ || notedList_ != states.data() || notedCount_ != states.size()) return -1.0;
+    if (notedFrames_ <= 1 || notedFps_ == 0.0f) return kNever;  // one picture whatever the time
+    if (!(notedFps_ > 0.0f) || !(speed > 0.0f)) return -1.0;    // played backwards or stopped
+    // The same step as FrameAt: the picture changes when the step does (a
+    // held last picture never does).
+    const double fps = notedFps_;
+    const long long step = static_cast<long long>(std::floor(time_ * fps + 1e-6));
+    if (!notedLoop_ && step >= notedFrames_ - 1) return kNever;
+    const long long next = notedLoop_ ? step + 1 : std::max(step, 0LL) + 1;
+    return (static_cast<double>(next) - 1e-6) / fps - time_;
+}
+
+void Animator::Doze() {
+    const double until = UntilNextPicture();
+    if (!(until > 0.0)) return;
+    const double now = GetScene().Time().deltaSum;
+    dozing_ = true;
+    dozedAt_ = now;
+    // A hair early rather than late: woken too soon it only sleeps again.
+    SleepFrameHooksUntil(std::isinf(until) ? until : now + until / static_cast<double>(speed) - 1e-6);
 }
 
 int Animator::FrameAt(double time, float fps, int count, bool loop) {

@@ -42,12 +42,33 @@ struct AnimationState {
     }
 };
 
+class Animator;
+
+// An animator's states: a plain list, except that replacing it whole tells
+// its animator, which then reads it afresh from the next frame even while
+// it sleeps between two pictures. Grow it with Animator::AddState.
+class AnimationStates : public std::vector<AnimationState> {
+public:
+    AnimationStates() = default;
+    AnimationStates(const AnimationStates& other) : std::vector<AnimationState>(other) {}
+    AnimationStates& operator=(const AnimationStates& other);
+    AnimationStates& operator=(std::vector<AnimationState> other);
+
+private:
+    friend class Animator;
+    Animator* owner_ = nullptr;
+};
+
 class Animator : public Component {
     HF_COMPONENT(Animator)
 public:
-    std::vector<AnimationState> states;
+    Animator() { states.owner_ = this; }
+
+    AnimationStates states;
     std::string initialState;  // empty: the first state
-    float speed = 1.0f;        ///< multiplies every state's fps
+    /// multiplies every state's fps: read every frame while a picture is
+    /// due, and at the next picture change otherwise (see OnFrame)
+    float speed = 1.0f;
 
     void Fields(FieldVisitor& f) override {
         f("states", states);
@@ -74,16 +95,28 @@ public:
 
     const std::string& CurrentState() const { return current_; }
     int CurrentFrame() const { return frame_; }
-    float StateTime() const { return static_cast<float>(time_); }  ///< seconds in the current state
+    float StateTime() const { return static_cast<float>(PlayedTime()); }  ///< seconds in the current state
     // A non-looping state has reached its last frame.
     bool IsFinished() const;
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
     void OnFrame() override;
 
 private:
+    friend class AnimationStates;
+
     void Apply();
+    // Between two pictures there is nothing to show: the animator sleeps in
+    // the frame loop until the next one is due, and on waking adds up the
+    // frames it slept through from the scene's frame clock.
+    void Doze();
+    void StopDozing();
+    double PlayedTime() const;  // time_, with the frames slept through
+    // State seconds from time_ until the picture changes: infinite when it
+    // never will, negative when that cannot be told (the frame loop keeps calling).
+    double UntilNextPicture() const;
     void EnsureStarted();
     // The state playing now: remembered by position, checked by name (the
     // list is public and may change under us).
@@ -111,6 +144,8 @@ private:
     int frame_ = 0;
     bool enableSeen_ = false;
     bool initialWarned_ = false;
+    bool dozing_ = false;
+    double dozedAt_ = 0.0;  // the frame clock when time_ was last brought up to date
 };
 
 }  // namespace engine
