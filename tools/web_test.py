@@ -69,7 +69,7 @@ class Page:
     """One browser tab with the game: find objects by name, touch them, read the store."""
 
     def __init__(self, url, width, height, scale=1.0, mobile=False, no_storage=False, no_wasm=False, autoplay=True,
-                 profile=None, quota=None, keep_storage=False):
+                 profile=None, quota=None, keep_storage=False, before_load=None):
         # A profile given is the same browser started again (the offline test keeps it).
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="hf-chromium-")
@@ -103,6 +103,8 @@ class Page:
             self.dt.call("Page.addScriptToEvaluateOnNewDocument", source=f"""
                 navigator.storage.estimate = function () {{
                   return Promise.resolve({{quota: {quota}, usage: 0}}); }};""")
+        if before_load:
+            self.dt.call("Page.addScriptToEvaluateOnNewDocument", source=before_load)
         origin = url.split("/index.html")[0].split("?")[0]
         if keep_storage:
             self.dt.call("Browser.grantPermissions", origin=origin, permissions=["durableStorage"])

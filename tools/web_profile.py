@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Where the page's frame time goes: a CPU profile of a horde battle in headless Chromium.
+
+    tools/web_profile.py [--page build/web-prof/page] [--query '?horde=500&arsenal=1']
+                         [--throttle 4] [--at 5,40] [--seconds 5] [--top 30]
+
+Plays the battle (PLAY from the menu), and at each time in --at (seconds of
+battle) records a CPU profile of --seconds with the CPU throttled by
+--throttle (1: not throttled). For each it prints the frame rate, the
+objects on the map, the WebGL calls a frame (draw calls, texture binds, all
+calls), and the functions with the most time of their own and the most time
+with what they call. Function names need a page linked with
+`-DHF_WEB_PROFILING=ON` (cmake/web.cmake); a plain page shows wasm-function[N].
+"""
+import argparse
+import collections
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from web_check import serve  # noqa: E402
+from web_test import Page, open_menu, play  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# Counts the page's WebGL calls by name (wrapping each method of the context).
+COUNT_GL = """
+(function () {
+  window.hfGl = {};
+  [window.WebGLRenderingContext, window.WebGL2RenderingContext].forEach(function (C) {
+    if (!C) return;
+    Object.getOwnPropertyNames(C.prototype).forEach(function (name) {
+      var d = Object.getOwnPropertyDescriptor(C.prototype, name);
+      if (!d || typeof d.value !== 'function' || name === 'constructor') return;
+      var f = d.value;
+      C.prototype[name] = function () { hfGl[name] = (hfGl[name] || 0) + 1; return f.apply(this, arguments); };
+    });
+  });
+})();"""
+
+
+def summarise(profile, top):
+    nodes = {n["id"]: n for n in profile["nodes"]}
+    parent = {}
+    for n in profile["nodes"]:
+        for c in n.get("children", []):
+            parent[c] = n["id"]
+
+    def name(n):
+        f = n["callFrame"]
+        return f["functionName"] or ("(anonymous " + os.path.basename(f.get("url", "")) + ")")
+
+    own = collections.Counter()
+    total = collections.Counter()
+    for sample, delta in zip(profile["samples"], profile["timeDeltas"]):
+        own[name(nodes[sample])] += delta
+        seen = set()
+        at = sample
+        while at is not None:
+            n = name(nodes[at])
+            if n not in seen:
+                seen.add(n)
+                total[n] += delta
+            at = parent.get(at)
+    span = sum(profile["timeDeltas"]) or 1
+    print(f"    {span / 1000:.0f} ms sampled")
+    print("    own time:")
+    for n, t in own.most_common(top):
+        print(f"      {100 * t / span:5.1f}%  {n}")
+    print("    with what it calls:")
+    for n, t in total.most_common(top):
+        print(f"      {100 * t / span:5.1f}%  {n}")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--page", default=os.path.join(ROOT, "build", "web-prof", "page"))
+    ap.add_argument("--query", default="?horde=500&arsenal=1")
+    ap.add_argument("--size", default="540x960")
+    ap.add_argument("--throttle", type=float, default=4.0)
+    ap.add_argument("--at", default="5,40", help="seconds of battle at which to profile, comma-separated")
+    ap.add_argument("--seconds", type=float, default=5.0)
+    ap.add_argument("--top", type=int, default=30)
+    args = ap.parse_args()
+    width, height = (int(v) for v in args.size.split("x"))
+    server = serve(args.page)
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    page = Page(url + args.query, width, height, before_load=COUNT_GL)
+    try:
+        open_menu(page)
+        play(page)
+        started = time.monotonic()
+        page.dt.call("Profiler.enable")
+        page.dt.call("Profiler.setSamplingInterval", interval=200)
+        page.dt.call("Emulation.setCPUThrottlingRate", rate=args.throttle)
+        for at in (float(a) for a in args.at.split(",")):
+            time.sleep(max(0.0, at - (time.monotonic() - started)))
+            page.js("window.hfGl = {}")
+            page.mark_frames()
+            page.dt.call("Profiler.start")
+            time.sleep(args.seconds)
+            profile = page.dt.call("Profiler.stop")["profile"]
+            fps = page.frames_since_mark()
+            frames = max(1, page.js("window.hfFrames - hfMark[0]"))
+            gl = page.js("window.hfGl") or {}
+            enemies = len(page.tagged("Enemy"))
+            draws = sum(v for k, v in gl.items() if k.startswith("draw"))
+            print(f"at {at:.0f} s of battle, CPU throttled {args.throttle:g}x: {fps:.1f} frames a second, "
+                  f"{enemies} enemies; a frame: {draws / frames:.0f} draw calls, "
+                  f"{gl.get('bindTexture', 0) / frames:.0f} texture binds, {sum(gl.values()) / frames:.0f} WebGL calls")
+            busiest = sorted(gl.items(), key=lambda kv: -kv[1])[:8]
+            print("    WebGL calls a frame: " + ", ".join(f"{k} {v / frames:.0f}" for k, v in busiest))
+            summarise(profile, args.top)
+        page.read_console()
+        for line in page.console:
+            if "Horde drill:" in line:
+                print("  " + line.split("info: ", 1)[-1])
+    finally:
+        page.close()
+        server.shutdown()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
