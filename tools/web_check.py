@@ -160,7 +160,7 @@ def check_reload(dt, wait):
     """Reloads the page once its saves reached the browser's storage; 1 when a counter changed."""
     before = dt.evaluate(STORE_JSON)
     for _ in range(50):
-        if not dt.evaluate("!!(window.Module && (Module.hfSyncing || Module.hfSyncAgain))"):
+        if not dt.evaluate("!!(window.Module && (Module.hfSyncing || Module.hfSyncAgain || Module.hfSyncTimer))"):
             break
         time.sleep(0.1)
     dt.call("Page.reload", ignoreCache=False)

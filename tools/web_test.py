@@ -229,7 +229,7 @@ class Page:
     def wait_saved(self):
         # The game copies the save folder after each frame that wrote rows.
         time.sleep(0.5)
-        self.wait_for("!(Module.hfSyncing || Module.hfSyncAgain)", 10, "the saves did not reach IndexedDB")
+        self.wait_for("!(Module.hfSyncing || Module.hfSyncAgain || Module.hfSyncTimer)", 10, "the saves did not reach IndexedDB")
 
     def screenshot(self, path):
         shot = self.dt.call("Page.captureScreenshot", format="png")
