@@ -40,6 +40,25 @@ COUNT_GL = """
 })();"""
 
 
+# Parts of a frame by a function on a sample's stack: the first part of this
+# list found there takes the sample (so the renderer's GL flush is told apart
+# from its sprite walk, and the physics from the rest of the frame).
+PARTS = [
+    ("idle", ["(idle)"]),
+    ("garbage collection", ["(garbage collector)"]),
+    ("sound mixing", ["SDL2.audio.scriptProcessorNode.onaudioprocess"]),
+    ("saves to IndexedDB", ["reconcile", "storeRemoteEntry", "loadLocalEntry", "syncfs"]),
+    ("GL flush (SDL to WebGL)", ["SDL_RenderFlush", "SDL_RenderPresent"]),
+    ("store commit", ["engine::Prefs::Commit"]),
+    ("physics", ["engine::PhysicsWorld::PhysicsStep"]),
+    ("drawing (sprite walk, UI)", ["engine::Renderer::Render"]),
+    ("rest of the frame", ["engine::Scene::RunFrame"]),
+    ("browser outside JS (program)", ["(program)"]),
+]
+GLUE = ["invoke_", "js-to-wasm", "wasm-to-js", "getWasmTableEntry", "dynCall", "stackSave", "stackRestore",
+        "_setThrew", "setThrew"]
+
+
 def summarise(profile, top):
     nodes = {n["id"]: n for n in profile["nodes"]}
     parent = {}
@@ -64,6 +83,21 @@ def summarise(profile, top):
                 total[n] += delta
             at = parent.get(at)
     span = sum(profile["timeDeltas"]) or 1
+    # Where the time goes, and how much of it is calls across the boundary.
+    parts = collections.Counter()
+    glue = 0
+    for sample, delta in zip(profile["samples"], profile["timeDeltas"]):
+        stack = []
+        at = sample
+        while at is not None:
+            stack.append(name(nodes[at]))
+            at = parent.get(at)
+        parts[next((label for label, marks in PARTS for n in stack if any(n.startswith(m) for m in marks)),
+                   "other")] += delta
+        if any(stack[0].startswith(m) for m in GLUE):
+            glue += delta
+    print("    where the time goes: " + ", ".join(f"{label} {100 * t / span:.1f}%" for label, t in parts.most_common()))
+    print(f"    of which calls between JavaScript and wasm (invoke_*, thunks, table): {100 * glue / span:.1f}%")
     print(f"    {span / 1000:.0f} ms sampled")
     print("    own time:")
     for n, t in own.most_common(top):
