@@ -95,6 +95,19 @@ class DevTools:
                 return msg.get("result", {})
             self.events.append(msg)
 
+    def send_only(self, method, **params):
+        """Sends a command whose reply comes after events (Tracing.end); see until_event."""
+        self.next_id += 1
+        self._send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+
+    def until_event(self, method):
+        """The messages received up to and including the event `method`."""
+        while True:
+            msg = self._receive()
+            yield msg
+            if msg.get("method") == method:
+                return
+
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
         return result.get("result", {}).get("value")

@@ -8,8 +8,10 @@ Plays the battle (PLAY from the menu), and at each time in --at (seconds of
 battle) records a CPU profile of --seconds with the CPU throttled by
 --throttle (1: not throttled). For each it prints the frame rate, the
 objects on the map, the WebGL calls a frame (draw calls, texture binds, all
-calls), and the functions with the most time of their own and the most time
-with what they call. Function names need a page linked with
+calls), where the time goes (drawing, the GL flush, physics, sound, saves,
+the browser), and the functions with the most time of their own and the
+most time with what they call; --cpu also traces the main thread's CPU time
+a frame (run it on two pages in turn to compare builds). Function names need a page linked with
 `-DHF_WEB_PROFILING=ON` (cmake/web.cmake); a plain page shows wasm-function[N].
 """
 import argparse
@@ -107,6 +109,33 @@ def summarise(profile, top):
         print(f"      {100 * t / span:5.1f}%  {n}")
 
 
+def main_thread_cpu(page, seconds):
+    """The page's main thread's CPU time a frame over `seconds` (a trace's
+    thread times: unlike frame rates, barely moved by other work on the
+    machine, and not by the throttling, which only stretches it)."""
+    page.dt.call("Tracing.start", categories="toplevel", transferMode="ReportEvents")
+    page.mark_frames()
+    time.sleep(seconds)
+    frames = max(1, page.js("window.hfFrames - hfMark[0]"))
+    page.dt.send_only("Tracing.end")
+    events = []
+    for msg in page.dt.until_event("Tracing.tracingComplete"):
+        if msg.get("method") == "Tracing.dataCollected":
+            events += msg["params"]["value"]
+        elif "method" in msg:
+            page.dt.events.append(msg)  # the console's lines, kept for read_console
+    main = {(e["pid"], e["tid"]) for e in events
+            if e.get("ph") == "M" and e.get("name") == "thread_name" and e["args"].get("name") == "CrRendererMain"}
+    tasks = sorted((e["ts"], e["dur"], e.get("tdur", 0)) for e in events
+                   if (e["pid"], e["tid"]) in main and e.get("ph") == "X" and e.get("name") == "ThreadControllerImpl::RunTask")
+    busy, end = 0, -1
+    for ts, dur, tdur in tasks:
+        if ts >= end:  # a task run inside another (a nested loop) is in that one's time already
+            busy += tdur
+            end = ts + dur
+    return busy / 1000.0 / frames
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--page", default=os.path.join(ROOT, "build", "web-prof", "page"))
@@ -116,6 +145,9 @@ def main():
     ap.add_argument("--at", default="5,40", help="seconds of battle at which to profile, comma-separated")
     ap.add_argument("--seconds", type=float, default=5.0)
     ap.add_argument("--top", type=int, default=30)
+    ap.add_argument("--cpu", action="store_true",
+                    help="before each profile, trace the main thread's CPU time a frame (with the CPU not throttled, "
+                         "the steadiest figure for comparing two builds side by side)")
     args = ap.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
     server = serve(args.page)
@@ -130,6 +162,7 @@ def main():
         page.dt.call("Emulation.setCPUThrottlingRate", rate=args.throttle)
         for at in (float(a) for a in args.at.split(",")):
             time.sleep(max(0.0, at - (time.monotonic() - started)))
+            cpu = main_thread_cpu(page, args.seconds) if args.cpu else None
             page.js("window.hfGl = {}")
             page.mark_frames()
             page.dt.call("Profiler.start")
@@ -143,6 +176,8 @@ def main():
             print(f"at {at:.0f} s of battle, CPU throttled {args.throttle:g}x: {fps:.1f} frames a second, "
                   f"{enemies} enemies; a frame: {draws / frames:.0f} draw calls, "
                   f"{gl.get('bindTexture', 0) / frames:.0f} texture binds, {sum(gl.values()) / frames:.0f} WebGL calls")
+            if cpu is not None:
+                print(f"    main thread: {cpu:.1f} ms of CPU a frame (traced over the {args.seconds:g} s before)")
             busiest = sorted(gl.items(), key=lambda kv: -kv[1])[:8]
             print("    WebGL calls a frame: " + ", ".join(f"{k} {v / frames:.0f}" for k, v in busiest))
             summarise(profile, args.top)
