@@ -21,6 +21,11 @@ target_link_options(hordefall PRIVATE
   # The default font where the game looks for the system's copy (Debian's fonts-dejavu-core).
   "SHELL:--preload-file ${HF_WEB_FONT_DIR}/DejaVuSans.ttf@${HF_WEB_FONT_DIR}/DejaVuSans.ttf"
   "SHELL:--preload-file ${HF_WEB_FONT_DIR}/DejaVuSans-Bold.ttf@${HF_WEB_FONT_DIR}/DejaVuSans-Bold.ttf")
+# A page to profile (tools/web_profile.py) keeps the wasm functions' names.
+option(HF_WEB_PROFILING "Keep function names in the page's wasm, for profiling" OFF)
+if(HF_WEB_PROFILING)
+  target_link_options(hordefall PRIVATE --profiling-funcs)
+endif()
 set_property(TARGET hordefall APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pre.js)
 
 set(HF_WEB_PAGE_DIR ${PROJECT_BINARY_DIR}/page)

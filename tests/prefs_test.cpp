@@ -404,6 +404,43 @@ TEST(PrefsTest, FreshStoreUsesWalAndRecordsItsSchemaVersion) {
     EXPECT_EQ(raw.Text("SELECT ival FROM prefs WHERE key = 'volume'"), std::to_string(Bits(0.75f)));
 }
 
+// The browser copies the save folder after commits: a checkpoint leaves the
+// store file alone holding everything, with an empty WAL, commit after commit.
+TEST(PrefsTest, CheckpointEmptiesTheWalAndKeepsEveryValue) {
+    TempDir dir;
+    const fs::path path = dir / "prefs.db";
+    const fs::path wal = path.string() + "-wal";
+    {
+        auto p = Prefs::Open(path);
+        for (int i = 0; i < 50; ++i) {
+            p->SetInt("kills", i);
+            p->SetString("name" + std::to_string(i % 5), std::string(200, static_cast<char>('a' + i % 26)));
+            p->Commit();
+            ASSERT_GT(fs::file_size(wal), 0u) << "commit " << i;
+            ASSERT_TRUE(p->Checkpoint()) << "commit " << i;
+            ASSERT_EQ(fs::file_size(wal), 0u) << "commit " << i;
+        }
+        p->SetInt("after", 7);
+        p->Commit();  // commits go on after a checkpoint
+        ASSERT_TRUE(p->Checkpoint());
+    }
+    // Only the store file: what a copy of the folder taken now would hold.
+    fs::remove(wal);
+    fs::remove(path.string() + "-shm");
+    auto again = Prefs::Open(path);
+    EXPECT_EQ(again->GetInt("kills"), 49);
+    EXPECT_EQ(again->GetInt("after"), 7);
+    EXPECT_EQ(again->GetString("name4"), std::string(200, static_cast<char>('a' + 49 % 26)));
+}
+
+TEST(PrefsTest, CheckpointOfAnInMemoryStoreIsANoOp) {
+    auto p = Prefs::Open({});
+    p->SetInt("a", 1);
+    p->Commit();
+    EXPECT_TRUE(p->Checkpoint());
+    EXPECT_EQ(p->GetInt("a"), 1);
+}
+
 TEST(PrefsTest, EmptyPathIsAnInMemoryStore) {
     LogCapture log;
     auto p = Prefs::Open({});

@@ -95,6 +95,19 @@ class DevTools:
                 return msg.get("result", {})
             self.events.append(msg)
 
+    def send_only(self, method, **params):
+        """Sends a command whose reply comes after events (Tracing.end); see until_event."""
+        self.next_id += 1
+        self._send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+
+    def until_event(self, method):
+        """The messages received up to and including the event `method`."""
+        while True:
+            msg = self._receive()
+            yield msg
+            if msg.get("method") == method:
+                return
+
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
         return result.get("result", {}).get("value")
@@ -160,7 +173,7 @@ def check_reload(dt, wait):
     """Reloads the page once its saves reached the browser's storage; 1 when a counter changed."""
     before = dt.evaluate(STORE_JSON)
     for _ in range(50):
-        if not dt.evaluate("!!(window.Module && (Module.hfSyncing || Module.hfSyncAgain))"):
+        if not dt.evaluate("!!(window.Module && (Module.hfSyncing || Module.hfSyncAgain || Module.hfSyncTimer))"):
             break
         time.sleep(0.1)
     dt.call("Page.reload", ignoreCache=False)

@@ -25,8 +25,9 @@ Serves the built page on 127.0.0.1 and runs, each in a fresh browser profile:
             start with the server gone reaches the menu, a changed build is
             picked up whole at the next start.
   landscape a phone held sideways shows the "turn your phone" card.
-  horde     ?horde=500: a battle kept at 500 enemies; reports the frame rate,
-            then again with the CPU throttled 4x (a slow phone).
+  horde     ?horde=500: a battle kept at 500 enemies; reports the frame rate
+            over its first 30 s, then the same in a fresh battle with the CPU
+            throttled 4x (a slow phone).
   noWasm    a browser without WebAssembly gets a clear message.
   broken    a game that cannot start (its scene removed before main runs)
             leaves a clear message, and the console says why.
@@ -69,7 +70,7 @@ class Page:
     """One browser tab with the game: find objects by name, touch them, read the store."""
 
     def __init__(self, url, width, height, scale=1.0, mobile=False, no_storage=False, no_wasm=False, autoplay=True,
-                 profile=None, quota=None, keep_storage=False):
+                 profile=None, quota=None, keep_storage=False, before_load=None):
         # A profile given is the same browser started again (the offline test keeps it).
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="hf-chromium-")
@@ -103,6 +104,8 @@ class Page:
             self.dt.call("Page.addScriptToEvaluateOnNewDocument", source=f"""
                 navigator.storage.estimate = function () {{
                   return Promise.resolve({{quota: {quota}, usage: 0}}); }};""")
+        if before_load:
+            self.dt.call("Page.addScriptToEvaluateOnNewDocument", source=before_load)
         origin = url.split("/index.html")[0].split("?")[0]
         if keep_storage:
             self.dt.call("Browser.grantPermissions", origin=origin, permissions=["durableStorage"])
@@ -227,7 +230,7 @@ class Page:
     def wait_saved(self):
         # The game copies the save folder after each frame that wrote rows.
         time.sleep(0.5)
-        self.wait_for("!(Module.hfSyncing || Module.hfSyncAgain)", 10, "the saves did not reach IndexedDB")
+        self.wait_for("!(Module.hfSyncing || Module.hfSyncAgain || Module.hfSyncTimer)", 10, "the saves did not reach IndexedDB")
 
     def screenshot(self, path):
         shot = self.dt.call("Page.captureScreenshot", format="png")
@@ -574,46 +577,61 @@ def run_private(url):
         page.close()
 
 
-def run_horde(url, enemies, arsenal, seconds=22.0, throttled_seconds=60.0):
-    query = f"?horde={enemies}" + ("&arsenal=1" if arsenal else "")
-    print(f"horde: {query}")
+# The drill logs a line for every 5 s of battle; each reading is a fresh
+# battle, throttled (or not) from PLAY on, and its figure is the same stretch
+# every run: seconds 20 to 30 of the battle, when the kills' diamonds have
+# piled up (the drill's soldier stands still, so they stay on the map).
+HORDE_LINES = 6
+HORDE_FIGURE = slice(4, 6)
+
+
+def drill_fps(line):
+    return float(line.split(" enemies, ", 1)[1].split(" frames", 1)[0])
+
+
+def horde_battle(url, query, enemies, arsenal, throttle, limit=120.0):
+    """One fresh battle with the CPU throttled `throttle` times from PLAY on: its drill lines."""
     page = Page(url + query, 540, 960)
     try:
         open_menu(page)
+        if throttle > 1:
+            page.dt.call("Emulation.setCPUThrottlingRate", rate=throttle)
         play(page)
-        time.sleep(seconds)
-        page.read_console()
-        lines = [line for line in page.console if "Horde drill:" in line]
+        # Slow frames are capped at 0.25 s of battle, so a line can take
+        # longer than 5 s to come: wait for them, within a limit.
+        deadline = time.monotonic() + limit
+        lines = []
+        while time.monotonic() < deadline and len(lines) < HORDE_LINES:
+            time.sleep(1.0)
+            page.read_console()
+            lines = [line.split("info: ", 1)[-1] for line in page.console if "Horde drill:" in line]
         if not lines:
             print("\n".join("  console: " + line for line in page.console[-20:]))
         # Kills come off the count until the drill tops it up in the next frame
         # (with the whole arsenal on, a few in every frame): the fullest of a
         # few looks, and the drill's own count in its lines.
         on_map = max(len(page.tagged("Enemy")) for _ in range(5))
-        kills_a_frame = 10 if arsenal else 0
-        check(on_map >= enemies - kills_a_frame, f"{enemies} enemies on the map ({on_map} between two frames)")
-        check(lines and all(f"Horde drill: {enemies} enemies" in line for line in lines),
-              "the drill reports its frame rate, with the horde whole")
-        for line in lines:
-            print("  " + line.split("info: ", 1)[-1])
-        # A slow phone: the CPU throttled 4x. The first drill line after the
-        # change straddles it; the ones after it are the throttled figure.
-        # Slow frames are capped at 0.25 s of game time, so a line can take
-        # longer than 5 s to come: wait for two, within a limit.
-        page.dt.call("Emulation.setCPUThrottlingRate", rate=4)
-        seen = len(page.console)
-        deadline = time.monotonic() + throttled_seconds
-        slow = []
-        while time.monotonic() < deadline and len(slow) < 2:
-            time.sleep(1.0)
-            page.read_console()
-            slow = [line for line in page.console[seen:] if "Horde drill:" in line][1:]
-        check(slow, "the drill reports its frame rate with the CPU throttled 4x")
-        for line in slow:
-            print("  throttled 4x: " + line.split("info: ", 1)[-1])
     finally:
         page.close()
-    return lines[-1] if lines else ""
+    kills_a_frame = 10 if arsenal else 0
+    slow = f", CPU throttled {throttle}x" if throttle > 1 else ""
+    check(on_map >= enemies - kills_a_frame, f"{enemies} enemies on the map{slow} ({on_map} between two frames)")
+    check(len(lines) == HORDE_LINES and all(f"Horde drill: {enemies} enemies" in line for line in lines),
+          f"the drill reports its frame rate for {5 * HORDE_LINES} s of battle{slow}, with the horde whole")
+    for n, line in enumerate(lines):
+        print(f"  {5 * n:2d}-{5 * n + 5:2d} s{slow}: {line}")
+    figure = [drill_fps(line) for line in lines[HORDE_FIGURE]]
+    print(f"  seconds 20-30{slow}: {min(figure):.1f}-{max(figure):.1f} frames a second")
+    return lines
+
+
+def run_horde(url, enemies, arsenal):
+    query = f"?horde={enemies}" + ("&arsenal=1" if arsenal else "")
+    print(f"horde: {query}")
+    lines = horde_battle(url, query, enemies, arsenal, 1)
+    # A slow phone: the CPU 4x slower, in a battle of its own.
+    horde_battle(url, query, enemies, arsenal, 4)
+    return lines[-1]
 
 
 def run_no_wasm(url):

@@ -30,25 +30,49 @@ Module.preRun.push(function () {
 
 // Called after a frame whose store commit wrote rows: copies the save folder
 // to IndexedDB in the background. One copy at a time; writes made during a
-// copy are picked up by the one that follows it.
-Module.hfSyncStore = function () {
+// copy are picked up by the one that follows it. A battle writes its
+// counters every frame, so in sight a copy starts at most once a second
+// (one a frame kept the browser writing to disk all the time); out of sight
+// or closing (`now`), at once.
+var hfSyncGapMs = 1000;
+Module.hfSyncStore = function (now) {
   if (!Module.hfStoreKept) return;
   if (!Module.hfAskedToKeep) hfAskToKeep();
   if (Module.hfSyncing) {
     Module.hfSyncAgain = true;
     return;
   }
+  var wait = (Module.hfSyncedAt || 0) + hfSyncGapMs - Date.now();
+  if (!now && wait > 0) {
+    if (!Module.hfSyncTimer) {
+      Module.hfSyncTimer = setTimeout(function () {
+        Module.hfSyncTimer = 0;
+        Module.hfSyncStore(true);
+      }, wait);
+    }
+    return;
+  }
+  if (Module.hfSyncTimer) {
+    clearTimeout(Module.hfSyncTimer);
+    Module.hfSyncTimer = 0;
+  }
   Module.hfSyncing = true;
+  Module.hfSyncedAt = Date.now();
   FS.syncfs(false, function (err) {
     Module.hfSyncing = false;
     if (err) console.warn('Hordefall: saving to the browser failed: ' + err);
     else Module.hfSyncs = (Module.hfSyncs || 0) + 1;
     if (Module.hfSyncAgain) {
       Module.hfSyncAgain = false;
-      Module.hfSyncStore();
+      Module.hfSyncStore(typeof document !== 'undefined' && document.hidden);
     }
   });
 };
+
+// A copy still waiting goes at once when the page leaves sight or closes.
+function hfSyncNow() {
+  if (Module.hfSyncTimer) Module.hfSyncStore(true);
+}
 
 // Saves that last: once there is progress (coins, gems, a level, a started
 // battle), ask the browser not to clear the storage when space runs low, and
@@ -98,10 +122,12 @@ if (typeof document !== 'undefined') {
   // battle pauses (the game takes it as a lost focus, whether or not the
   // browser also blurs the window) and the sound stops. Back in sight the
   // sound goes on; the battle waits on its pause screen.
+  window.addEventListener('pagehide', hfSyncNow);
   document.addEventListener('visibilitychange', function () {
     var audio = hfAudio();
     if (document.hidden) {
       if (Module._hf_page_hidden) Module._hf_page_hidden();
+      hfSyncNow();
       if (audio && audio.state === 'running') audio.suspend();
     } else if (audio && audio.state === 'suspended') {
       audio.resume();

@@ -394,13 +394,16 @@ int Application::RunMode() {
             PaceByScreen(runner, *presentation_);
 #ifdef __EMSCRIPTEN__
             // The browser drives the frames; after a frame whose commit wrote
-            // rows, the save folder is copied to the browser's storage.
+            // rows, the save folder is copied to the browser's storage. The
+            // WAL is folded in first, so the copy is the small store file
+            // alone (a WAL grown to megabytes was copied whole every time).
             if (!o.dt && !frames) {
                 ExposeStoreToPage(store_.get());
                 ExposeSceneToPage(&scene);
                 runner.RunInBrowser([store = store_.get(), written = store_->RowsWritten()]() mutable {
                     if (store->RowsWritten() == written) return;
                     written = store->RowsWritten();
+                    store->Checkpoint();
                     EM_ASM(Module.hfSyncStore(););
                 });
             }

@@ -822,6 +822,14 @@ void Prefs::Commit() {
     deleteAll_ = false;
 }
 
+bool Prefs::Checkpoint() {
+    if (db_ == nullptr) return true;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
+    Log::Debug("prefs: checkpoint of " + path_.string() + " failed: " + ErrorText(db_, rc));
+    return false;
+}
+
 std::vector<std::pair<std::string, Prefs::Value>> Prefs::All() const {
     return {values_.begin(), values_.end()};
 }

@@ -105,6 +105,12 @@ public:
     // per run of failures.
     void Commit();
 
+    // Folds the WAL into the store file and empties it, so that a copy of the
+    // folder is the store file alone and stays its size (the WAL otherwise
+    // grows to megabytes before SQLite reuses it). False when it could not;
+    // the WAL then stays as it was and nothing is lost. True in memory.
+    bool Checkpoint();
+
     // Every key, sorted, for state dumps.
     std::vector<std::pair<std::string, Value>> All() const;
 
