@@ -24,6 +24,7 @@ constexpr uint64_t kScaledKeepFrames = 120;  // software: unused pre-scaled copi
 constexpr int kMaxSizesPerSource = 12;       // more sizes than this (a pulsing sprite): scale on the fly
 constexpr int kMaxTurnsPerSource = 360;      // turned copies: a full turn at two sizes...
 constexpr uint64_t kTurnedKeepFrames = 600;  // ...kept long enough for a slow spin to come round
+constexpr int kMaxPreScaledPixels = 2048 * 2048;
 constexpr size_t kTrimAfterBytes = size_t{16} << 20;  // freed pixels past this go back to the system
 
 SDL_Surface* Flipped(SDL_Surface* src, bool flipX, bool flipY) {
@@ -152,7 +153,9 @@ void RenderCache::Forget(SDL_Texture* texture) {
 
 const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h,
                                                   int angle) {
-    if (w <= 0 || h <= 0 || w * h > 1024 * 1024) return nullptr;
+    // Up to a whole map's ground at window size: scaling that on every frame
+    // would cost more than all the horde's sprites together.
+    if (w <= 0 || h <= 0 || w * h > kMaxPreScaledPixels) return nullptr;
     const ScaledKey key{texture, src, w, h, angle};
     if (auto it = scaled.find(key); it != scaled.end()) {
         it->second.lastUsed = frames;
@@ -189,7 +192,9 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
             made.texture = SDL_CreateTextureFromSurface(sdl, part);
             made.opaque = IsOpaque(part);
             made.bytes = static_cast<size_t>(made.part.w) * static_cast<size_t>(made.part.h) * 4;
-            if (made.texture && software) {
+            // Opaque copies blit as fast without a twin (row copies) and
+            // are the big ones (grounds): they keep to one set of pixels.
+            if (made.texture && software && !made.opaque) {
                 made.bytes *= 2;  // and the RLE twin
                 SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_BLEND);
                 SDL_SetSurfaceRLE(part, 1);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -315,9 +316,11 @@ void Renderer::Render(Scene& scene) {
     im.list.Fill({view.x, view.y, view.width, view.height}, camera ? camera->background : Color::Black());
     if (camera) {
         im.sprites.clear();
-        // By type name, not a cast per component: a whole game's components are looked at every frame.
+        // By class number, not a cast or a name per component: a whole game's
+        // components are looked at every frame.
+        static const uint32_t spriteClass = Component::TypeIndexOf(typeid(SpriteRenderer));
         for (const Component* c : scene.Components())
-            if (c->TypeName() == SpriteRenderer::kTypeName)
+            if (c->TypeIndex() == spriteClass)
                 if (auto* sr = static_cast<const SpriteRenderer*>(c); sr->sprite && sr->IsActiveAndEnabled())
                     im.sprites.push_back(sr);
         SortForDrawing(im.sprites);
