@@ -1,6 +1,6 @@
 // Software output is where the CPU goes, so there sprites are drawn from
 // copies pre-scaled (and, when turned, pre-turned) to the size they are
-// drawn at, trimmed of transparent margins and RLE-encoded, then blitted
+// drawn at, trimmed of transparent margins and kept as runs (span_image.h), then blitted
 // 1:1: SDL blends unscaled copies many times faster than scaled or rotated ones.
 #include "platform/render/render_cache.h"
 
@@ -55,7 +55,6 @@ RenderCache::~RenderCache() {
     for (auto& [k, t] : scaled)
         if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : sourcePixels) SDL_FreeSurface(t);
-    for (auto& [k, t] : rle) SDL_FreeSurface(t);
     for (auto& [k, t] : textures) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : text)
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -125,10 +124,7 @@ std::vector<Handle> RenderCache::EvictUploads() {
 
 void RenderCache::DestroyScaled(SDL_Texture* t) {
     if (!t) return;
-    if (auto it = rle.find(t); it != rle.end()) {
-        SDL_FreeSurface(it->second);
-        rle.erase(it);
-    }
+    runs.erase(t);
     SDL_DestroyTexture(t);
 }
 
@@ -195,13 +191,10 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
             // Opaque copies blit as fast without a twin (row copies) and
             // are the big ones (grounds): they keep to one set of pixels.
             if (made.texture && software && !made.opaque) {
-                made.bytes *= 2;  // and the RLE twin
-                SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_BLEND);
-                SDL_SetSurfaceRLE(part, 1);
-                rle[made.texture] = part;
-            } else {
-                SDL_FreeSurface(part);
+                made.bytes *= 2;  // and the run-length twin
+                runs.try_emplace(made.texture, *part);
             }
+            SDL_FreeSurface(part);
         }
         if (!made.texture) {
             SDL_FreeSurface(out);

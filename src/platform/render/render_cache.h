@@ -15,6 +15,7 @@
 
 #include "platform/render/assets.h"
 #include "platform/render/render_commands.h"
+#include "platform/render/span_image.h"
 
 namespace engine {
 
@@ -62,11 +63,11 @@ public:
     // and `part` is relative to the turned bounding box, which is centred
     // where the unturned rectangle's centre was.
     const Scaled* PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int angle = 0);
-    // Software: the RLE-encoded twin of a copy or label, blitted straight
+    // Software: the run-length twin of a copy or label, blitted straight
     // onto the pixels (opaque runs are copied, transparent ones skipped).
-    SDL_Surface* RleTwin(SDL_Texture* texture) const {
-        auto it = rle.find(texture);
-        return it == rle.end() ? nullptr : it->second;
+    const SpanImage* RunsOf(SDL_Texture* texture) const {
+        auto it = runs.find(texture);
+        return it == runs.end() ? nullptr : &it->second;
     }
 
     void EvictText();
@@ -89,7 +90,7 @@ public:
     size_t textBytes = 0;    // of all labels in `text`
     size_t scaledBytes = 0;  // of all copies in `scaled`
     std::string textKey;     // scratch for building a label's key
-    std::unordered_map<SDL_Texture*, SDL_Surface*> rle;
+    std::unordered_map<SDL_Texture*, SpanImage> runs;
 
     size_t Copies() const { return scaled.size(); }
 

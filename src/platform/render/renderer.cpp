@@ -130,11 +130,10 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
         if (const SDL_Rect* b = redraw.Bounds(i); region && b && !SDL_HasIntersection(b, region)) continue;
         if (c.kind == DrawCommand::Kind::Copy && direct && c.color.r == 255 && c.color.g == 255 &&
             c.color.b == 255 && c.color.a == 255) {
-            if (SDL_Surface* twin = cache.RleTwin(c.texture)) {
+            if (const SpanImage* runs = cache.RunsOf(c.texture);
+                runs && SpanImage::CanDrawOnto(*direct->format)) {
                 SDL_RenderFlush(sdl);  // what was queued goes first
-                SDL_SetClipRect(direct, &clip);
-                SDL_Rect d{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), c.src.w, c.src.h};
-                SDL_BlitSurface(twin, &c.src, direct, &d);
+                runs->Blit(c.src, *direct, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), clip);
                 continue;
             }
         }
