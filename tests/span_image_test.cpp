@@ -91,35 +91,39 @@ TEST(SpanImage, DrawsWhatSdlsRleBlitDraws) {
         {"an empty clip", {0, 0, 40, 30}, 10, 8, {5, 5, 0, 0}},
         {"off the destination", {0, 0, 40, 30}, 70, 10, {0, 0, 64, 48}},
     };
-    for (const Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(SDL_GetPixelFormatName(format)) + ", " + c.name);
-            std::mt19937 rng(17);
-            Surface sprite = Sprite(40, 30, rng);
-            const Surface backdrop = Backdrop(64, 48, format, rng);
-            const SpanImage runs(*sprite);
+    for (const bool wide : {true, false})
+        for (const Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+            SpanImage::SetWideBlending(wide);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(wide ? "wide, " : "one at a time, ") +
+                             SDL_GetPixelFormatName(format) + ", " + c.name);
+                std::mt19937 rng(17);
+                Surface sprite = Sprite(40, 30, rng);
+                const Surface backdrop = Backdrop(64, 48, format, rng);
+                const SpanImage runs(*sprite);
 
-            Surface bySdl = Make(64, 48, format), byRuns = Make(64, 48, format);
-            SDL_BlitSurface(backdrop.get(), nullptr, bySdl.get(), nullptr);
-            SDL_BlitSurface(backdrop.get(), nullptr, byRuns.get(), nullptr);
-            SDL_SetSurfaceBlendMode(sprite.get(), SDL_BLENDMODE_BLEND);
-            SDL_SetSurfaceRLE(sprite.get(), 1);
-            SDL_SetClipRect(bySdl.get(), &c.clip);
-            SDL_Rect to{c.x, c.y, 0, 0};
-            SDL_BlitSurface(sprite.get(), &c.src, bySdl.get(), &to);
+                Surface bySdl = Make(64, 48, format), byRuns = Make(64, 48, format);
+                SDL_BlitSurface(backdrop.get(), nullptr, bySdl.get(), nullptr);
+                SDL_BlitSurface(backdrop.get(), nullptr, byRuns.get(), nullptr);
+                SDL_SetSurfaceBlendMode(sprite.get(), SDL_BLENDMODE_BLEND);
+                SDL_SetSurfaceRLE(sprite.get(), 1);
+                SDL_SetClipRect(bySdl.get(), &c.clip);
+                SDL_Rect to{c.x, c.y, 0, 0};
+                SDL_BlitSurface(sprite.get(), &c.src, bySdl.get(), &to);
 
-            ASSERT_TRUE(runs.Blit(c.src, *byRuns, c.x, c.y, c.clip));
-            std::string where;
-            EXPECT_TRUE(SamePixels(bySdl.get(), byRuns.get(), where)) << where;
+                ASSERT_TRUE(runs.Blit(c.src, *byRuns, c.x, c.y, c.clip));
+                std::string where;
+                EXPECT_TRUE(SamePixels(bySdl.get(), byRuns.get(), where)) << where;
+            }
         }
-    }
+    SpanImage::SetWideBlending(true);
 }
 
 TEST(SpanImage, KeepsOnlyThePixelsThatShowAndRefusesOtherLayouts) {
     Surface sprite = Make(32, 8, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(sprite.get(), nullptr, 0);
     At(sprite.get(), 1, 0) = 0xff102030u;  // opaque
-    At(sprite.get(), 2, 0) = 0x80102030u;  // translucent: a run of its own
+    At(sprite.get(), 2, 0) = 0x80102030u;
     At(sprite.get(), 7, 1) = 0x01000000u;
     const SpanImage runs(*sprite);
     EXPECT_EQ(runs.Width(), 32);

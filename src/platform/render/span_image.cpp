@@ -1,32 +1,91 @@
 #include "platform/render/span_image.h"
 
 #include <algorithm>
-#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#include <immintrin.h>
+#define HF_SPAN_AVX2 1
+#endif
 
 namespace engine {
 
 namespace {
 
-// The blend loop gets a clone for AVX2 where the compiler can make one and
-// the processor is picked when the program loads.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__)
-#define HF_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define HF_WIDE_CLONES
-#endif
+// Transparent pixels shorter than this inside a run are drawn through (they
+// leave the destination as it is): starting a run costs more than that.
+constexpr int kSplitGap = 8;
 
-// Source over destination, SDL's integer formula for translucent RLE runs
-// (red and blue in one word, green in another); the result is opaque.
-HF_WIDE_CLONES void BlendRun(uint32_t* __restrict to, const uint32_t* __restrict from, int n) {
-    for (int i = 0; i < n; ++i) {
-        const uint32_t s = from[i], d = to[i], a = s >> 24;
-        const uint32_t rb = ((d & 0xff00ffu) + (((s & 0xff00ffu) - (d & 0xff00ffu)) * a >> 8)) & 0xff00ffu;
-        const uint32_t g = ((d & 0xff00u) + (((s & 0xff00u) - (d & 0xff00u)) * a >> 8)) & 0xff00u;
-        to[i] = rb | g | 0xff000000u;
-    }
+// One pixel of SDL's RLE blit: clear pixels leave the destination alone,
+// opaque ones replace it, translucent ones blend by SDL's integer formula
+// (red and blue in one word, green in another) into an opaque pixel.
+inline uint32_t Over(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    const uint32_t rb = ((d & 0xff00ffu) + (((s & 0xff00ffu) - (d & 0xff00ffu)) * a >> 8)) & 0xff00ffu;
+    const uint32_t g = ((d & 0xff00u) + (((s & 0xff00u) - (d & 0xff00u)) * a >> 8)) & 0xff00u;
+    return rb | g | 0xff000000u;
 }
 
+void OverPlain(uint32_t* to, const uint32_t* from, int n) {
+    for (int i = 0; i < n; ++i) to[i] = Over(from[i], to[i]);
+}
+
+#ifdef HF_SPAN_AVX2
+// Over, eight pixels at a time; the last few through masked loads and stores.
+__attribute__((target("avx2"))) void OverAvx2(uint32_t* to, const uint32_t* from, int n) {
+    const __m256i rbMask = _mm256_set1_epi32(0x00ff00ff), gMask = _mm256_set1_epi32(0x0000ff00);
+    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xff000000u)), full = _mm256_set1_epi32(255);
+    const __m256i zero = _mm256_setzero_si256();
+    const auto over = [&](__m256i s, __m256i d) __attribute__((target("avx2"))) {
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        const __m256i drb = _mm256_and_si256(d, rbMask), dg = _mm256_and_si256(d, gMask);
+        const __m256i rb = _mm256_and_si256(
+            _mm256_add_epi32(
+                drb, _mm256_srli_epi32(
+                         _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_and_si256(s, rbMask), drb), a), 8)),
+            rbMask);
+        const __m256i g = _mm256_and_si256(
+            _mm256_add_epi32(
+                dg, _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_and_si256(s, gMask), dg), a),
+                                      8)),
+            gMask);
+        __m256i out = _mm256_or_si256(_mm256_or_si256(rb, g), top);
+        out = _mm256_blendv_epi8(out, s, _mm256_cmpeq_epi32(a, full));
+        return _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(a, zero));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* at = reinterpret_cast<__m256i*>(to + i);
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+        _mm256_storeu_si256(at, over(s, _mm256_loadu_si256(at)));
+    }
+    if (i < n) {
+        const __m256i lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
+        auto* at = reinterpret_cast<int*>(to + i);
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(from + i), mask);
+        _mm256_maskstore_epi32(at, mask, over(s, _mm256_maskload_epi32(at, mask)));
+    }
+}
+#endif
+
+using OverRun = void (*)(uint32_t*, const uint32_t*, int);
+
+OverRun WidestOver() {
+#ifdef HF_SPAN_AVX2
+    if (__builtin_cpu_supports("avx2")) return OverAvx2;
+#endif
+    return OverPlain;
+}
+
+OverRun overRun = WidestOver();
+
 }  // namespace
+
+void SpanImage::SetWideBlending(bool wide) {
+    overRun = wide ? WidestOver() : OverPlain;
+}
 
 SpanImage::SpanImage(const SDL_Surface& argb) {
     if (!argb.format || argb.format->format != SDL_PIXELFORMAT_ARGB8888 || !argb.pixels) return;
@@ -37,23 +96,17 @@ SpanImage::SpanImage(const SDL_Surface& argb) {
         rowStart_.push_back(static_cast<uint32_t>(runs_.size()));
         const auto* row =
             reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb.pixels) + y * argb.pitch);
-        for (int x = 0; x < width_;) {
-            const uint32_t a = row[x] >> 24;
-            if (a == 0) {
-                ++x;
-                continue;
-            }
-            Run run;
-            run.x = x;
-            run.opaque = a == 255;
-            run.first = static_cast<uint32_t>(pixels_.size());
-            for (; x < width_; ++x) {
-                const uint32_t b = row[x] >> 24;
-                if (b == 0 || (b == 255) != run.opaque) break;
-                pixels_.push_back(row[x]);
-            }
-            run.count = x - run.x;
-            runs_.push_back(run);
+        const auto shows = [&](int x) { return (row[x] >> 24) != 0; };
+        for (int x = 0; x < width_; ++x) {
+            if (!shows(x)) continue;
+            // A run goes on over gaps shorter than kSplitGap and ends at its last showing pixel.
+            const int start = x;
+            int last = x;
+            for (int at = x + 1; at < width_ && at - last <= kSplitGap; ++at)
+                if (shows(at)) last = at;
+            runs_.push_back({start, last - start + 1, static_cast<uint32_t>(pixels_.size())});
+            pixels_.insert(pixels_.end(), row + start, row + last + 1);
+            x = last;
         }
     }
     rowStart_.push_back(static_cast<uint32_t>(runs_.size()));
@@ -86,23 +139,16 @@ bool SpanImage::Blit(const SDL_Rect& src, SDL_Surface& dst, int x, int y, const 
     const int sx0 = part.x + (area.x - x), sx1 = sx0 + area.w;
     const int sy0 = part.y + (area.y - y);
     const int dx = area.x - sx0;  // destination column of image column 0
+    const OverRun draw = overRun;
     for (int row = 0; row < area.h; ++row) {
-        const int sy = sy0 + row;
+        const size_t sy = static_cast<size_t>(sy0 + row);
         auto* line =
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst.pixels) + (area.y + row) * dst.pitch);
-        for (uint32_t i = rowStart_[static_cast<size_t>(sy)]; i < rowStart_[static_cast<size_t>(sy) + 1];
-             ++i) {
+        for (uint32_t i = rowStart_[sy]; i < rowStart_[sy + 1]; ++i) {
             const Run& r = runs_[i];
+            if (r.x >= sx1) break;
             const int from = std::max(r.x, sx0), to = std::min(r.x + r.count, sx1);
-            if (from >= to) {
-                if (r.x >= sx1) break;
-                continue;
-            }
-            const uint32_t* pixels = pixels_.data() + r.first + (from - r.x);
-            if (r.opaque)
-                std::memcpy(line + from + dx, pixels, static_cast<size_t>(to - from) * 4);
-            else
-                BlendRun(line + from + dx, pixels, to - from);
+            if (from < to) draw(line + from + dx, pixels_.data() + r.first + (from - r.x), to - from);
         }
     }
     return true;

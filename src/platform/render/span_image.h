@@ -1,8 +1,8 @@
-// A sprite's pixels kept as runs, row by row, for software output:
-// transparent runs are skipped, opaque ones copied, translucent ones blended.
-// It draws the same pixels as SDL's RLE blit of a blended ARGB surface, but
-// blends many pixels at a time where SDL blends one (a horde's shadows and
-// soft edges are most of what a software frame blends).
+// A sprite's pixels kept as runs, row by row, for software output: long
+// transparent stretches are skipped, the rest is drawn source over
+// destination. It draws the same pixels as SDL's RLE blit of a blended ARGB
+// surface, but eight pixels at a time where the processor can (a horde's
+// shadows and soft edges are most of what a software frame blends).
 #pragma once
 
 #include <SDL.h>
@@ -31,12 +31,15 @@ public:
     // CanDrawOnto says no.
     bool Blit(const SDL_Rect& src, SDL_Surface& dst, int x, int y, const SDL_Rect& clip) const;
 
+    // Whether runs are drawn eight pixels at a time (when the processor can);
+    // tests turn it off to check the one-at-a-time path too.
+    static void SetWideBlending(bool wide);
+
 private:
     struct Run {
         int32_t x = 0;  // first pixel of the run in its row
         int32_t count = 0;
         uint32_t first = 0;  // index of its first pixel in pixels_
-        bool opaque = false;
     };
     int width_ = 0, height_ = 0;
     std::vector<uint32_t> rowStart_;  // runs of row y: [rowStart_[y], rowStart_[y + 1])
