@@ -293,7 +293,14 @@ TEST_F(Render, SpritesSortByLayerThenOrderThenCreation) {
         const char* name;
         int layer, order;
     };
-    const Entry created[] = {{"a", 1, 0}, {"b", 0, 5}, {"c", 0, -2}, {"d", 1, 0}, {"e", -1, 9}, {"f", 0, 5}};
+    const Entry created[] = {{"a", 1, 0},
+                             {"b", 0, 5},
+                             {"c", 0, -2},
+                             {"d", 1, 0},
+                             {"e", -1, 9},
+                             {"f", 0, 5},
+                             {"g", INT32_MIN, INT32_MAX},  // the extremes of both keys
+                             {"h", INT32_MAX, INT32_MIN}};
     std::vector<const SpriteRenderer*> list;
     for (const Entry& e : created) list.push_back(&AddSprite("red", {}, {1, 1}, e.layer, e.order));
     std::vector<const SpriteRenderer*> sorted = list;
@@ -302,7 +309,7 @@ TEST_F(Render, SpritesSortByLayerThenOrderThenCreation) {
     for (const SpriteRenderer* s : sorted)
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] == s) order += created[i].name;
-    EXPECT_EQ(order, "ecbfad");
+    EXPECT_EQ(order, "gecbfadh");
 }
 
 TEST_F(Render, LaterInTheDrawOrderCoversEarlier) {

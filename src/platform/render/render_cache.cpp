@@ -25,6 +25,7 @@ constexpr int kMaxSizesPerSource = 12;       // more sizes than this (a pulsing 
 constexpr int kMaxTurnsPerSource = 360;      // turned copies: a full turn at two sizes...
 constexpr uint64_t kTurnedKeepFrames = 600;  // ...kept long enough for a slow spin to come round
 constexpr int kMaxPreScaledPixels = 2048 * 2048;
+constexpr uint64_t kScaledSweepFrames = 30;           // how often unused copies are looked for
 constexpr size_t kTrimAfterBytes = size_t{16} << 20;  // freed pixels past this go back to the system
 
 SDL_Surface* Flipped(SDL_Surface* src, bool flipX, bool flipY) {
@@ -300,6 +301,10 @@ SDL_Surface* RenderCache::TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w,
 }
 
 void RenderCache::EvictScaled() {
+    // A horde keeps thousands of copies: they are looked over every so
+    // often, not on every frame (a copy may outlive its time by that much).
+    if (frames - lastScaledSweep < kScaledSweepFrames) return;
+    lastScaledSweep = frames;
     for (auto it = scaled.begin(); it != scaled.end();) {
         if (frames - it->second.lastUsed > (it->first.angle ? kTurnedKeepFrames : kScaledKeepFrames)) {
             it = DropScaled(it);

@@ -125,6 +125,7 @@ private:
     static SDL_Surface* TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w, int h, int angle);
 
     ScaledMap scaled;
+    uint64_t lastScaledSweep = 0;
     std::unordered_map<SDL_Texture*, int> scaledSizes;            // per source: how many sizes are cached
     std::unordered_map<SDL_Texture*, int> turnedCount;            // per source: how many turned copies
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling

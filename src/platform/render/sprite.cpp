@@ -1,7 +1,9 @@
 #include "platform/render/sprite.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/scene_object.h"
 
@@ -30,10 +32,22 @@ SpriteRenderer::Quad SpriteRenderer::WorldQuad() const {
 }
 
 void SortForDrawing(std::vector<const SpriteRenderer*>& list) {
-    std::stable_sort(list.begin(), list.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
-        if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
-        return a->orderInLayer < b->orderInLayer;
-    });
+    // The keys are taken once, side by side: comparing through the pointers
+    // would fetch thousands of sprites from all over memory again and again.
+    struct Keyed {
+        int64_t key;  // layer, then order in layer
+        const SpriteRenderer* sprite;
+    };
+    static thread_local std::vector<Keyed> keyed;
+    keyed.clear();
+    keyed.reserve(list.size());
+    for (const SpriteRenderer* s : list)
+        keyed.push_back({static_cast<int64_t>(s->sortingLayer) * (int64_t{1} << 32) +
+                             (int64_t{s->orderInLayer} - INT32_MIN),
+                         s});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].sprite;
 }
 
 }  // namespace engine
