@@ -19,6 +19,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/asset_media.h"
+#include "platform/render/blend_fill.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_probe.h"
 #include "platform/render/renderer_impl.h"
@@ -149,6 +150,11 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
                     SDL_RenderCopyExF(sdl, c.texture, &c.src, &c.dst, c.angle, &c.center, SDL_FLIP_NONE);
                 break;
             case DrawCommand::Kind::Fill:
+                if (c.color.a != 255 && direct && CanBlendFillOnto(*direct->format)) {
+                    SDL_RenderFlush(sdl);  // what was queued goes first
+                    BlendFill(*direct, c.dst, c.color, clip);
+                    break;
+                }
                 SDL_SetRenderDrawBlendMode(sdl, c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 SDL_SetRenderDrawColor(sdl, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderFillRectF(sdl, &c.dst);
