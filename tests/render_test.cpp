@@ -331,6 +331,39 @@ TEST_F(Render, LaterInTheDrawOrderCoversEarlier) {
     EXPECT_TRUE(PixelIs(Frame(), 54, 96, kRed));
 }
 
+// Sprites that come and go (disabled, their object switched off, destroyed,
+// a template's) are drawn exactly while they are shown, and one that comes
+// back keeps its place in creation order among equals.
+TEST_F(Render, SpritesThatComeAndGoKeepTheirCreationPlace) {
+    AddCamera();
+    SpriteRenderer& red = AddSprite("red", {0, 0}, {2, 2});
+    SpriteRenderer& green = AddSprite("green", {0, 0}, {2, 2});
+    SceneObject& blueTemplate = scene.CreateTemplate("Blue");
+    blueTemplate.Add<SpriteRenderer>().sprite = assets->GetSprite("blue");
+    blueTemplate.SetLocalScale({3, 3, 1});
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kGreen));  // the template is never drawn
+    EXPECT_EQ(renderer->LastFrameStats().spritesDrawn, 2);
+
+    green.SetEnabled(false);
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kRed));
+    green.SetEnabled(true);  // back, and still after red, which was created before it
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kGreen));
+    red.Owner().SetActive(false);
+    green.Owner().SetActive(false);
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kGrey));
+    green.Owner().SetActive(true);
+    red.Owner().SetActive(true);  // switched on last, drawn first
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kGreen));
+
+    SceneObject& blue = scene.Clone(blueTemplate, Vec3{0, 0, 0}, 0.0f);
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kBlue));  // the clone is the newest
+    scene.Destroy(&blue);
+    scene.Destroy(&green.Owner());
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kBlue));  // gone at the end of the frame
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kRed));
+    EXPECT_EQ(renderer->LastFrameStats().spritesDrawn, 1);
+}
+
 TEST_F(Render, SpriteSizeFollowsPixelsPerUnitScaleAndPivot) {
     AddCamera();  // 19.2 output pixels per world unit in this small frame
     // 1 x 1 units scaled to 2 x 1, centred on (0, 0): 38.4 x 19.2 px around (54, 96).

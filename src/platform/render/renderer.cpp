@@ -13,7 +13,6 @@
 #include <cmath>
 #include <optional>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -321,13 +320,9 @@ void Renderer::Render(Scene& scene) {
     im.list.Fill({view.x, view.y, view.width, view.height}, camera ? camera->background : Color::Black());
     if (camera) {
         im.sprites.clear();
-        // By class number, not a cast or a name per component: a whole game's
-        // components are looked at every frame.
-        static const uint32_t spriteClass = Component::TypeIndexOf(typeid(SpriteRenderer));
-        for (const Component* c : scene.Components())
-            if (c->TypeIndex() == spriteClass)
-                if (auto* sr = static_cast<const SpriteRenderer*>(c); sr->sprite && sr->IsActiveAndEnabled())
-                    im.sprites.push_back(sr);
+        // From the sprite renderers that are shown, not from every component of the scene.
+        for (const SpriteRenderer* sr : SpriteRenderer::Shown())
+            if (&sr->GetScene() == &scene && sr->sprite && sr->IsActiveAndEnabled()) im.sprites.push_back(sr);
         SortForDrawing(im.sprites);
 
         const float unit = camera->PixelsPerUnit() * mapping_.scale;  // output pixels per world unit

@@ -9,6 +9,41 @@
 
 namespace engine {
 
+namespace {
+std::vector<SpriteRenderer*> shown;
+uint64_t stamps = 0;
+}  // namespace
+
+SpriteRenderer::SpriteRenderer() : stamp_(++stamps) {}
+
+SpriteRenderer::~SpriteRenderer() {
+    Hide();  // torn down without its disable hook (a scene cleared at exit)
+}
+
+const std::vector<SpriteRenderer*>& SpriteRenderer::Shown() {
+    return shown;
+}
+
+void SpriteRenderer::OnEnable() {
+    if (shownAt_ >= 0) return;
+    shownAt_ = static_cast<int64_t>(shown.size());
+    shown.push_back(this);
+}
+
+void SpriteRenderer::OnDisable() {
+    Hide();
+}
+
+void SpriteRenderer::Hide() {
+    if (shownAt_ < 0) return;
+    // The last one takes this one's place.
+    SpriteRenderer* last = shown.back();
+    shown[static_cast<size_t>(shownAt_)] = last;
+    last->shownAt_ = shownAt_;
+    shown.pop_back();
+    shownAt_ = -1;
+}
+
 SpriteRenderer::Quad SpriteRenderer::WorldQuad() const {
     Quad q;
     const SceneObject& o = Owner();
@@ -36,6 +71,7 @@ void SortForDrawing(std::vector<const SpriteRenderer*>& list) {
     // would fetch thousands of sprites from all over memory again and again.
     struct Keyed {
         int64_t key;  // layer, then order in layer
+        uint64_t stamp;
         const SpriteRenderer* sprite;
     };
     static thread_local std::vector<Keyed> keyed;
@@ -44,9 +80,10 @@ void SortForDrawing(std::vector<const SpriteRenderer*>& list) {
     for (const SpriteRenderer* s : list)
         keyed.push_back({static_cast<int64_t>(s->sortingLayer) * (int64_t{1} << 32) +
                              (int64_t{s->orderInLayer} - INT32_MIN),
-                         s});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+                         s->CreationStamp(), s});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.stamp < b.stamp;
+    });
     for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].sprite;
 }
 
