@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-#include <immintrin.h>
-#define HF_FILL_AVX2 1
-#endif
+#include "platform/render/pixel_loops.h"
 
 namespace engine {
 
@@ -32,7 +29,7 @@ void FillRowPlain(uint32_t* row, int n, const Tint& t) {
     }
 }
 
-#ifdef HF_FILL_AVX2
+#ifdef HF_PIXELS_AVX2
 __attribute__((target("avx2"))) void FillRowAvx2(uint32_t* row, int n, const Tint& t) {
     const __m256i keep = _mm256_set1_epi16(static_cast<short>(t.keep));
     const __m256i add =
@@ -56,25 +53,21 @@ __attribute__((target("avx2"))) void FillRowAvx2(uint32_t* row, int n, const Tin
 #endif
 
 using FillRow = void (*)(uint32_t*, int, const Tint&);
-
-FillRow WidestFill() {
-#ifdef HF_FILL_AVX2
-    if (__builtin_cpu_supports("avx2")) return FillRowAvx2;
+#ifdef HF_PIXELS_AVX2
+constexpr FillRow kWideFill = FillRowAvx2;
+#else
+constexpr FillRow kWideFill = FillRowPlain;
 #endif
-    return FillRowPlain;
-}
-
-FillRow fillRow = WidestFill();
+FillRow fillRow = HasAvx2() ? kWideFill : FillRowPlain;
 
 }  // namespace
 
 void SetWideBlendFill(bool wide) {
-    fillRow = wide ? WidestFill() : FillRowPlain;
+    fillRow = wide && HasAvx2() ? kWideFill : FillRowPlain;
 }
 
 bool CanBlendFillOnto(const SDL_PixelFormat& f) {
-    return f.BytesPerPixel == 4 && f.Rmask == 0x00ff0000u && f.Gmask == 0x0000ff00u &&
-           f.Bmask == 0x000000ffu && (f.Amask == 0 || f.Amask == 0xff000000u);
+    return IsRgb32(f);
 }
 
 bool BlendFill(SDL_Surface& dst, const SDL_FRect& rect, SDL_Color color, const SDL_Rect& clip) {

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-#include <immintrin.h>
-#define HF_SPAN_AVX2 1
-#endif
+#include "platform/render/pixel_loops.h"
 
 namespace engine {
 
@@ -31,7 +28,7 @@ void OverPlain(uint32_t* to, const uint32_t* from, int n) {
     for (int i = 0; i < n; ++i) to[i] = Over(from[i], to[i]);
 }
 
-#ifdef HF_SPAN_AVX2
+#ifdef HF_PIXELS_AVX2
 // Over, eight pixels at a time; the last few through masked loads and stores.
 __attribute__((target("avx2"))) void OverAvx2(uint32_t* to, const uint32_t* from, int n) {
     const __m256i rbMask = _mm256_set1_epi32(0x00ff00ff), gMask = _mm256_set1_epi32(0x0000ff00);
@@ -71,20 +68,17 @@ __attribute__((target("avx2"))) void OverAvx2(uint32_t* to, const uint32_t* from
 #endif
 
 using OverRun = void (*)(uint32_t*, const uint32_t*, int);
-
-OverRun WidestOver() {
-#ifdef HF_SPAN_AVX2
-    if (__builtin_cpu_supports("avx2")) return OverAvx2;
+#ifdef HF_PIXELS_AVX2
+constexpr OverRun kWideOver = OverAvx2;
+#else
+constexpr OverRun kWideOver = OverPlain;
 #endif
-    return OverPlain;
-}
-
-OverRun overRun = WidestOver();
+OverRun overRun = HasAvx2() ? kWideOver : OverPlain;
 
 }  // namespace
 
 void SpanImage::SetWideBlending(bool wide) {
-    overRun = wide ? WidestOver() : OverPlain;
+    overRun = wide && HasAvx2() ? kWideOver : OverPlain;
 }
 
 SpanImage::SpanImage(const SDL_Surface& argb) {
@@ -120,8 +114,7 @@ size_t SpanImage::Bytes() const {
 }
 
 bool SpanImage::CanDrawOnto(const SDL_PixelFormat& f) {
-    return f.BytesPerPixel == 4 && f.Rmask == 0x00ff0000u && f.Gmask == 0x0000ff00u &&
-           f.Bmask == 0x000000ffu && (f.Amask == 0 || f.Amask == 0xff000000u);
+    return IsRgb32(f);
 }
 
 bool SpanImage::Blit(const SDL_Rect& src, SDL_Surface& dst, int x, int y, const SDL_Rect& clip) const {
