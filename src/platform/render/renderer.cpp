@@ -278,6 +278,52 @@ void Renderer::RemoveOverlay(int id) {
 
 // ---------------------------------------------------------------- the frame
 
+// The scene's shown sprites that reach into the view, in draw order, as
+// copies. Culling comes first: a horde's sprites off the screen (the loot
+// piling up round it) cost a position each, not a place in the sort.
+void Renderer::PlaceSprites(const Scene& scene, const Camera& camera, const Rect& view) {
+    Impl& im = *impl_;
+    im.placed.clear();
+    const float unit = camera.PixelsPerUnit() * mapping_.scale;  // output pixels per world unit
+    for (const SpriteRenderer* sr : SpriteRenderer::Shown()) {
+        if (&sr->GetScene() != &scene || !sr->sprite || !sr->IsActiveAndEnabled()) continue;
+        const Sprite& s = *sr->sprite;
+        const SceneObject& o = sr->Owner();
+        const Vec3 scale = o.LossyScale();
+        const Vec2 size = s.WorldSize();
+        const float sx = size.x * scale.x * (sr->flipX ? -1.0f : 1.0f);
+        const float sy = size.y * scale.y * (sr->flipY ? -1.0f : 1.0f);
+        const float rotation = o.Rotation();
+        const Vec2 centre =
+            o.Position().xy() + Rotate({(0.5f - s.Pivot().x) * sx, (0.5f - s.Pivot().y) * sy}, rotation);
+        const Vec2 out = mapping_.ToWindow(camera.WorldToCanvas(centre));
+        const float ow = std::abs(sx) * unit, oh = std::abs(sy) * unit;
+        const float reach = rotation == 0.0f ? 0.0f : 0.5f * std::sqrt(ow * ow + oh * oh);
+        const float rx = rotation == 0.0f ? ow * 0.5f : reach, ry = rotation == 0.0f ? oh * 0.5f : reach;
+        if (out.x + rx < view.x || out.x - rx > view.Right() || out.y + ry < view.y ||
+            out.y - ry > view.Bottom() || ow <= 0.0f || oh <= 0.0f) {
+            ++stats_.spritesCulled;
+            continue;
+        }
+        im.placed.push_back({DrawOrderKey(*sr),
+                             sr->CreationStamp(),
+                             sr,
+                             {out.x - ow * 0.5f, out.y - oh * 0.5f, ow, oh},
+                             -rotation,
+                             sx < 0.0f,
+                             sy < 0.0f});
+    }
+    std::sort(im.placed.begin(), im.placed.end(), [](const Impl::Placed& a, const Impl::Placed& b) {
+        return a.key != b.key ? a.key < b.key : a.stamp < b.stamp;
+    });
+    for (const Impl::Placed& p : im.placed) {
+        ++stats_.spritesDrawn;
+        const Sprite& s = *p.sprite->sprite;
+        im.Copy(s.GetTexture(), s.SourceRect(), p.dst, p.sprite->color, p.flipX, p.flipY, p.angleCw,
+                {p.dst.w * 0.5f, p.dst.h * 0.5f});
+    }
+}
+
 void Renderer::Render(Scene& scene) {
     Impl& im = *impl_;
     // Caches age by the game's frames, also when not every frame is drawn
@@ -318,38 +364,7 @@ void Renderer::Render(Scene& scene) {
     // ---- world
     const Camera* camera = Camera::Main(scene);
     im.list.Fill({view.x, view.y, view.width, view.height}, camera ? camera->background : Color::Black());
-    if (camera) {
-        im.sprites.clear();
-        // From the sprite renderers that are shown, not from every component of the scene.
-        for (const SpriteRenderer* sr : SpriteRenderer::Shown())
-            if (&sr->GetScene() == &scene && sr->sprite && sr->IsActiveAndEnabled()) im.sprites.push_back(sr);
-        SortForDrawing(im.sprites);
-
-        const float unit = camera->PixelsPerUnit() * mapping_.scale;  // output pixels per world unit
-        for (const SpriteRenderer* sr : im.sprites) {
-            const Sprite& s = *sr->sprite;
-            const SceneObject& o = sr->Owner();
-            const Vec3 scale = o.LossyScale();
-            const Vec2 size = s.WorldSize();
-            const float sx = size.x * scale.x * (sr->flipX ? -1.0f : 1.0f);
-            const float sy = size.y * scale.y * (sr->flipY ? -1.0f : 1.0f);
-            const float rotation = o.Rotation();
-            const Vec2 centre =
-                o.Position().xy() + Rotate({(0.5f - s.Pivot().x) * sx, (0.5f - s.Pivot().y) * sy}, rotation);
-            const Vec2 out = mapping_.ToWindow(camera->WorldToCanvas(centre));
-            const float ow = std::abs(sx) * unit, oh = std::abs(sy) * unit;
-            const float reach = rotation == 0.0f ? 0.0f : 0.5f * std::sqrt(ow * ow + oh * oh);
-            const float rx = rotation == 0.0f ? ow * 0.5f : reach, ry = rotation == 0.0f ? oh * 0.5f : reach;
-            if (out.x + rx < view.x || out.x - rx > view.Right() || out.y + ry < view.y ||
-                out.y - ry > view.Bottom() || ow <= 0.0f || oh <= 0.0f) {
-                ++stats_.spritesCulled;
-                continue;
-            }
-            ++stats_.spritesDrawn;
-            im.Copy(s.GetTexture(), s.SourceRect(), {out.x - ow * 0.5f, out.y - oh * 0.5f, ow, oh}, sr->color,
-                    sx < 0.0f, sy < 0.0f, -rotation, {ow * 0.5f, oh * 0.5f});
-        }
-    }
+    if (camera) PlaceSprites(scene, *camera, view);
 
     const size_t worldEnd = im.list.commands.size();
 

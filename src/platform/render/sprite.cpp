@@ -1,7 +1,6 @@
 #include "platform/render/sprite.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -77,10 +76,7 @@ void SortForDrawing(std::vector<const SpriteRenderer*>& list) {
     static thread_local std::vector<Keyed> keyed;
     keyed.clear();
     keyed.reserve(list.size());
-    for (const SpriteRenderer* s : list)
-        keyed.push_back({static_cast<int64_t>(s->sortingLayer) * (int64_t{1} << 32) +
-                             (int64_t{s->orderInLayer} - INT32_MIN),
-                         s->CreationStamp(), s});
+    for (const SpriteRenderer* s : list) keyed.push_back({DrawOrderKey(*s), s->CreationStamp(), s});
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         return a.key != b.key ? a.key < b.key : a.stamp < b.stamp;
     });

@@ -3,6 +3,7 @@
 // world scale; it turns with the object's world rotation about the sprite's pivot.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -68,5 +69,9 @@ private:
 // The draw order of a set of sprite renderers: layer, then order in layer,
 // then creation order.
 void SortForDrawing(std::vector<const SpriteRenderer*>& list);
+// Layer and order in layer as one number that sorts the same way.
+inline int64_t DrawOrderKey(const SpriteRenderer& s) {
+    return static_cast<int64_t>(s.sortingLayer) * (int64_t{1} << 32) + (int64_t{s.orderInLayer} - INT32_MIN);
+}
 
 }  // namespace engine
