@@ -62,7 +62,9 @@ public:
     // With an angle, the copy is turned about its centre (clockwise, y down)
     // and `part` is relative to the turned bounding box, which is centred
     // where the unturned rectangle's centre was.
-    const Scaled* PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int angle = 0);
+    // `opaque`: the source has no transparent pixels, so a bigger copy is allowed.
+    const Scaled* PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int angle = 0,
+                            bool opaque = false);
     // Software: the run-length twin of a copy or label, blitted straight
     // onto the pixels (opaque runs are copied, transparent ones skipped).
     const SpanImage* RunsOf(SDL_Texture* texture) const {

@@ -96,7 +96,7 @@ void Renderer::Impl::Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint,
         if (w <= 0 || h <= 0) return;
         cmd.dst = {x0, y0, static_cast<float>(w), static_cast<float>(h)};
         if (w != s.w || h != s.h) {
-            if (const RenderCache::Scaled* pre = cache.PreScaled(c->texture, s, w, h)) {
+            if (const RenderCache::Scaled* pre = cache.PreScaled(c->texture, s, w, h, 0, c->opaque)) {
                 if (!pre->texture) return;  // nothing to see
                 cmd.blend = !pre->opaque || cmd.color.a != 255;
                 cmd.texture = pre->texture;
