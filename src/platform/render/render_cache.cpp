@@ -24,10 +24,8 @@ constexpr uint64_t kScaledKeepFrames = 120;  // software: unused pre-scaled copi
 constexpr int kMaxSizesPerSource = 12;       // more sizes than this (a pulsing sprite): scale on the fly
 constexpr int kMaxTurnsPerSource = 360;      // turned copies: a full turn at two sizes...
 constexpr uint64_t kTurnedKeepFrames = 600;  // ...kept long enough for a slow spin to come round
-constexpr int kMaxPreScaledPixels = 1024 * 1024;
-constexpr int kMaxPreScaledOpaquePixels = 2048 * 2048;  // no run-length twin: one set of pixels
-constexpr uint64_t kScaledSweepFrames = 30;             // how often unused copies are looked for
-constexpr size_t kTrimAfterBytes = size_t{16} << 20;    // freed pixels past this go back to the system
+constexpr uint64_t kScaledSweepFrames = 30;  // how often unused copies are looked for
+constexpr size_t kTrimAfterBytes = size_t{16} << 20;  // freed pixels past this go back to the system
 
 SDL_Surface* Flipped(SDL_Surface* src, bool flipX, bool flipY) {
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -153,8 +151,7 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
                                                   int angle, bool opaque) {
     // Opaque art up to a whole map's ground at window size: scaling that on
     // every frame would cost more than all the horde's sprites together.
-    if (w <= 0 || h <= 0 || w * h > (opaque ? kMaxPreScaledOpaquePixels : kMaxPreScaledPixels))
-        return nullptr;
+    if (w <= 0 || h <= 0 || w * h > (opaque ? kMaxOpaqueCopyPixels : kMaxCopyPixels)) return nullptr;
     const ScaledKey key{texture, src, w, h, angle};
     if (auto it = scaled.find(key); it != scaled.end()) {
         it->second.lastUsed = frames;

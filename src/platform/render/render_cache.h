@@ -48,7 +48,9 @@ public:
     };
 
     // The time limits and budgets are the renderer's (renderer.h).
-    static constexpr int kTurnStep = 2;  // software: turned copies are made every 2 degrees
+    static constexpr int kTurnStep = 2;                 // software: turned copies are made every 2 degrees
+    static constexpr int kMaxCopyPixels = 1024 * 1024;  // the biggest pre-scaled copy...
+    static constexpr int kMaxOpaqueCopyPixels = 2048 * 2048;  // ...and of opaque art (no run-length twin)
 
     RenderCache() = default;
     RenderCache(const RenderCache&) = delete;

@@ -91,8 +91,15 @@ void Renderer::Impl::Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint,
         // Whole pixels with rounded edges, so neighbours meet exactly (the
         // software renderer would truncate) and pre-scaled copies land 1:1.
         const float x0 = std::round(dst.x), y0 = std::round(dst.y);
-        const int w = static_cast<int>(std::round(dst.x + dst.w) - x0);
-        const int h = static_cast<int>(std::round(dst.y + dst.h) - y0);
+        int w = static_cast<int>(std::round(dst.x + dst.w) - x0);
+        int h = static_cast<int>(std::round(dst.y + dst.h) - y0);
+        if (c->opaque && w * h > RenderCache::kMaxCopyPixels) {
+            // A big opaque copy (a map's ground) keeps one size as it moves:
+            // rounded edges would make it a pixel wider or narrower from frame
+            // to frame, and each size would be another copy of megabytes.
+            w = static_cast<int>(std::lround(dst.w));
+            h = static_cast<int>(std::lround(dst.h));
+        }
         if (w <= 0 || h <= 0) return;
         cmd.dst = {x0, y0, static_cast<float>(w), static_cast<float>(h)};
         if (w != s.w || h != s.h) {
