@@ -293,7 +293,14 @@ TEST_F(Render, SpritesSortByLayerThenOrderThenCreation) {
         const char* name;
         int layer, order;
     };
-    const Entry created[] = {{"a", 1, 0}, {"b", 0, 5}, {"c", 0, -2}, {"d", 1, 0}, {"e", -1, 9}, {"f", 0, 5}};
+    const Entry created[] = {{"a", 1, 0},
+                             {"b", 0, 5},
+                             {"c", 0, -2},
+                             {"d", 1, 0},
+                             {"e", -1, 9},
+                             {"f", 0, 5},
+                             {"g", INT32_MIN, INT32_MAX},  // the extremes of both keys
+                             {"h", INT32_MAX, INT32_MIN}};
     std::vector<const SpriteRenderer*> list;
     for (const Entry& e : created) list.push_back(&AddSprite("red", {}, {1, 1}, e.layer, e.order));
     std::vector<const SpriteRenderer*> sorted = list;
@@ -302,7 +309,7 @@ TEST_F(Render, SpritesSortByLayerThenOrderThenCreation) {
     for (const SpriteRenderer* s : sorted)
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] == s) order += created[i].name;
-    EXPECT_EQ(order, "ecbfad");
+    EXPECT_EQ(order, "gecbfadh");
 }
 
 TEST_F(Render, LaterInTheDrawOrderCoversEarlier) {
@@ -322,6 +329,39 @@ TEST_F(Render, LaterInTheDrawOrderCoversEarlier) {
     blue.SetEnabled(false);
     blue.orderInLayer = 10;
     EXPECT_TRUE(PixelIs(Frame(), 54, 96, kRed));
+}
+
+// Sprites that come and go (disabled, their object switched off, destroyed,
+// a template's) are drawn exactly while they are shown, and one that comes
+// back keeps its place in creation order among equals.
+TEST_F(Render, SpritesThatComeAndGoKeepTheirCreationPlace) {
+    AddCamera();
+    SpriteRenderer& red = AddSprite("red", {0, 0}, {2, 2});
+    SpriteRenderer& green = AddSprite("green", {0, 0}, {2, 2});
+    SceneObject& blueTemplate = scene.CreateTemplate("Blue");
+    blueTemplate.Add<SpriteRenderer>().sprite = assets->GetSprite("blue");
+    blueTemplate.SetLocalScale({3, 3, 1});
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kGreen));  // the template is never drawn
+    EXPECT_EQ(renderer->LastFrameStats().spritesDrawn, 2);
+
+    green.SetEnabled(false);
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kRed));
+    green.SetEnabled(true);  // back, and still after red, which was created before it
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kGreen));
+    red.Owner().SetActive(false);
+    green.Owner().SetActive(false);
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kGrey));
+    green.Owner().SetActive(true);
+    red.Owner().SetActive(true);  // switched on last, drawn first
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kGreen));
+
+    SceneObject& blue = scene.Clone(blueTemplate, Vec3{0, 0, 0}, 0.0f);
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kBlue));  // the clone is the newest
+    scene.Destroy(&blue);
+    scene.Destroy(&green.Owner());
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kBlue));  // gone at the end of the frame
+    EXPECT_TRUE(PixelIs(Frame(), 54, 96, kRed));
+    EXPECT_EQ(renderer->LastFrameStats().spritesDrawn, 1);
 }
 
 TEST_F(Render, SpriteSizeFollowsPixelsPerUnitScaleAndPivot) {

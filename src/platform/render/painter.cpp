@@ -288,13 +288,8 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
                     static_cast<size_t>(width) * static_cast<size_t>(height) * 4 * (im.software ? 2 : 1);
                 im.cache.textBytes += entry.bytes;
             }
-            if (entry.texture && im.software) {
-                SDL_SetSurfaceBlendMode(block, SDL_BLENDMODE_BLEND);
-                SDL_SetSurfaceRLE(block, 1);
-                im.cache.rle[entry.texture] = block;
-            } else {
-                SDL_FreeSurface(block);
-            }
+            if (entry.texture && im.software) im.cache.runs.try_emplace(entry.texture, *block);
+            SDL_FreeSurface(block);
         }
         for (SDL_Surface* s : rendered) SDL_FreeSurface(s);
     } else {

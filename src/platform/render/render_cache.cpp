@@ -1,6 +1,6 @@
 // Software output is where the CPU goes, so there sprites are drawn from
 // copies pre-scaled (and, when turned, pre-turned) to the size they are
-// drawn at, trimmed of transparent margins and RLE-encoded, then blitted
+// drawn at, trimmed of transparent margins and kept as runs (span_image.h), then blitted
 // 1:1: SDL blends unscaled copies many times faster than scaled or rotated ones.
 #include "platform/render/render_cache.h"
 
@@ -24,6 +24,7 @@ constexpr uint64_t kScaledKeepFrames = 120;  // software: unused pre-scaled copi
 constexpr int kMaxSizesPerSource = 12;       // more sizes than this (a pulsing sprite): scale on the fly
 constexpr int kMaxTurnsPerSource = 360;      // turned copies: a full turn at two sizes...
 constexpr uint64_t kTurnedKeepFrames = 600;  // ...kept long enough for a slow spin to come round
+constexpr uint64_t kScaledSweepFrames = 30;  // how often unused copies are looked for
 constexpr size_t kTrimAfterBytes = size_t{16} << 20;  // freed pixels past this go back to the system
 
 SDL_Surface* Flipped(SDL_Surface* src, bool flipX, bool flipY) {
@@ -54,7 +55,6 @@ RenderCache::~RenderCache() {
     for (auto& [k, t] : scaled)
         if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : sourcePixels) SDL_FreeSurface(t);
-    for (auto& [k, t] : rle) SDL_FreeSurface(t);
     for (auto& [k, t] : textures) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : text)
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -124,10 +124,7 @@ std::vector<Handle> RenderCache::EvictUploads() {
 
 void RenderCache::DestroyScaled(SDL_Texture* t) {
     if (!t) return;
-    if (auto it = rle.find(t); it != rle.end()) {
-        SDL_FreeSurface(it->second);
-        rle.erase(it);
-    }
+    runs.erase(t);
     SDL_DestroyTexture(t);
 }
 
@@ -151,8 +148,10 @@ void RenderCache::Forget(SDL_Texture* texture) {
 }
 
 const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h,
-                                                  int angle) {
-    if (w <= 0 || h <= 0 || w * h > 1024 * 1024) return nullptr;
+                                                  int angle, bool opaque) {
+    // Opaque art up to a whole map's ground at window size: scaling that on
+    // every frame would cost more than all the horde's sprites together.
+    if (w <= 0 || h <= 0 || w * h > (opaque ? kMaxOpaqueCopyPixels : kMaxCopyPixels)) return nullptr;
     const ScaledKey key{texture, src, w, h, angle};
     if (auto it = scaled.find(key); it != scaled.end()) {
         it->second.lastUsed = frames;
@@ -189,14 +188,13 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
             made.texture = SDL_CreateTextureFromSurface(sdl, part);
             made.opaque = IsOpaque(part);
             made.bytes = static_cast<size_t>(made.part.w) * static_cast<size_t>(made.part.h) * 4;
-            if (made.texture && software) {
-                made.bytes *= 2;  // and the RLE twin
-                SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_BLEND);
-                SDL_SetSurfaceRLE(part, 1);
-                rle[made.texture] = part;
-            } else {
-                SDL_FreeSurface(part);
+            // Opaque copies blit as fast without a twin (row copies) and
+            // are the big ones (grounds): they keep to one set of pixels.
+            if (made.texture && software && !made.opaque) {
+                made.bytes *= 2;  // and the run-length twin
+                runs.try_emplace(made.texture, *part);
             }
+            SDL_FreeSurface(part);
         }
         if (!made.texture) {
             SDL_FreeSurface(out);
@@ -302,6 +300,10 @@ SDL_Surface* RenderCache::TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w,
 }
 
 void RenderCache::EvictScaled() {
+    // A horde keeps thousands of copies: they are looked over every so
+    // often, not on every frame (a copy may outlive its time by that much).
+    if (frames - lastScaledSweep < kScaledSweepFrames) return;
+    lastScaledSweep = frames;
     for (auto it = scaled.begin(); it != scaled.end();) {
         if (frames - it->second.lastUsed > (it->first.angle ? kTurnedKeepFrames : kScaledKeepFrames)) {
             it = DropScaled(it);

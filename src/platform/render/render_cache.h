@@ -15,6 +15,7 @@
 
 #include "platform/render/assets.h"
 #include "platform/render/render_commands.h"
+#include "platform/render/span_image.h"
 
 namespace engine {
 
@@ -47,7 +48,9 @@ public:
     };
 
     // The time limits and budgets are the renderer's (renderer.h).
-    static constexpr int kTurnStep = 2;  // software: turned copies are made every 2 degrees
+    static constexpr int kTurnStep = 2;                 // software: turned copies are made every 2 degrees
+    static constexpr int kMaxCopyPixels = 1024 * 1024;  // the biggest pre-scaled copy...
+    static constexpr int kMaxOpaqueCopyPixels = 2048 * 2048;  // ...and of opaque art (no run-length twin)
 
     RenderCache() = default;
     RenderCache(const RenderCache&) = delete;
@@ -61,12 +64,14 @@ public:
     // With an angle, the copy is turned about its centre (clockwise, y down)
     // and `part` is relative to the turned bounding box, which is centred
     // where the unturned rectangle's centre was.
-    const Scaled* PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int angle = 0);
-    // Software: the RLE-encoded twin of a copy or label, blitted straight
+    // `opaque`: the source has no transparent pixels, so a bigger copy is allowed.
+    const Scaled* PreScaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int angle = 0,
+                            bool opaque = false);
+    // Software: the run-length twin of a copy or label, blitted straight
     // onto the pixels (opaque runs are copied, transparent ones skipped).
-    SDL_Surface* RleTwin(SDL_Texture* texture) const {
-        auto it = rle.find(texture);
-        return it == rle.end() ? nullptr : it->second;
+    const SpanImage* RunsOf(SDL_Texture* texture) const {
+        auto it = runs.find(texture);
+        return it == runs.end() ? nullptr : &it->second;
     }
 
     void EvictText();
@@ -89,7 +94,7 @@ public:
     size_t textBytes = 0;    // of all labels in `text`
     size_t scaledBytes = 0;  // of all copies in `scaled`
     std::string textKey;     // scratch for building a label's key
-    std::unordered_map<SDL_Texture*, SDL_Surface*> rle;
+    std::unordered_map<SDL_Texture*, SpanImage> runs;
 
     size_t Copies() const { return scaled.size(); }
 
@@ -124,6 +129,7 @@ private:
     static SDL_Surface* TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w, int h, int angle);
 
     ScaledMap scaled;
+    uint64_t lastScaledSweep = 0;
     std::unordered_map<SDL_Texture*, int> scaledSizes;            // per source: how many sizes are cached
     std::unordered_map<SDL_Texture*, int> turnedCount;            // per source: how many turned copies
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling

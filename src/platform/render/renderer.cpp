@@ -18,6 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/asset_media.h"
+#include "platform/render/blend_fill.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_probe.h"
 #include "platform/render/renderer_impl.h"
@@ -90,12 +91,19 @@ void Renderer::Impl::Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint,
         // Whole pixels with rounded edges, so neighbours meet exactly (the
         // software renderer would truncate) and pre-scaled copies land 1:1.
         const float x0 = std::round(dst.x), y0 = std::round(dst.y);
-        const int w = static_cast<int>(std::round(dst.x + dst.w) - x0);
-        const int h = static_cast<int>(std::round(dst.y + dst.h) - y0);
+        int w = static_cast<int>(std::round(dst.x + dst.w) - x0);
+        int h = static_cast<int>(std::round(dst.y + dst.h) - y0);
+        if (c->opaque && w * h > RenderCache::kMaxCopyPixels) {
+            // A big opaque copy (a map's ground) keeps one size as it moves:
+            // rounded edges would make it a pixel wider or narrower from frame
+            // to frame, and each size would be another copy of megabytes.
+            w = static_cast<int>(std::lround(dst.w));
+            h = static_cast<int>(std::lround(dst.h));
+        }
         if (w <= 0 || h <= 0) return;
         cmd.dst = {x0, y0, static_cast<float>(w), static_cast<float>(h)};
         if (w != s.w || h != s.h) {
-            if (const RenderCache::Scaled* pre = cache.PreScaled(c->texture, s, w, h)) {
+            if (const RenderCache::Scaled* pre = cache.PreScaled(c->texture, s, w, h, 0, c->opaque)) {
                 if (!pre->texture) return;  // nothing to see
                 cmd.blend = !pre->opaque || cmd.color.a != 255;
                 cmd.texture = pre->texture;
@@ -129,11 +137,10 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
         if (const SDL_Rect* b = redraw.Bounds(i); region && b && !SDL_HasIntersection(b, region)) continue;
         if (c.kind == DrawCommand::Kind::Copy && direct && c.color.r == 255 && c.color.g == 255 &&
             c.color.b == 255 && c.color.a == 255) {
-            if (SDL_Surface* twin = cache.RleTwin(c.texture)) {
+            if (const SpanImage* runs = cache.RunsOf(c.texture);
+                runs && SpanImage::CanDrawOnto(*direct->format)) {
                 SDL_RenderFlush(sdl);  // what was queued goes first
-                SDL_SetClipRect(direct, &clip);
-                SDL_Rect d{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), c.src.w, c.src.h};
-                SDL_BlitSurface(twin, &c.src, direct, &d);
+                runs->Blit(c.src, *direct, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), clip);
                 continue;
             }
         }
@@ -149,6 +156,11 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
                     SDL_RenderCopyExF(sdl, c.texture, &c.src, &c.dst, c.angle, &c.center, SDL_FLIP_NONE);
                 break;
             case DrawCommand::Kind::Fill:
+                if (c.color.a != 255 && direct && CanBlendFillOnto(*direct->format)) {
+                    SDL_RenderFlush(sdl);  // what was queued goes first
+                    BlendFill(*direct, c.dst, c.color, clip);
+                    break;
+                }
                 SDL_SetRenderDrawBlendMode(sdl, c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 SDL_SetRenderDrawColor(sdl, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderFillRectF(sdl, &c.dst);
@@ -273,6 +285,52 @@ void Renderer::RemoveOverlay(int id) {
 
 // ---------------------------------------------------------------- the frame
 
+// The scene's shown sprites that reach into the view, in draw order, as
+// copies. Culling comes first: a horde's sprites off the screen (the loot
+// piling up round it) cost a position each, not a place in the sort.
+void Renderer::PlaceSprites(const Scene& scene, const Camera& camera, const Rect& view) {
+    Impl& im = *impl_;
+    im.placed.clear();
+    const float unit = camera.PixelsPerUnit() * mapping_.scale;  // output pixels per world unit
+    for (const SpriteRenderer* sr : SpriteRenderer::Shown()) {
+        if (&sr->GetScene() != &scene || !sr->sprite || !sr->IsActiveAndEnabled()) continue;
+        const Sprite& s = *sr->sprite;
+        const SceneObject& o = sr->Owner();
+        const Vec3 scale = o.LossyScale();
+        const Vec2 size = s.WorldSize();
+        const float sx = size.x * scale.x * (sr->flipX ? -1.0f : 1.0f);
+        const float sy = size.y * scale.y * (sr->flipY ? -1.0f : 1.0f);
+        const float rotation = o.Rotation();
+        const Vec2 centre =
+            o.Position().xy() + Rotate({(0.5f - s.Pivot().x) * sx, (0.5f - s.Pivot().y) * sy}, rotation);
+        const Vec2 out = mapping_.ToWindow(camera.WorldToCanvas(centre));
+        const float ow = std::abs(sx) * unit, oh = std::abs(sy) * unit;
+        const float reach = rotation == 0.0f ? 0.0f : 0.5f * std::sqrt(ow * ow + oh * oh);
+        const float rx = rotation == 0.0f ? ow * 0.5f : reach, ry = rotation == 0.0f ? oh * 0.5f : reach;
+        if (out.x + rx < view.x || out.x - rx > view.Right() || out.y + ry < view.y ||
+            out.y - ry > view.Bottom() || ow <= 0.0f || oh <= 0.0f) {
+            ++stats_.spritesCulled;
+            continue;
+        }
+        im.placed.push_back({DrawOrderKey(*sr),
+                             sr->CreationStamp(),
+                             sr,
+                             {out.x - ow * 0.5f, out.y - oh * 0.5f, ow, oh},
+                             -rotation,
+                             sx < 0.0f,
+                             sy < 0.0f});
+    }
+    std::sort(im.placed.begin(), im.placed.end(), [](const Impl::Placed& a, const Impl::Placed& b) {
+        return a.key != b.key ? a.key < b.key : a.stamp < b.stamp;
+    });
+    for (const Impl::Placed& p : im.placed) {
+        ++stats_.spritesDrawn;
+        const Sprite& s = *p.sprite->sprite;
+        im.Copy(s.GetTexture(), s.SourceRect(), p.dst, p.sprite->color, p.flipX, p.flipY, p.angleCw,
+                {p.dst.w * 0.5f, p.dst.h * 0.5f});
+    }
+}
+
 void Renderer::Render(Scene& scene) {
     Impl& im = *impl_;
     // Caches age by the game's frames, also when not every frame is drawn
@@ -313,40 +371,7 @@ void Renderer::Render(Scene& scene) {
     // ---- world
     const Camera* camera = Camera::Main(scene);
     im.list.Fill({view.x, view.y, view.width, view.height}, camera ? camera->background : Color::Black());
-    if (camera) {
-        im.sprites.clear();
-        // By type name, not a cast per component: a whole game's components are looked at every frame.
-        for (const Component* c : scene.Components())
-            if (c->TypeName() == SpriteRenderer::kTypeName)
-                if (auto* sr = static_cast<const SpriteRenderer*>(c); sr->sprite && sr->IsActiveAndEnabled())
-                    im.sprites.push_back(sr);
-        SortForDrawing(im.sprites);
-
-        const float unit = camera->PixelsPerUnit() * mapping_.scale;  // output pixels per world unit
-        for (const SpriteRenderer* sr : im.sprites) {
-            const Sprite& s = *sr->sprite;
-            const SceneObject& o = sr->Owner();
-            const Vec3 scale = o.LossyScale();
-            const Vec2 size = s.WorldSize();
-            const float sx = size.x * scale.x * (sr->flipX ? -1.0f : 1.0f);
-            const float sy = size.y * scale.y * (sr->flipY ? -1.0f : 1.0f);
-            const float rotation = o.Rotation();
-            const Vec2 centre =
-                o.Position().xy() + Rotate({(0.5f - s.Pivot().x) * sx, (0.5f - s.Pivot().y) * sy}, rotation);
-            const Vec2 out = mapping_.ToWindow(camera->WorldToCanvas(centre));
-            const float ow = std::abs(sx) * unit, oh = std::abs(sy) * unit;
-            const float reach = rotation == 0.0f ? 0.0f : 0.5f * std::sqrt(ow * ow + oh * oh);
-            const float rx = rotation == 0.0f ? ow * 0.5f : reach, ry = rotation == 0.0f ? oh * 0.5f : reach;
-            if (out.x + rx < view.x || out.x - rx > view.Right() || out.y + ry < view.y ||
-                out.y - ry > view.Bottom() || ow <= 0.0f || oh <= 0.0f) {
-                ++stats_.spritesCulled;
-                continue;
-            }
-            ++stats_.spritesDrawn;
-            im.Copy(s.GetTexture(), s.SourceRect(), {out.x - ow * 0.5f, out.y - oh * 0.5f, ow, oh}, sr->color,
-                    sx < 0.0f, sy < 0.0f, -rotation, {ow * 0.5f, oh * 0.5f});
-        }
-    }
+    if (camera) PlaceSprites(scene, *camera, view);
 
     const size_t worldEnd = im.list.commands.size();
 

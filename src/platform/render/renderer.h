@@ -209,6 +209,7 @@ private:
     struct Impl;
 
     Renderer(Assets& assets, Window* window, SDL_Renderer* sdl, SDL_Surface* target);
+    void PlaceSprites(const Scene& scene, const Camera& camera, const Rect& view);
 
     std::unique_ptr<Impl> impl_;
     Assets& assets_;

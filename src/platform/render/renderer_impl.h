@@ -72,7 +72,16 @@ struct Renderer::Impl {
     std::vector<Layer> layers;
     int nextLayerId = 1;
 
-    std::vector<const SpriteRenderer*> sprites;
+    // A world sprite that reaches into the view: where it goes, and its place in the draw order.
+    struct Placed {
+        int64_t key;  // DrawOrderKey
+        uint64_t stamp;
+        const SpriteRenderer* sprite;
+        SDL_FRect dst;
+        float angleCw;
+        bool flipX, flipY;
+    };
+    std::vector<Placed> placed;
     std::unordered_map<const Texture*, float> wanted;  // SVGs drawn this frame: output pixels per art pixel
 
     std::optional<std::filesystem::path> screenshotNext;

@@ -2,10 +2,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/scene_object.h"
 
 namespace engine {
+
+namespace {
+std::vector<SpriteRenderer*> shown;
+uint64_t stamps = 0;
+}  // namespace
+
+SpriteRenderer::SpriteRenderer() : stamp_(++stamps) {}
+
+SpriteRenderer::~SpriteRenderer() {
+    Hide();  // torn down without its disable hook (a scene cleared at exit)
+}
+
+const std::vector<SpriteRenderer*>& SpriteRenderer::Shown() {
+    return shown;
+}
+
+void SpriteRenderer::OnEnable() {
+    if (shownAt_ >= 0) return;
+    shownAt_ = static_cast<int64_t>(shown.size());
+    shown.push_back(this);
+}
+
+void SpriteRenderer::OnDisable() {
+    Hide();
+}
+
+void SpriteRenderer::Hide() {
+    if (shownAt_ < 0) return;
+    // The last one takes this one's place.
+    SpriteRenderer* last = shown.back();
+    shown[static_cast<size_t>(shownAt_)] = last;
+    last->shownAt_ = shownAt_;
+    shown.pop_back();
+    shownAt_ = -1;
+}
 
 SpriteRenderer::Quad SpriteRenderer::WorldQuad() const {
     Quad q;
@@ -30,10 +66,21 @@ SpriteRenderer::Quad SpriteRenderer::WorldQuad() const {
 }
 
 void SortForDrawing(std::vector<const SpriteRenderer*>& list) {
-    std::stable_sort(list.begin(), list.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
-        if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
-        return a->orderInLayer < b->orderInLayer;
+    // The keys are taken once, side by side: comparing through the pointers
+    // would fetch thousands of sprites from all over memory again and again.
+    struct Keyed {
+        int64_t key;  // layer, then order in layer
+        uint64_t stamp;
+        const SpriteRenderer* sprite;
+    };
+    static thread_local std::vector<Keyed> keyed;
+    keyed.clear();
+    keyed.reserve(list.size());
+    for (const SpriteRenderer* s : list) keyed.push_back({DrawOrderKey(*s), s->CreationStamp(), s});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.stamp < b.stamp;
     });
+    for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].sprite;
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 // world scale; it turns with the object's world rotation about the sprite's pivot.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -15,6 +17,11 @@ namespace engine {
 class SpriteRenderer : public Component {
     HF_COMPONENT(SpriteRenderer)
 public:
+    SpriteRenderer();
+    ~SpriteRenderer() override;
+    SpriteRenderer(const SpriteRenderer&) = delete;
+    SpriteRenderer& operator=(const SpriteRenderer&) = delete;
+
     Ref<Sprite> sprite;
     Color color = Color::White();  // multiplies the sprite's pixels
     bool flipX = false;
@@ -39,10 +46,32 @@ public:
         Vec2 corners[4];
     };
     Quad WorldQuad() const;
+
+    // The sprite renderers between their enable and disable hooks (enabled,
+    // on an active object of a running scene), of every scene, in no order:
+    // the renderer draws from this list instead of looking through every
+    // component of the scene on each frame.
+    static const std::vector<SpriteRenderer*>& Shown();
+    // Counts up as sprite renderers are made, so it gives their creation order.
+    uint64_t CreationStamp() const { return stamp_; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void Hide();
+
+    uint64_t stamp_ = 0;
+    int64_t shownAt_ = -1;  // place in Shown(), -1 when not there
 };
 
 // The draw order of a set of sprite renderers: layer, then order in layer,
-// then creation order (the order they come in, which must be creation order).
+// then creation order.
 void SortForDrawing(std::vector<const SpriteRenderer*>& list);
+// Layer and order in layer as one number that sorts the same way.
+inline int64_t DrawOrderKey(const SpriteRenderer& s) {
+    return static_cast<int64_t>(s.sortingLayer) * (int64_t{1} << 32) + (int64_t{s.orderInLayer} - INT32_MIN);
+}
 
 }  // namespace engine
