@@ -366,6 +366,7 @@ void Renderer::Render(Scene& scene) {
 
     im.cache.EvictText();
     im.cache.EvictScaled();
+    im.strips.Evict(im.cache.frames);
     const std::vector<Handle> dropped = im.cache.EvictUploads();
     for (Handle h : dropped)
         if (auto* texture = dynamic_cast<Texture*>(Registry::Resolve(h))) {

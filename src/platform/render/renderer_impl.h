@@ -18,6 +18,7 @@
 #include "platform/render/render_commands.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
+#include "platform/render/tiled_strips.h"
 
 namespace engine {
 
@@ -49,6 +50,7 @@ struct Renderer::Impl {
     bool software = false;
     bool vsync = false;
     RenderCache cache;
+    TiledStrips strips;  // software: tiled drawings as one copy per row
     CommandList list;
     PartialRedraw redraw;
     bool partial = false;  // redraw only what changed (software windows)
