@@ -127,6 +127,10 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
         }
         if (redraw.Hidden(i)) continue;
         if (const SDL_Rect* b = redraw.Bounds(i); region && b && !SDL_HasIntersection(b, region)) continue;
+        if (direct && TintedCopies::Tinted(c)) {
+            SDL_RenderFlush(sdl);  // what was queued goes first
+            if (tinted.Blit(c, direct, clip)) continue;
+        }
         if (c.kind == DrawCommand::Kind::Copy && direct && c.color.r == 255 && c.color.g == 255 &&
             c.color.b == 255 && c.color.a == 255) {
             if (SDL_Surface* twin = cache.RleTwin(c.texture)) {
@@ -382,6 +386,7 @@ void Renderer::Render(Scene& scene) {
         if (scale > texture->RasterScale() * 1.15f) assets_.EnsureRasterScale(*texture, scale);
     im.wanted.clear();
     im.cache.ReturnFreedMemoryPastThreshold();
+    if (im.software) im.tinted.Prepare(im.list, im.cache, im.sdl);
 
     // ---- output
     const bool forced = (window_ && window_->TakeDirty()) || w != im.lastWidth || h != im.lastHeight;
