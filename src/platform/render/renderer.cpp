@@ -530,6 +530,8 @@ RenderCacheStats Renderer::CacheStats() const {
     s.labelBytes = impl_->cache.textBytes;
     s.copies = impl_->cache.Copies();
     s.copyBytes = impl_->cache.scaledBytes;
+    s.composed = impl_->strips.Count() + impl_->tinted.Count();
+    s.composedBytes = impl_->strips.Bytes() + impl_->tinted.Bytes();
     return s;
 }
 

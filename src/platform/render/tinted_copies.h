@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -33,7 +34,10 @@ public:
     // Whether SDL's software renderer blends `c` as a tinted copy, 1:1.
     static bool Tinted(const DrawCommand& c);
     size_t Bytes() const { return bytes_; }
-    size_t Count() const { return baked_.size(); }
+    size_t Count() const {
+        return static_cast<size_t>(
+            std::count_if(baked_.begin(), baked_.end(), [](const auto& e) { return e.second.ready; }));
+    }
 
 private:
     struct Key {
