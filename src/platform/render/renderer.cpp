@@ -386,7 +386,7 @@ void Renderer::Render(Scene& scene) {
         if (scale > texture->RasterScale() * 1.15f) assets_.EnsureRasterScale(*texture, scale);
     im.wanted.clear();
     im.cache.ReturnFreedMemoryPastThreshold();
-    if (im.software) im.tinted.Prepare(im.list, im.cache, im.sdl);
+    if (im.software) im.tinted.Prepare(im.list, worldEnd, im.cache, im.sdl);  // the UI's
 
     // ---- output
     const bool forced = (window_ && window_->TakeDirty()) || w != im.lastWidth || h != im.lastHeight;

@@ -24,28 +24,33 @@ bool TintedCopies::Tinted(const DrawCommand& c) {
            Whole(c.dst.x) && Whole(c.dst.y);
 }
 
-void TintedCopies::Prepare(const CommandList& list, RenderCache& cache, SDL_Renderer* sdl) {
+void TintedCopies::Prepare(const CommandList& list, size_t from, RenderCache& cache, SDL_Renderer* sdl) {
     frame_ = cache.frames;
     // What lives at each texture's address this frame, so that an address
     // freed and taken again by another texture does not find the old one's
-    // bake: an upload's art and version, or the serial stamped on an RLE
-    // twin (labels, pre-scaled copies) the first time it is seen.
+    // bake: the serial stamped on an RLE twin (labels, pre-scaled copies) the
+    // first time it is seen, or an upload's art and version.
     identities_.clear();
-    for (const auto& [key, t] : cache.textures) {
-        Hasher h;
-        h.Add(key), h.Add(t.owner.index), h.Add(t.owner.generation), h.Add(t.version);
-        identities_[t.texture] = h.h << 1;
-    }
-    for (const DrawCommand& c : list.commands) {
+    bool uploadsKnown = false;
+    for (size_t i = from; i < list.commands.size(); ++i) {
+        const DrawCommand& c = list.commands[i];
         if (!Tinted(c)) continue;
         uint64_t identity = 0;
         if (SDL_Surface* twin = cache.RleTwin(c.texture)) {
             if (!twin->userdata) twin->userdata = reinterpret_cast<void*>(static_cast<uintptr_t>(++stamps_));
             identity = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(twin->userdata)) << 1 | 1;
-        } else if (const auto id = identities_.find(c.texture); id != identities_.end()) {
-            identity = id->second;
         } else {
-            continue;
+            if (!uploadsKnown) {
+                for (const auto& [key, t] : cache.textures) {
+                    Hasher h;
+                    h.Add(key), h.Add(t.owner.index), h.Add(t.owner.generation), h.Add(t.version);
+                    identities_[t.texture] = h.h << 1;
+                }
+                uploadsKnown = true;
+            }
+            const auto id = identities_.find(c.texture);
+            if (id == identities_.end()) continue;
+            identity = id->second;
         }
         Baked& b = baked_[{c.texture, Pack(c.color)}];
         if (b.identity != identity) {

@@ -24,10 +24,11 @@ public:
     // Bytes of baked pixels kept at most; past it nothing more is baked.
     static constexpr size_t kBudgetBytes = size_t{16} << 20;
 
-    // After recording a frame: bakes the tinted copies of `list` that were
-    // also drawn the frame before (a label that changes every frame is never
-    // baked), and forgets those not drawn for a while.
-    void Prepare(const CommandList& list, RenderCache& cache, SDL_Renderer* sdl);
+    // After recording a frame: bakes the tinted copies among commands
+    // [from, end) of `list` (the UI's) that were drawn in an earlier frame
+    // too (a label that changes every frame is never baked), and forgets
+    // those not drawn for a while.
+    void Prepare(const CommandList& list, size_t from, RenderCache& cache, SDL_Renderer* sdl);
     // Blends `c` onto `out` inside `clip` when it was baked this frame.
     bool Blit(const DrawCommand& c, SDL_Surface* out, const SDL_Rect& clip) const;
 
