@@ -608,16 +608,17 @@ TEST_F(Render, ATiledDrawingIsTheGridOfItsWholeTilesAtAnyScroll) {
 // time, to the last bit, whole, clipped or half off the screen.
 TEST_F(Render, TintedCopiesDrawnAgainAreTheSamePictureAsSdlsBlend) {
     std::vector<uint8_t> ground, art;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            ground.insert(ground.end(), {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(255 - y * 16),
-                                         static_cast<uint8_t>(x * y), 255});
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            ground.insert(ground.end(), {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(255 - y * 4),
+                                         static_cast<uint8_t>(x * y / 16), 255});
             // Every alpha from clear to opaque, and colours that round differently.
-            art.insert(art.end(), {static_cast<uint8_t>(y * 17), static_cast<uint8_t>(x * 13 + 7),
-                                   static_cast<uint8_t>(200 - x * y / 2), static_cast<uint8_t>(x * 17)});
+            art.insert(art.end(), {static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * 3 + 7),
+                                   static_cast<uint8_t>(200 - x * y / 21),
+                                   static_cast<uint8_t>(x * 4 + (x > 60 ? 3 : 0))});
         }
-    const Texture& back = assets->AddTexture("ground", 16, 16, ground.data());
-    const Texture& tinted = assets->AddTexture("art", 16, 16, art.data());
+    const Texture& back = assets->AddTexture("ground", 64, 64, ground.data());
+    const Texture& tinted = assets->AddTexture("art", 64, 64, art.data());
     struct Case {
         const char* name;
         Color tint;
@@ -631,10 +632,10 @@ TEST_F(Render, TintedCopiesDrawnAgainAreTheSamePictureAsSdlsBlend) {
         Overlay layer;
         layer.draw = [&](Painter& p) {
             p.DrawTexture(back, {0, 0, 1080, 1920}, {0, 0, 1, 1});  // stretched: under every pixel
-            p.DrawTexture(tinted, {300, 500, 160, 160}, {0, 0, 1, 1}, c.tint);  // 16 x 16 output pixels: 1:1
-            p.DrawTexture(tinted, {1000, 1200, 160, 160}, {0, 0, 1, 1}, c.tint);  // half off the screen
-            p.PushClip({300, 1000, 90, 160});
-            p.DrawTexture(tinted, {300, 1000, 160, 160}, {0, 0, 1, 1}, c.tint);  // clipped
+            p.DrawTexture(tinted, {200, 200, 640, 640}, {0, 0, 1, 1}, c.tint);   // 64 x 64 output pixels: 1:1
+            p.DrawTexture(tinted, {700, 1500, 640, 640}, {0, 0, 1, 1}, c.tint);  // half off the screen
+            p.PushClip({200, 900, 250, 640});
+            p.DrawTexture(tinted, {200, 900, 640, 640}, {0, 0, 1, 1}, c.tint);  // clipped
             p.PopClip();
         };
         renderer->AddLayer(layer);
@@ -654,12 +655,14 @@ TEST_F(Render, TintedCopiesDrawnAgainAreTheSamePictureAsSdlsBlend) {
 TEST_F(Render, StripsAndBakedCopiesGoOnceNotDrawn) {
     const uint8_t px[] = {200, 40, 40, 120, 40, 200, 40, 255, 40, 40, 200, 0, 250, 250, 250, 60};
     const Texture& t = assets->AddTexture("mottled", 2, 2, px);
+    std::vector<uint8_t> big(64 * 64 * 4, 90);
+    const Texture& wide = assets->AddTexture("wide", 64, 64, big.data());
     bool drawn = true;
     Overlay layer;
     layer.draw = [&](Painter& p) {
         if (!drawn) return;
         p.DrawTexture(t, {0, 0, 1080, 1920}, {0, 0, 6, 9});
-        p.DrawTexture(t, {100, 100, 20, 20}, {0, 0, 1, 1}, {1, 0.5f, 0.5f, 0.5f});
+        p.DrawTexture(wide, {100, 100, 640, 640}, {0, 0, 1, 1}, {1, 0.5f, 0.5f, 0.5f});
     };
     renderer->AddLayer(layer);
     for (int i = 0; i < 3; ++i) Frame();

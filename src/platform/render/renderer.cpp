@@ -127,9 +127,10 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
         }
         if (redraw.Hidden(i)) continue;
         if (const SDL_Rect* b = redraw.Bounds(i); region && b && !SDL_HasIntersection(b, region)) continue;
-        if (direct && TintedCopies::Tinted(c)) {
+        if (direct && tinted.Ready(c, direct)) {
             SDL_RenderFlush(sdl);  // what was queued goes first
-            if (tinted.Blit(c, direct, clip)) continue;
+            tinted.Blit(c, direct, clip);
+            continue;
         }
         if (c.kind == DrawCommand::Kind::Copy && direct && c.color.r == 255 && c.color.g == 255 &&
             c.color.b == 255 && c.color.a == 255) {

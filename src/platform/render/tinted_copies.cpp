@@ -20,8 +20,8 @@ bool Whole(float v) {
 bool TintedCopies::Tinted(const DrawCommand& c) {
     const bool white = c.color.r == 255 && c.color.g == 255 && c.color.b == 255 && c.color.a == 255;
     return c.kind == DrawCommand::Kind::Copy && c.texture && c.blend && !white &&
-           c.dst.w == static_cast<float>(c.src.w) && c.dst.h == static_cast<float>(c.src.h) &&
-           Whole(c.dst.x) && Whole(c.dst.y);
+           c.src.w * c.src.h >= kMinPixels && c.dst.w == static_cast<float>(c.src.w) &&
+           c.dst.h == static_cast<float>(c.src.h) && Whole(c.dst.x) && Whole(c.dst.y);
 }
 
 void TintedCopies::Prepare(const CommandList& list, size_t from, RenderCache& cache, SDL_Renderer* sdl) {
@@ -30,8 +30,8 @@ void TintedCopies::Prepare(const CommandList& list, size_t from, RenderCache& ca
     // freed and taken again by another texture does not find the old one's
     // bake: the serial stamped on an RLE twin (labels, pre-scaled copies) the
     // first time it is seen, or an upload's art and version.
-    identities_.clear();
-    bool uploadsKnown = false;
+    // The uploads' part changes only when an upload is made.
+    bool uploadsKnown = uploadsGeneration_ == cache.textureGeneration && haveUploads_;
     for (size_t i = from; i < list.commands.size(); ++i) {
         const DrawCommand& c = list.commands[i];
         if (!Tinted(c)) continue;
@@ -41,6 +41,9 @@ void TintedCopies::Prepare(const CommandList& list, size_t from, RenderCache& ca
             identity = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(twin->userdata)) << 1 | 1;
         } else {
             if (!uploadsKnown) {
+                identities_.clear();
+                uploadsGeneration_ = cache.textureGeneration;
+                haveUploads_ = true;
                 for (const auto& [key, t] : cache.textures) {
                     Hasher h;
                     h.Add(key), h.Add(t.owner.index), h.Add(t.owner.generation), h.Add(t.version);
@@ -124,15 +127,26 @@ bool TintedCopies::Bake(Baked& b, SDL_Texture* texture, SDL_Color tint, SDL_Rend
     return true;
 }
 
-bool TintedCopies::Blit(const DrawCommand& c, SDL_Surface* out, const SDL_Rect& clip) const {
+const TintedCopies::Baked* TintedCopies::Find(const DrawCommand& c, const SDL_Surface* out) const {
     if (!out || out->format->BytesPerPixel != 4 || out->format->Rmask != 0xFF0000 ||
         out->format->Gmask != 0xFF00 || out->format->Bmask != 0xFF)
-        return false;
+        return nullptr;
     const auto it = baked_.find({c.texture, Pack(c.color)});
-    if (it == baked_.end() || !it->second.ready || it->second.seen != frame_) return false;
+    if (it == baked_.end() || !it->second.ready || it->second.seen != frame_) return nullptr;
     const Baked& b = it->second;
     if (c.src.x < 0 || c.src.y < 0 || c.src.x + c.src.w > b.width || c.src.y + c.src.h > b.height)
-        return false;
+        return nullptr;
+    return &b;
+}
+
+bool TintedCopies::Ready(const DrawCommand& c, const SDL_Surface* out) const {
+    return Tinted(c) && Find(c, out);
+}
+
+bool TintedCopies::Blit(const DrawCommand& c, SDL_Surface* out, const SDL_Rect& clip) const {
+    const Baked* found = Tinted(c) ? Find(c, out) : nullptr;
+    if (!found) return false;
+    const Baked& b = *found;
     const SDL_Rect whole{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), c.src.w, c.src.h};
     SDL_Rect area{0, 0, out->w, out->h}, d;
     if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&whole, &area, &d)) return true;

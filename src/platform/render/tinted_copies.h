@@ -23,13 +23,17 @@ class TintedCopies {
 public:
     // Bytes of baked pixels kept at most; past it nothing more is baked.
     static constexpr size_t kBudgetBytes = size_t{16} << 20;
+    // Smaller copies cost SDL little: baking them would not pay.
+    static constexpr int kMinPixels = 64 * 64;
 
     // After recording a frame: bakes the tinted copies among commands
     // [from, end) of `list` (the UI's) that were drawn in an earlier frame
     // too (a label that changes every frame is never baked), and forgets
     // those not drawn for a while.
     void Prepare(const CommandList& list, size_t from, RenderCache& cache, SDL_Renderer* sdl);
-    // Blends `c` onto `out` inside `clip` when it was baked this frame.
+    // Whether `c` was baked this frame and can be blended onto `out`.
+    bool Ready(const DrawCommand& c, const SDL_Surface* out) const;
+    // Blends `c` onto `out` inside `clip`; false when it is not Ready.
     bool Blit(const DrawCommand& c, SDL_Surface* out, const SDL_Rect& clip) const;
 
     // Whether SDL's software renderer blends `c` as a tinted copy, 1:1.
@@ -63,10 +67,13 @@ private:
         std::vector<int> first, last;  // per row: the visible pixels' span, first > last when none
     };
     bool Bake(Baked& b, SDL_Texture* texture, SDL_Color tint, SDL_Renderer* sdl);
+    const Baked* Find(const DrawCommand& c, const SDL_Surface* out) const;
     static size_t BytesOf(const Baked& b) { return b.colour.size() * 5; }
 
     std::unordered_map<Key, Baked, KeyHash> baked_;
-    std::unordered_map<SDL_Texture*, uint64_t> identities_;  // this frame's uploads
+    std::unordered_map<SDL_Texture*, uint64_t> identities_;  // the uploads'
+    uint64_t uploadsGeneration_ = 0;                         // when identities_ was made
+    bool haveUploads_ = false;
     uint64_t frame_ = 0;
     uint64_t stamps_ = 0;  // serials given to RLE twins
     size_t bytes_ = 0;
