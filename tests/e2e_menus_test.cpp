@@ -1,11 +1,16 @@
-// End to end through the menus: a whole first session from launch, and the
-// unlock of each locked map from the map screen.
+// End to end through the menus: a whole first session from launch, the
+// unlock of each locked map from the map screen, and the home tab's drifting
+// backdrop drawn from what earlier frames left composed.
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/render/asset_media.h"
+#include "platform/render/assets.h"
 #include "support/scripted_game.h"
 
 namespace {
@@ -70,5 +75,49 @@ TEST_P(MapUnlockEndToEnd, TheUnlockButtonOpensTheMapOnTheCarouselOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps2To6, MapUnlockEndToEnd, ::testing::Values(2, 3, 4, 5, 6));
+
+// The home tab left alone: the pattern drifts, diamonds fall and the faint
+// skull fades in. Whether the frames between were drawn (the strips of the
+// pattern and the tinted copies baked from them kept) or skipped, the last
+// frame is the same picture, pixel for pixel.
+TEST_F(MenusEndToEnd, TheHomeTabLooksTheSameWhetherEarlierFramesWereDrawnOrSkipped) {
+    const fs::path art = dir_ / "art";
+    fs::create_directories(art);
+    // 18 seconds on the home tab, with a screenshot (a drawn frame) every `every` frames.
+    const auto run = [&](const std::string& name, int every) {
+        std::ofstream script(dir_ / (name + ".txt"));
+        script << "wait 6\nclick Canvas/NavigationBar/Home\n";
+        for (int i = 0; i < 1080 / every; ++i)
+            script << "frames " << every << "\nscreenshot "
+                   << (art / (name + std::to_string(i) + ".png")).string() << "\n";
+        script.close();
+        return test::RunGame("--headless --seed 11 --dt 0.0166667 --size 540x960 --store " +
+                             (dir_ / name / "prefs.db").string() + " --script " +
+                             (dir_ / (name + ".txt")).string());
+    };
+    const test::GameRun often = run("often", 15), seldom = run("seldom", 180);
+    ASSERT_EQ(often.code, 0) << often.output;
+    ASSERT_EQ(seldom.code, 0) << seldom.output;
+    engine::Assets reader(dir_);
+    const auto pixels = [&](const std::string& name) {
+        return engine::AssetMedia::Pixels(*reader.GetTexture(name));
+    };
+    const auto differing = [](const SDL_Surface* a, const SDL_Surface* b) {
+        long n = 0;
+        for (int y = 0; y < a->h; ++y)
+            for (int x = 0; x < a->w; ++x)
+                n += static_cast<const Uint32*>(a->pixels)[y * (a->pitch / 4) + x] !=
+                     static_cast<const Uint32*>(b->pixels)[y * (b->pitch / 4) + x];
+        return n;
+    };
+    const SDL_Surface* a = pixels("often71");
+    const SDL_Surface* b = pixels("seldom5");
+    const SDL_Surface* start = pixels("seldom0");
+    ASSERT_TRUE(a && b && start);
+    ASSERT_EQ(a->w, 540);
+    ASSERT_EQ(b->h, 960);
+    EXPECT_EQ(differing(a, b), 0);
+    EXPECT_GT(differing(b, start), 10000);  // and not a still picture: the pattern moved
+}
 
 }  // namespace

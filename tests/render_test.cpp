@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -593,6 +594,127 @@ public:
     void Draw(Painter& p) override { draw(p); }
 };
 }  // namespace
+
+// A tiled drawing of many tiles is drawn as strips, one per row of tiles:
+// the picture is still the grid of whole tiles, each where a single copy of
+// it would go, cut by the drawing's edges, at any scroll.
+TEST_F(Render, ATiledDrawingIsTheGridOfItsWholeTilesAtAnyScroll) {
+    std::vector<uint8_t> px;  // every pixel its own colour: a tile out of place shows
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            px.insert(px.end(), {static_cast<uint8_t>(x * 32), static_cast<uint8_t>(y * 32), 128, 255});
+    const Texture& tile = assets->AddTexture("tile", 8, 8, px.data());
+    struct Case {
+        float u, v;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f}, Case{0.37f, 0.81f}, Case{2.93f, -1.45f}, Case{-0.9f, 0.07f}}) {
+        SCOPED_TRACE("scroll " + std::to_string(c.u) + ", " + std::to_string(c.v));
+        Overlay tiled, single;
+        tiled.draw = [&](Painter& p) { p.DrawTexture(tile, {0, 0, 1080, 1920}, {c.u, c.v, 4.2f, 7.5f}); };
+        single.draw = [&](Painter& p) {
+            // The grid in output pixels (a tenth of the canvas), top-left tile
+            // first; uv has y up, so the rows start from the top of v.
+            const float u0 = c.u, u1 = c.u + 4.2f, v0 = c.v, v1 = c.v + 7.5f;
+            const int i0 = static_cast<int>(std::floor(u0)), i1 = static_cast<int>(std::ceil(u1));
+            const int j0 = static_cast<int>(std::floor(v0)), j1 = static_cast<int>(std::ceil(v1));
+            const double tw = 108.0 / (static_cast<double>(u1) - u0),
+                         th = 192.0 / (static_cast<double>(v1) - v0);
+            const double left = std::round(-(u0 - i0) * tw), top = std::round(-(j1 - v1) * th);
+            for (int row = 0; row < j1 - j0; ++row)
+                for (int column = 0; column < i1 - i0; ++column) {
+                    const double x0 = left + std::round(column * tw),
+                                 x1 = left + std::round((column + 1) * tw);
+                    const double y0 = top + std::round(row * th), y1 = top + std::round((row + 1) * th);
+                    p.DrawTexture(tile,
+                                  {static_cast<float>(x0 * 10), static_cast<float>(y0 * 10),
+                                   static_cast<float>((x1 - x0) * 10), static_cast<float>((y1 - y0) * 10)});
+                }
+        };
+        renderer->AddLayer(tiled);
+        const PixelImage strips = Frame();
+        EXPECT_GT(renderer->CacheStats().composed, 0u);
+        renderer->RemoveLayer(tiled);
+        renderer->AddLayer(single);
+        const PixelImage tiles = Frame();
+        renderer->RemoveLayer(single);
+        int differing = 0;
+        for (size_t i = 0; i < tiles.pixels.size(); ++i) differing += !(strips.pixels[i] == tiles.pixels[i]);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A tinted copy drawn again is blended from a copy baked with its tint, by
+// SDL's own arithmetic: the picture is the one SDL's blitter drew the first
+// time, to the last bit, whole, clipped or half off the screen.
+TEST_F(Render, TintedCopiesDrawnAgainAreTheSamePictureAsSdlsBlend) {
+    std::vector<uint8_t> ground, art;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            ground.insert(ground.end(), {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(255 - y * 4),
+                                         static_cast<uint8_t>(x * y / 16), 255});
+            // Every alpha from clear to opaque, and colours that round differently.
+            art.insert(art.end(), {static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * 3 + 7),
+                                   static_cast<uint8_t>(200 - x * y / 21),
+                                   static_cast<uint8_t>(x * 4 + (x > 60 ? 3 : 0))});
+        }
+    const Texture& back = assets->AddTexture("ground", 64, 64, ground.data());
+    const Texture& tinted = assets->AddTexture("art", 64, 64, art.data());
+    struct Case {
+        const char* name;
+        Color tint;
+    };
+    const Case cases[] = {{"faint and warm", {0.97f, 0.91f, 0.82f, 0.08f}},
+                          {"colour only", {1.0f, 0.5f, 0.2f, 1.0f}},
+                          {"alpha only", {1, 1, 1, 0.6f}},
+                          {"dark", {0.3f, 0.3f, 0.3f, 0.9f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Overlay layer;
+        layer.draw = [&](Painter& p) {
+            p.DrawTexture(back, {0, 0, 1080, 1920}, {0, 0, 1, 1});  // stretched: under every pixel
+            p.DrawTexture(tinted, {200, 200, 640, 640}, {0, 0, 1, 1}, c.tint);   // 64 x 64 output pixels: 1:1
+            p.DrawTexture(tinted, {700, 1500, 640, 640}, {0, 0, 1, 1}, c.tint);  // half off the screen
+            p.PushClip({200, 900, 250, 640});
+            p.DrawTexture(tinted, {200, 900, 640, 640}, {0, 0, 1, 1}, c.tint);  // clipped
+            p.PopClip();
+        };
+        renderer->AddLayer(layer);
+        const PixelImage bySdl = Frame();  // first seen: SDL blends it
+        const size_t before = renderer->CacheStats().composed;
+        Frame();
+        const PixelImage baked = Frame();
+        EXPECT_EQ(renderer->CacheStats().composed, before + 1)
+            << "not baked";  // the three placements share one bake
+        renderer->RemoveLayer(layer);
+        int differing = 0;
+        for (size_t i = 0; i < baked.pixels.size(); ++i) differing += !(baked.pixels[i] == bySdl.pixels[i]);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST_F(Render, StripsAndBakedCopiesGoOnceNotDrawn) {
+    const uint8_t px[] = {200, 40, 40, 120, 40, 200, 40, 255, 40, 40, 200, 0, 250, 250, 250, 60};
+    const Texture& t = assets->AddTexture("mottled", 2, 2, px);
+    std::vector<uint8_t> big(64 * 64 * 4, 90);
+    const Texture& wide = assets->AddTexture("wide", 64, 64, big.data());
+    bool drawn = true;
+    Overlay layer;
+    layer.draw = [&](Painter& p) {
+        if (!drawn) return;
+        p.DrawTexture(t, {0, 0, 1080, 1920}, {0, 0, 6, 9});
+        p.DrawTexture(wide, {100, 100, 640, 640}, {0, 0, 1, 1}, {1, 0.5f, 0.5f, 0.5f});
+    };
+    renderer->AddLayer(layer);
+    for (int i = 0; i < 3; ++i) Frame();
+    const RenderCacheStats held = renderer->CacheStats();
+    EXPECT_GT(held.composed, 1u);
+    EXPECT_GT(held.composedBytes, 0u);
+    drawn = false;
+    for (uint64_t i = 0; i < Renderer::kUploadKeepFrames + 2; ++i) Frame();
+    EXPECT_EQ(renderer->CacheStats().composed, 0u);
+    EXPECT_EQ(renderer->CacheStats().composedBytes, 0u);
+    renderer->RemoveLayer(layer);
+}
 
 TEST_F(Render, UiLayersDrawInOrderAfterTheWorld) {
     AddCamera();

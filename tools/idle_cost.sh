@@ -10,8 +10,10 @@
 # process's own CPU time (all its threads) over the wall time of the state,
 # so other load on the machine matters little. IDLE_DISPLAY picks the X
 # display (default :227); with IDLE_SHOTS=DIR each state's window is also
-# saved there as a PNG, to see that the taps went where they should. Needs
-# Xvfb, xdotool and ImageMagick's import for the pictures.
+# saved there as a PNG, to see that the taps went where they should;
+# IDLE_STATES="home battle" measures only those states (the game still walks
+# through the others, without waiting in them). Needs Xvfb, xdotool and
+# ImageMagick's import for the pictures.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +21,7 @@ game=${1:-$root/build/release/src/hordefall}
 seconds=${2:-30}
 runs=${3:-3}
 display=${IDLE_DISPLAY:-:227}
+only=${IDLE_STATES:-}
 
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "idle_cost: $tool is missing" >&2; exit 2; }
@@ -44,9 +47,13 @@ ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_mib() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 
-# Measures the running game in state $1 for $seconds: "CPU% RSS".
+wanted() { [[ -z $only || " $only " == *" $1 "* ]]; }
+
+# Measures the running game in state $1 for $seconds: "CPU% RSS" ("- -" for
+# a state left out by IDLE_STATES).
 measure() {
     local t0 t1 w0 w1
+    wanted "$1" || { echo "- -"; return; }
     [[ -n ${IDLE_SHOTS:-} && $1 != hidden ]] && mkdir -p "$IDLE_SHOTS" && import -window "$win" "$IDLE_SHOTS/$1.png"
     t0=$(cpu_ticks "$game_pid")
     w0=$(date +%s.%N)
@@ -115,6 +122,7 @@ for run in $(seq "$runs"); do
     read -r c r < <(measure hidden); cpu[hidden]+="$c "; rss[hidden]+="$r "
     stop
 
+    wanted horde500 || { echo "run $run of $runs done" >&2; continue; }
     launch --horde 500
     sleep 9
     find_window
@@ -127,8 +135,8 @@ for run in $(seq "$runs"); do
     echo "run $run of $runs done" >&2
 done
 
-median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+median() { tr ' ' '\n' | awk '$1 != "" && $1 != "-"' | sort -g | awk '{v[NR] = $1} END {print !NR ? "-" : (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 printf '%-10s %10s %12s   %s\n' state "CPU %" "RSS MiB" "(runs: CPU % / RSS MiB)"
 for s in "${states[@]}"; do
-    printf '%-10s %10s %12s   %s/ %s\n' "$s" "$(median <<<"${cpu[$s]}")" "$(median <<<"${rss[$s]}")" "${cpu[$s]}" "${rss[$s]}"
+    printf '%-10s %10s %12s   %s/ %s\n' "$s" "$(median <<<"${cpu[$s]:-}")" "$(median <<<"${rss[$s]:-}")" "${cpu[$s]:-}" "${rss[$s]:-}"
 done

@@ -9,6 +9,7 @@
 
 #include "platform/render/asset_media.h"
 #include "platform/render/renderer_impl.h"
+#include "platform/render/tiled_strips.h"
 
 namespace engine {
 
@@ -21,7 +22,14 @@ Assets& Painter::GetAssets() const {
 
 namespace {
 
-constexpr int kMaxTiles = 4096;  // repeat limit for one uv-tiled draw
+constexpr int kMaxTiles = 4096;      // repeat limit for one uv-tiled draw
+constexpr int kStripsFromTiles = 8;  // software: more tiles than this are drawn as strips
+
+// Columns enough for any scroll of `across` tiles: those that show, and the
+// one cut at each side.
+int StripColumns(double across) {
+    return static_cast<int>(std::ceil(across)) + 1;
+}
 
 // The point on the edge of a rectangle (centre c, half size h) in the
 // direction `angle` (radians, y down), measured as if the rectangle were square.
@@ -104,6 +112,9 @@ void TiledCopy(Im& im, const CanvasMapping& m, const Texture& tex, const Rect& a
     const double left = std::round(out.x - (u0 - i0) * tw), top = std::round(out.y - (j1 - v1) * th);
     const double x0 = std::round(out.x), y0 = std::round(out.y);
     const double x1 = std::round(out.x + out.w), y1 = std::round(out.y + out.h);
+    if (im.software && (i1 - i0) * (j1 - j0) > kStripsFromTiles &&
+        DrawStrips(im, tex, area, {tw, th, left, top, x0, y0, x1, y1, j1 - j0, StripColumns(u1 - u0)}, tint))
+        return;
     for (int row = 0; row < j1 - j0; ++row)
         for (int column = 0; column < i1 - i0; ++column) {
             // The whole tile on the grid, cut to the drawing; the cut's share

@@ -135,6 +135,11 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
         }
         if (redraw.Hidden(i)) continue;
         if (const SDL_Rect* b = redraw.Bounds(i); region && b && !SDL_HasIntersection(b, region)) continue;
+        if (direct && tinted.Ready(c, direct)) {
+            SDL_RenderFlush(sdl);  // what was queued goes first
+            tinted.Blit(c, direct, clip);
+            continue;
+        }
         if (c.kind == DrawCommand::Kind::Copy && direct && c.color.r == 255 && c.color.g == 255 &&
             c.color.b == 255 && c.color.a == 255) {
             if (const SpanImage* runs = cache.RunsOf(c.texture);
@@ -391,6 +396,7 @@ void Renderer::Render(Scene& scene) {
 
     im.cache.EvictText();
     im.cache.EvictScaled();
+    im.strips.Evict(im.cache.frames);
     const std::vector<Handle> dropped = im.cache.EvictUploads();
     for (Handle h : dropped)
         if (auto* texture = dynamic_cast<Texture*>(Registry::Resolve(h))) {
@@ -406,6 +412,7 @@ void Renderer::Render(Scene& scene) {
         if (scale > texture->RasterScale() * 1.15f) assets_.EnsureRasterScale(*texture, scale);
     im.wanted.clear();
     im.cache.ReturnFreedMemoryPastThreshold();
+    if (im.software) im.tinted.Prepare(im.list, worldEnd, im.cache, im.sdl);  // the UI's
 
     // ---- output
     const bool forced = (window_ && window_->TakeDirty()) || w != im.lastWidth || h != im.lastHeight;
@@ -549,6 +556,8 @@ RenderCacheStats Renderer::CacheStats() const {
     s.labelBytes = impl_->cache.textBytes;
     s.copies = impl_->cache.Copies();
     s.copyBytes = impl_->cache.scaledBytes;
+    s.composed = impl_->strips.Count() + impl_->tinted.Count();
+    s.composedBytes = impl_->strips.Bytes() + impl_->tinted.Bytes();
     return s;
 }
 

@@ -146,7 +146,9 @@ struct RenderCacheStats {
     size_t labelBytes = 0;
     size_t copies = 0;  // software: pre-scaled and turned copies of sprites
     size_t copyBytes = 0;
-    size_t Bytes() const { return uploadBytes + labelBytes + copyBytes; }
+    size_t composed = 0;  // software: tiled drawings' strips and tinted copies baked with their tint
+    size_t composedBytes = 0;
+    size_t Bytes() const { return uploadBytes + labelBytes + copyBytes + composedBytes; }
 };
 
 class Renderer : public System {

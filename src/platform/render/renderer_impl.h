@@ -18,6 +18,8 @@
 #include "platform/render/render_commands.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
+#include "platform/render/tiled_strips.h"
+#include "platform/render/tinted_copies.h"
 
 namespace engine {
 
@@ -49,6 +51,8 @@ struct Renderer::Impl {
     bool software = false;
     bool vsync = false;
     RenderCache cache;
+    TiledStrips strips;   // software: tiled drawings as one copy per row
+    TintedCopies tinted;  // software: tinted copies blended from a baked copy
     CommandList list;
     PartialRedraw redraw;
     bool partial = false;  // redraw only what changed (software windows)

@@ -82,6 +82,8 @@ void SpanImage::SetWideBlending(bool wide) {
 }
 
 SpanImage::SpanImage(const SDL_Surface& argb) {
+    static uint64_t made = 0;
+    serial_ = ++made;
     if (!argb.format || argb.format->format != SDL_PIXELFORMAT_ARGB8888 || !argb.pixels) return;
     width_ = argb.w;
     height_ = argb.h;

@@ -21,6 +21,9 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     size_t Bytes() const;
+    // Unique to this image for the life of the process: tells an image apart
+    // from a later one made for a texture at the same address.
+    uint64_t Serial() const { return serial_; }
 
     // Whether Blit can draw onto pixels of this format (32-bit RGB in the
     // usual byte order, with or without alpha).
@@ -42,6 +45,7 @@ private:
         uint32_t first = 0;  // index of its first pixel in pixels_
     };
     int width_ = 0, height_ = 0;
+    uint64_t serial_ = 0;
     std::vector<uint32_t> rowStart_;  // runs of row y: [rowStart_[y], rowStart_[y + 1])
     std::vector<Run> runs_;
     std::vector<uint32_t> pixels_;  // the pixels of every run, ARGB
