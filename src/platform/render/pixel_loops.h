@@ -18,6 +18,16 @@ inline bool IsRgb32(const SDL_PixelFormat& f) {
            f.Bmask == 0x000000ffu && (f.Amask == 0 || f.Amask == 0xff000000u);
 }
 
+// Whether every pixel of an ARGB8888 surface is at full alpha.
+inline bool IsOpaque(const SDL_Surface& s) {
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = 0; x < s.w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
 inline bool HasAvx2() {
 #ifdef HF_PIXELS_AVX2
     return __builtin_cpu_supports("avx2");

@@ -13,6 +13,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/asset_media.h"
+#include "platform/render/pixel_loops.h"
 #include "platform/render/renderer.h"
 
 namespace engine {
@@ -37,16 +38,6 @@ SDL_Surface* Flipped(SDL_Surface* src, bool flipX, bool flipY) {
         for (int x = 0; x < src->w; ++x) to[x] = from[flipX ? src->w - 1 - x : x];
     }
     return out;
-}
-
-bool IsOpaque(SDL_Surface* s) {
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -94,7 +85,7 @@ const RenderCache::CachedTexture* RenderCache::Upload(const Texture& t, bool fli
         return nullptr;
     }
     c.owner = t.GetHandle();
-    c.opaque = IsOpaque(pixels);
+    c.opaque = IsOpaque(*pixels);
     c.version = t.Version();
     c.width = pixels->w;
     c.height = pixels->h;
@@ -186,7 +177,7 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
             SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(out, &made.part, part, nullptr);
             made.texture = SDL_CreateTextureFromSurface(sdl, part);
-            made.opaque = IsOpaque(part);
+            made.opaque = IsOpaque(*part);
             made.bytes = static_cast<size_t>(made.part.w) * static_cast<size_t>(made.part.h) * 4;
             // Opaque copies blit as fast without a twin (row copies) and
             // are the big ones (grounds): they keep to one set of pixels.

@@ -317,17 +317,15 @@ void Renderer::PlaceSprites(const Scene& scene, const Camera& camera, const Rect
             ++stats_.spritesCulled;
             continue;
         }
-        im.placed.push_back({DrawOrderKey(*sr),
-                             sr->CreationStamp(),
+        im.placed.push_back({DrawOrderOf(*sr),
                              sr,
                              {out.x - ow * 0.5f, out.y - oh * 0.5f, ow, oh},
                              -rotation,
                              sx < 0.0f,
                              sy < 0.0f});
     }
-    std::sort(im.placed.begin(), im.placed.end(), [](const Impl::Placed& a, const Impl::Placed& b) {
-        return a.key != b.key ? a.key < b.key : a.stamp < b.stamp;
-    });
+    std::sort(im.placed.begin(), im.placed.end(),
+              [](const Impl::Placed& a, const Impl::Placed& b) { return a.order < b.order; });
     for (const Impl::Placed& p : im.placed) {
         ++stats_.spritesDrawn;
         const Sprite& s = *p.sprite->sprite;

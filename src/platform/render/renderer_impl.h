@@ -78,8 +78,7 @@ struct Renderer::Impl {
 
     // A world sprite that reaches into the view: where it goes, and its place in the draw order.
     struct Placed {
-        int64_t key;  // DrawOrderKey
-        uint64_t stamp;
+        DrawOrder order;
         const SpriteRenderer* sprite;
         SDL_FRect dst;
         float angleCw;

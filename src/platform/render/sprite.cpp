@@ -66,20 +66,15 @@ SpriteRenderer::Quad SpriteRenderer::WorldQuad() const {
 }
 
 void SortForDrawing(std::vector<const SpriteRenderer*>& list) {
-    // The keys are taken once, side by side: comparing through the pointers
-    // would fetch thousands of sprites from all over memory again and again.
     struct Keyed {
-        int64_t key;  // layer, then order in layer
-        uint64_t stamp;
+        DrawOrder order;
         const SpriteRenderer* sprite;
     };
     static thread_local std::vector<Keyed> keyed;
     keyed.clear();
     keyed.reserve(list.size());
-    for (const SpriteRenderer* s : list) keyed.push_back({DrawOrderKey(*s), s->CreationStamp(), s});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.key != b.key ? a.key < b.key : a.stamp < b.stamp;
-    });
+    for (const SpriteRenderer* s : list) keyed.push_back({DrawOrderOf(*s), s});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.order < b.order; });
     for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].sprite;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+#include <compare>
 #include <cstdint>
 #include <vector>
 
@@ -66,12 +67,19 @@ private:
     int64_t shownAt_ = -1;  // place in Shown(), -1 when not there
 };
 
-// The draw order of a set of sprite renderers: layer, then order in layer,
-// then creation order.
-void SortForDrawing(std::vector<const SpriteRenderer*>& list);
-// Layer and order in layer as one number that sorts the same way.
-inline int64_t DrawOrderKey(const SpriteRenderer& s) {
-    return static_cast<int64_t>(s.sortingLayer) * (int64_t{1} << 32) + (int64_t{s.orderInLayer} - INT32_MIN);
+// A sprite renderer's place in the draw order: layer, then order in layer,
+// then creation order. Taken once per sprite, it compares without going back
+// to the sprite (thousands of them, all over memory).
+struct DrawOrder {
+    int64_t key = 0;     // layer and order in layer as one number that sorts the same way
+    uint64_t stamp = 0;  // CreationStamp()
+    auto operator<=>(const DrawOrder&) const = default;
+};
+inline DrawOrder DrawOrderOf(const SpriteRenderer& s) {
+    return {static_cast<int64_t>(s.sortingLayer) * (int64_t{1} << 32) + (int64_t{s.orderInLayer} - INT32_MIN),
+            s.CreationStamp()};
 }
+// Sorts a set of sprite renderers into their draw order.
+void SortForDrawing(std::vector<const SpriteRenderer*>& list);
 
 }  // namespace engine

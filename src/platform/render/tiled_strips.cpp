@@ -1,5 +1,7 @@
 #include "platform/render/tiled_strips.h"
 
+#include "platform/render/pixel_loops.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -44,12 +46,7 @@ const TiledStrips::Strip* TiledStrips::Make(const Key& key, int width, const std
         SDL_FreeSurface(pixels);
         return nullptr;
     }
-    bool opaque = true;
-    for (int y = 0; y < pixels->h && opaque; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch);
-        opaque = std::all_of(row, row + pixels->w, [](Uint32 p) { return (p >> 24) == 0xFF; });
-    }
+    const bool opaque = IsOpaque(*pixels);
     size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(key.height) * 4;
     if (opaque) {
         SDL_FreeSurface(pixels);

@@ -1,7 +1,7 @@
 // Software output: a texture repeated over a large area (the menu's drifting
 // backdrop) is drawn as one wide strip per row of tiles instead of a copy per
 // tile. A row of whole tiles, laid on the same pixel grid as single copies
-// would be, is composed once into a strip (RLE-encoded when it has
+// would be, is composed once into a strip (kept as a run image when it has
 // transparent pixels, so the empty parts cost nothing to blit); each frame
 // copies the part of it that shows. Scrolling then costs a few blits, and a
 // tile cut by the edge of the drawing is a crop of a whole one rather than a
@@ -81,7 +81,7 @@ private:
     void Drop(Strip& s);
 
     std::vector<Strip> strips_;
-    RenderCache* cache_ = nullptr;  // where the RLE twins are registered
+    RenderCache* cache_ = nullptr;  // where the run images are registered
     size_t bytes_ = 0;
 };
 

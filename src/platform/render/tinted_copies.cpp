@@ -1,5 +1,7 @@
 #include "platform/render/tinted_copies.h"
 
+#include "platform/render/pixel_loops.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -127,9 +129,7 @@ bool TintedCopies::Bake(Baked& b, SDL_Texture* texture, SDL_Color tint, SDL_Rend
 }
 
 const TintedCopies::Baked* TintedCopies::Find(const DrawCommand& c, const SDL_Surface* out) const {
-    if (!out || out->format->BytesPerPixel != 4 || out->format->Rmask != 0xFF0000 ||
-        out->format->Gmask != 0xFF00 || out->format->Bmask != 0xFF)
-        return nullptr;
+    if (!out || !IsRgb32(*out->format)) return nullptr;
     const auto it = baked_.find({c.texture, Pack(c.color)});
     if (it == baked_.end() || !it->second.ready || it->second.seen != frame_) return nullptr;
     const Baked& b = it->second;

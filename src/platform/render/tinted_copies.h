@@ -1,6 +1,6 @@
 // Software output: SDL blends a tinted copy through its generic blitter,
 // which reads and writes every pixel, transparent ones too, several times
-// slower than the RLE blits of plain copies. A tinted image drawn frame after
+// slower than the run-image blits of plain copies. A tinted image drawn frame after
 // frame (the menu's faint skull, tinted labels) is baked once with its tint
 // (premultiplied colour and alpha per pixel, and where each row's visible
 // pixels lie) and blended straight onto the output with the arithmetic of
