@@ -174,40 +174,44 @@ void BM_ArsenalLongBattle(benchmark::State& state) {
 }
 BENCHMARK(BM_ArsenalLongBattle)->Arg(2000)->Arg(16000)->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// What the physics world's contacts are made of: after the same warm-up, the
-// share of each pair of tags among the contacts, the six biggest as counters
-// ("Diamond|Enemy %"). Kept apart from BM_ArsenalFrame, whose counters must
-// be the same for every N.
+// What the physics world's pairs are made of: after the same warm-up, every
+// pair a step looks at, by the two tags and by where it was found ("Box2D"
+// contacts, "grid" candidates, and pairs Box2D's broad phase found and the
+// layers turned away ("turned-away")): the eight biggest families as counters of pairs a
+// frame ("grid:Enemy|Fire"), and each source's total. Kept apart from
+// BM_ArsenalFrame, whose counters must be the same for every N.
 void BM_ArsenalContacts(benchmark::State& state) {
     const auto n = static_cast<size_t>(state.range(0));
     ArsenalBattle battle;
     battle.WarmUp(n);
-    std::map<std::pair<std::string, std::string>, double> pairs;
-    double total = 0.0;
+    battle.physics.KeepPairs(true);
+    std::map<std::string, double> families;
+    std::map<std::string, double> sources;
+    double kills = 0.0;
     for (auto _ : state) {
         battle.DrillFrame(n);
-        battle.physics.ForEachContact([&](const engine::Collider* ca, const engine::Collider* cb) {
-            auto tagOf = [](const engine::Collider* c) { return c ? c->Owner().Tag() : std::string("?"); };
-            std::string a = tagOf(ca), b = tagOf(cb);
+        battle.physics.ForEachPair([&](std::string_view ta, std::string_view tb, engine::PairSource source) {
+            std::string a(ta), b(tb);
             if (b < a) std::swap(a, b);
-            pairs[{a, b}] += 1.0;
-            total += 1.0;
+            const char* from = source == engine::PairSource::Box2D  ? "Box2D"
+                               : source == engine::PairSource::Grid ? "grid"
+                                                                    : "turned-away";
+            families[std::string(from) + ":" + a + "|" + b] += 1.0;
+            sources[from] += 1.0;
+            // The pairs that kill: an enemy and a weapon.
+            if (source != engine::PairSource::TurnedAway && (a == "Enemy") != (b == "Enemy"))
+                for (const char* weapon : {"Bolt", "Fire", "Spiner", "ball"})
+                    if (a == weapon || b == weapon) kills += 1.0;
         });
     }
+    const auto frames = static_cast<double>(state.iterations());
     std::vector<std::pair<double, std::string>> ranked;
-    for (const auto& [tags, count] : pairs) ranked.emplace_back(count, tags.first + "|" + tags.second);
+    for (const auto& [family, count] : families) ranked.emplace_back(count, family);
     std::sort(ranked.rbegin(), ranked.rend());
-    for (size_t i = 0; i < ranked.size() && i < 6; ++i)
-        state.counters[ranked[i].second + " %"] = total > 0.0 ? 100.0 * ranked[i].first / total : 0.0;
-    // The pairs that kill: an enemy and a weapon.
-    double kills = 0.0;
-    for (const char* weapon : {"Bolt", "Fire", "Spiner", "ball"}) {
-        std::pair<std::string, std::string> key{"Enemy", weapon};
-        if (key.second < key.first) std::swap(key.first, key.second);
-        if (auto it = pairs.find(key); it != pairs.end()) kills += it->second;
-    }
-    state.counters["Enemy|weapon %"] = total > 0.0 ? 100.0 * kills / total : 0.0;
-    state.counters["contacts"] = total / static_cast<double>(state.iterations());
+    for (size_t i = 0; i < ranked.size() && i < 8; ++i)
+        state.counters[ranked[i].second] = ranked[i].first / frames;
+    for (const auto& [from, count] : sources) state.counters["all:" + from] = count / frames;
+    state.counters["Enemy|weapon"] = kills / frames;
 }
 BENCHMARK(BM_ArsenalContacts)->Apply(HordeSizes)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,9 @@ engine::CollisionLayers GameLayers() {
     layers.Meet("Player", "Zone");
     // The pickup radius around him calls diamonds in.
     layers.Meet("Detector", "Loot");
+    // Diamonds fly to him by the hundred once the ring touches them: they stay
+    // in the trigger grid, out of Box2D's broad phase, while they do.
+    layers.KeepTriggersInGrid("Loot");
     // Weapons kill enemies; the ball does too, and is kicked back by the edges.
     layers.Meet("Weapon", "Enemy");
     layers.Meet("Ball", "Enemy");

@@ -27,4 +27,9 @@ void CollisionLayers::Meet(std::string_view a, std::string_view b) {
     masks_[static_cast<size_t>(lb)] |= static_cast<uint16_t>(1u << la);
 }
 
+void CollisionLayers::KeepTriggersInGrid(std::string_view name) {
+    const int layer = Add(name);
+    if (layer >= 0) inGrid_ = static_cast<uint16_t>(inGrid_ | (1u << layer));
+}
+
 }  // namespace engine

@@ -23,6 +23,13 @@ public:
     int Add(std::string_view name);
     // Both layers are added if new.
     void Meet(std::string_view a, std::string_view b);
+    // The layer's triggers live in the engine's trigger grid even on a
+    // dynamic body: for a big crowd that flies about (loot drawn to the
+    // player) and that only a few colliders look for, where Box2D's broad
+    // phase would pair every one of them with its neighbours only to turn
+    // the pairs away. The layer is added if new.
+    void KeepTriggersInGrid(std::string_view name);
+    bool KeepsTriggersInGrid(int layer) const { return (inGrid_ >> layer) & 1u; }
 
     int Count() const { return static_cast<int>(names_.size()); }
     const std::string& Name(int layer) const { return names_[static_cast<size_t>(layer)]; }
@@ -35,6 +42,7 @@ public:
 private:
     std::vector<std::string> names_;
     std::vector<uint16_t> masks_;
+    uint16_t inGrid_ = 0;  // one bit a layer
 };
 
 }  // namespace engine

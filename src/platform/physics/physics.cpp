@@ -134,7 +134,8 @@ struct GridCollider {
     // spare a lookup per step.
     const b2Transform* xf;
     bool enabled;
-    // A bare trigger moves as a dynamic body would; one on a user body moves with it.
+    // Whether Box2D would count it as moving: a bare trigger (as a sensor it
+    // has a dynamic body of its own) or one on a dynamic body.
     bool moves;
     bool circle;
     // What a query reads of every box it finds comes first, in one cache
@@ -249,6 +250,11 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<GridPair> lastOverlaps;  // the step before's
     int gridCandidates = 0;
 
+    // The last step's pairs, kept only for measurements (KeepPairs).
+    bool keepPairs = false;
+    std::vector<std::pair<std::string, std::string>> gridPairs;  // the tags of both sides
+    std::vector<std::pair<std::string, std::string>> turnedAway;
+
     void CountFixture(BodyAnchor& a, int delta) {
         const bool was = a.boxFixtures > 0;
         a.boxFixtures += delta;
@@ -304,6 +310,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     void Consider(Collider& a, const b2Shape& sa, const b2Transform& xa, Collider& b, const b2Shape& sb,
                   const b2Transform& xb) {
         ++gridCandidates;
+        if (keepPairs) gridPairs.emplace_back(a.Tag(), b.Tag());
         if (!b2TestOverlap(&sa, 0, &sb, 0, xa, xb)) return;
         Collider* lo = &a;
         Collider* hi = &b;
@@ -333,6 +340,11 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     // Bare colliders of one object, or of an object and its descendants, are
     // one thing moved by game code: they never touch each other.
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        const bool meet = Meet(fa, fb);
+        if (!meet && keepPairs) turnedAway.emplace_back(ColliderOf(fa)->Tag(), ColliderOf(fb)->Tag());
+        return meet;
+    }
+    bool Meet(b2Fixture* fa, b2Fixture* fb) {
         if (!b2ContactFilter::ShouldCollide(fa, fb)) return false;
         const BodyAnchor* a = AnchorOf(fa->GetBody());
         const BodyAnchor* b = AnchorOf(fb->GetBody());
@@ -432,6 +444,21 @@ int PhysicsWorld::BodyCount() const {
 void PhysicsWorld::ForEachContact(const std::function<void(const Collider*, const Collider*)>& visit) const {
     for (b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
         visit(ColliderOf(c->GetFixtureA()), ColliderOf(c->GetFixtureB()));
+}
+
+void PhysicsWorld::ForEachPair(
+    const std::function<void(std::string_view, std::string_view, PairSource)>& visit) const {
+    for (b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
+        visit(ColliderOf(c->GetFixtureA())->Tag(), ColliderOf(c->GetFixtureB())->Tag(), PairSource::Box2D);
+    for (const auto& [a, b] : impl_->gridPairs) visit(a, b, PairSource::Grid);
+    for (const auto& [a, b] : impl_->turnedAway) visit(a, b, PairSource::TurnedAway);
+}
+
+void PhysicsWorld::KeepPairs(bool keep) {
+    impl_->keepPairs = keep;
+    if (keep) return;
+    impl_->gridPairs = {};
+    impl_->turnedAway = {};
 }
 
 BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool trigger) {
@@ -587,10 +614,12 @@ void PhysicsWorld::Attach(Collider& c) {
     def.filter.maskBits = impl_->layers.Mask(layer);
 
     c.serial_ = impl_->nextSerial++;
-    // Triggers that code moves go to the grid; a dynamic body's stay with it in Box2D.
-    if (impl_->gridOn && c.isTrigger_ && !(rb && rb->kind_ == BodyKind::Dynamic)) {
+    // Triggers that code moves go to the grid; a dynamic body's stay with it
+    // in Box2D, unless their layer keeps them in the grid.
+    const bool dynamic = rb && rb->kind_ == BodyKind::Dynamic;
+    if (impl_->gridOn && c.isTrigger_ && (!dynamic || impl_->layers.KeepsTriggersInGrid(layer))) {
         c.gridSlot_ = static_cast<int>(impl_->grid.size());
-        impl_->grid.push_back({&c, &a, a.body ? &a.body->GetTransform() : &a.xf, a.Enabled(), !a.rb,
+        impl_->grid.push_back({&c, &a, a.body ? &a.body->GetTransform() : &a.xf, a.Enabled(), !rb || dynamic,
                                shape.circle, def.filter, circle, box});
         a.gridRiders.push_back(&c);
     } else {
@@ -704,7 +733,10 @@ void PhysicsWorld::PushTransforms() {
         if (p.x == a.pose.x && p.y == a.pose.y && r == a.rotation) continue;
         a.pose = {p.x, p.y};
         a.rotation = r;
-        if (!b->GetFixtureList()) {
+        // A dynamic body whose triggers are in the grid is woken as it would
+        // be with them as its fixtures: it moves the same either way.
+        const bool wakes = b->GetType() == b2_dynamicBody && !a.gridRiders.empty();
+        if (!b->GetFixtureList() && !wakes) {
             // Nothing of it in Box2D's broad phase (grid triggers at most):
             // nothing to wake, and no island to keep awake.
             b->SetTransform({p.x, p.y}, r * kDegToRad);
@@ -775,6 +807,8 @@ void PhysicsWorld::FindGridContacts() {
     Impl& w = *impl_;
     w.overlaps.clear();
     w.gridCandidates = 0;
+    w.gridPairs.clear();
+    w.turnedAway.clear();
     for (LayerGrid& lg : w.layerGrids) {
         lg.boxes.clear();
         lg.slots.clear();

@@ -71,6 +71,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -95,6 +96,13 @@ struct PhysicsStats {
     int gridColliders = 0;  // colliders in the trigger grid rather than in Box2D
     int proxies = 0;        // shapes in Box2D's broad phase (the grid's colliders are not)
     int box2dBodies = 0;    // of the bodies, those Box2D holds (a bare grid trigger needs none)
+};
+
+// Where a pair that ForEachPair lists was found.
+enum class PairSource : uint8_t {
+    Box2D,      // one of Box2D's contacts (a candidate pair: boxes overlap, layers meet)
+    Grid,       // a candidate pair of the trigger grid's last step
+    TurnedAway  // found by Box2D's broad phase in the last step, refused by the layers (or as one thing)
 };
 
 // What the world made of one collider, for tests and debug views.
@@ -141,6 +149,13 @@ public:
     // Box2D's candidate pairs as they stand, for measurements: the two
     // colliders of each pair (null for a shape of no collider's).
     void ForEachContact(const std::function<void(const Collider*, const Collider*)>& visit) const;
+    // Every pair the last step looked at, for measurements, by the tags of
+    // its two objects when it was found: Box2D's contacts, and, while
+    // KeepPairs(true) holds, the grid's candidates and the pairs Box2D's
+    // broad phase found and turned away.
+    void ForEachPair(const std::function<void(std::string_view, std::string_view, PairSource)>& visit) const;
+    // Off by default: keeping the lists costs a little every step.
+    void KeepPairs(bool keep);
 
 private:
     friend class RigidBody;
