@@ -49,6 +49,18 @@ TEST(CollisionLayers, DefaultMeetsEveryLayerAndOthersOnlyWhatTheyAreTold) {
         EXPECT_EQ(layers.Meets(c.a, c.b), c.meet) << layers.Name(c.a) << " x " << layers.Name(c.b);
 }
 
+TEST(CollisionLayers, ALayerKeepsItsTriggersInTheGridOnlyWhenTold) {
+    CollisionLayers layers;
+    layers.Meet("Enemy", "Weapon");
+    layers.KeepTriggersInGrid("Loot");  // a new name is added
+    const int loot = layers.Find("Loot");
+    ASSERT_GT(loot, 0);
+    EXPECT_TRUE(layers.KeepsTriggersInGrid(loot));
+    for (const char* other : {"Default", "Enemy", "Weapon"})
+        EXPECT_FALSE(layers.KeepsTriggersInGrid(layers.Find(other))) << other;
+    EXPECT_FALSE(layers.Meets(loot, layers.Find("Enemy")));  // meeting is a separate matter
+}
+
 TEST(CollisionLayers, AFullTableTakesNoMoreLayers) {
     CollisionLayers layers;
     for (int i = 1; i < CollisionLayers::kMaxLayers; ++i) EXPECT_EQ(layers.Add("L" + std::to_string(i)), i);
@@ -136,6 +148,50 @@ TEST_F(LayeredWorld, AnUnknownLayerIsToldOnceAndLosesNothing) {
     Frame();
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "Unknown collision layer \"Wepon\""), 1);
     EXPECT_EQ(heard.size(), 6u);  // every pair
+}
+
+// The measurements' view of a step: every pair it looked at, by tags and by
+// where it was found, the grid's and the turned-away ones only when asked.
+TEST_F(LayeredWorld, ForEachPairListsTheStepsPairsByTagsAndSource) {
+    auto solid = [this](const char* name, const char* layer, const char* tag) {
+        engine::SceneObject& o = scene.Create(name);
+        o.SetTag(tag);
+        o.Add<engine::RigidBody>().SetGravityScale(0.0f);
+        o.Add<engine::CircleCollider>().SetLayer(layer);
+    };
+    auto listed = [this] {
+        std::multiset<std::string> pairs;
+        world.ForEachPair([&](std::string_view a, std::string_view b, engine::PairSource source) {
+            const char* from = source == engine::PairSource::Box2D  ? "box2d"
+                               : source == engine::PairSource::Grid ? "grid"
+                                                                    : "away";
+            pairs.insert(std::string(from) + ":" + std::string(std::min(a, b)) + "|" +
+                         std::string(std::max(a, b)));
+        });
+        return pairs;
+    };
+    Trigger("Zombie", "Enemy").Owner().SetTag("Enemy");
+    Trigger("Flame", "Weapon").Owner().SetTag("Fire");
+    solid("Rock", "Loot", "Rock");  // meets neither the enemy's body nor the bolt's
+    solid("Bolt", "Weapon", "Bolt");
+    solid("Brute", "Enemy", "Brute");
+    Frame();
+    EXPECT_EQ(listed(), (std::multiset<std::string>{"box2d:Bolt|Brute"}));  // not kept yet
+    world.KeepPairs(true);
+    Frame();
+    EXPECT_EQ(listed(), (std::multiset<std::string>{"box2d:Bolt|Brute", "grid:Enemy|Fire", "grid:Bolt|Enemy",
+                                                    "grid:Brute|Fire"}));
+    // Box2D's broad phase pairs again the shapes that move out of their
+    // margins: here all three, teleported together.
+    for (const char* name : {"Rock", "Bolt", "Brute"}) scene.Find(name)->SetPosition({2.0f, 0.0f});
+    Frame();
+    const auto pairs = listed();
+    EXPECT_EQ(pairs.count("away:Bolt|Rock"), 1u);
+    EXPECT_EQ(pairs.count("away:Brute|Rock"), 1u);
+    EXPECT_EQ(pairs.count("grid:Enemy|Fire"), 1u);
+    world.KeepPairs(false);
+    Frame();
+    EXPECT_EQ(listed(), (std::multiset<std::string>{"box2d:Bolt|Brute"}));
 }
 
 TEST_F(LayeredWorld, MovingToAnotherLayerWhileOverlappingEntersAfresh) {

@@ -127,14 +127,17 @@ private:
 // and on kinematic bodies (some on children, some box-shaped), dynamic bodies
 // with triggers and solid shapes, walls; things move, leave and come back,
 // stop being simulated, die and are born, on two layers that meet and one
-// that does not.
+// that does not. Flying loot: layer B keeps its triggers in the grid even on
+// dynamic bodies, and code moves those bodies too, as it steers loot to the
+// player.
 class Busy {
 public:
-    explicit Busy(bool gridTriggers) : random(11) {
+    explicit Busy(bool gridTriggers, bool flyingLoot = false) : random(11), flyingLoot(flyingLoot) {
         engine::CollisionLayers layers;
         layers.Meet("A", "B");
         layers.Meet("B", "B");
         layers.Add("Lonely");
+        if (flyingLoot) layers.KeepTriggersInGrid("B");
         world.SetLayers(layers);
         world.SetGridTriggers(gridTriggers);
         keptSystems.push_back(scene.AddSystem(world));
@@ -152,7 +155,8 @@ public:
     void Frame() {
         ++frame;
         for (engine::SceneObject* o : things) {
-            if (!o->Get<engine::RigidBody>() || o->Get<engine::RigidBody>()->Kind() != BodyKind::Dynamic)
+            if (flyingLoot || !o->Get<engine::RigidBody>() ||
+                o->Get<engine::RigidBody>()->Kind() != BodyKind::Dynamic)
                 o->Translate({random.Range(-0.3f, 0.3f), random.Range(-0.3f, 0.3f), 0.0f});
         }
         const int pick = random.Range(0, static_cast<int32_t>(things.size()));
@@ -184,6 +188,21 @@ public:
     engine::Random random;
     std::vector<std::string> journal;
     int frame = 0;
+    const bool flyingLoot;
+
+    // The triggers on dynamic bodies, wherever the world put them.
+    std::vector<const engine::Collider*> FlyingTriggers() const {
+        std::vector<const engine::Collider*> found;
+        for (const engine::SceneObject* o : things) {
+            const auto* rb = o->Get<engine::RigidBody>();
+            if (!rb || rb->Kind() != BodyKind::Dynamic) continue;
+            for (const engine::SceneObject* holder :
+                 {o, static_cast<const engine::SceneObject*>(o->FindChild(o->Name() + "Hit"))})
+                if (const auto* c = holder ? holder->Get<engine::Collider>() : nullptr)
+                    if (c->IsTrigger() && c->InWorld()) found.push_back(c);
+        }
+        return found;
+    }
 
 private:
     void Spawn() {
@@ -248,6 +267,40 @@ TEST(GridTriggers, GiveTheSameContactsAsBox2DSensorsFrameByFrameInTheSameOrder) 
     EXPECT_GT(compared, 500u);
     // And the grid took the code-moved triggers out of Box2D.
     EXPECT_LT(grid.world.Stats().proxies, sensors.world.Stats().proxies);
+}
+
+// Loot that flies (triggers on dynamic bodies, moved by their velocity and by
+// code) can stay in the grid on its layer's say-so and still hear exactly
+// what Box2D's sensors would.
+TEST(GridTriggers, ALayerKeptInTheGridOnDynamicBodiesGivesTheSameContactsAsBox2DSensors) {
+    Busy grid(true, true);
+    Busy sensors(false, true);
+    size_t compared = 0;
+    for (int f = 0; f < 400; ++f) {
+        grid.Frame();
+        sensors.Frame();
+        ASSERT_EQ(grid.journal, sensors.journal) << "frame " << f;
+        compared += grid.journal.size();
+        grid.journal.clear();
+        sensors.journal.clear();
+        // Both worlds moved every body alike.
+        const auto a = grid.FlyingTriggers();
+        const auto b = sensors.FlyingTriggers();
+        ASSERT_EQ(a.size(), b.size()) << "frame " << f;
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_EQ(a[i]->Owner().Position(), b[i]->Owner().Position()) << a[i]->Owner().Name();
+    }
+    EXPECT_GT(compared, 500u);
+    // The flying triggers on B live in the grid, the others stay fixtures.
+    int inGrid = 0, fixtures = 0;
+    for (const engine::Collider* c : grid.FlyingTriggers()) {
+        const bool keptInGrid = c->Layer() == "B";
+        EXPECT_EQ(c->InTriggerGrid(), keptInGrid) << c->Owner().Name();
+        EXPECT_EQ(c->Placement().fixture, !keptInGrid) << c->Owner().Name();
+        ++(keptInGrid ? inGrid : fixtures);
+    }
+    EXPECT_GT(inGrid, 0);
+    EXPECT_GT(fixtures, 0);
 }
 
 // A world of a few listening objects, stepped frame by frame at 0.02 s.

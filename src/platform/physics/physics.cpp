@@ -130,10 +130,8 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 struct GridCollider {
     Collider* collider;
     BodyAnchor* anchor;
-    // The anchor's pose, and whether its body is simulated, kept here to
-    // spare a lookup per step.
+    // The anchor's pose, kept here to spare a lookup per step.
     const b2Transform* xf;
-    bool enabled;
     // Whether Box2D would count it as moving: a bare trigger (as a sensor it
     // has a dynamic body of its own) or one on a dynamic body.
     bool moves;
@@ -145,7 +143,6 @@ struct GridCollider {
     b2PolygonShape box;
 
     const b2Shape& Shape() const { return circle ? static_cast<const b2Shape&>(round) : box; }
-    bool Enabled() const { return enabled; }
     // A little wider than the shape: b2TestOverlap counts shapes a hair
     // apart as touching, and the box must not be the stricter test.
     b2AABB Box() const {
@@ -164,6 +161,24 @@ struct GridCollider {
         return aabb;
     }
     bool Moves() const { return moves; }
+};
+
+// What every step reads of each grid collider to box it, dense and in slot
+// order: a step streams through tens of thousands of these (every diamond on
+// the map), and a GridCollider, polygon and all, is eight times the size.
+struct GridBox {
+    const b2Transform* xf;  // GridCollider::xf
+    b2Vec2 center;          // a circle's, in its body's frame
+    float radius;           // a circle's, widened by kOverlapMargin; 0 for a box
+    uint16 category;        // its layer's bit
+    bool enabled;           // its body is simulated
+    bool moves;             // GridCollider::moves
+
+    b2AABB Box(const GridCollider& g) const {
+        if (radius == 0.0f) return g.Box();
+        const b2Vec2 p = b2Mul(*xf, center);
+        return {{p.x - radius, p.y - radius}, {p.x + radius, p.y + radius}};
+    }
 };
 
 // The grid of one layer's triggers: a collider looks only in the grids of the
@@ -245,6 +260,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     // The trigger grid.
     bool gridOn = true;
     std::vector<GridCollider> grid;  // Collider::gridSlot_ indexes it
+    std::vector<GridBox> gridBoxes;  // and this, slot for slot
     std::array<LayerGrid, CollisionLayers::kMaxLayers> layerGrids;
     std::vector<GridPair> overlaps;      // this step's, sorted by key
     std::vector<GridPair> lastOverlaps;  // the step before's
@@ -268,6 +284,15 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
         boxAnchors[a.boxIndex] = last;
         last->boxIndex = a.boxIndex;
         boxAnchors.pop_back();
+    }
+
+    // The anchor's pose now lives elsewhere (a Box2D body came or went).
+    void Repose(const BodyAnchor& a, const b2Transform* xf) {
+        for (const Collider* c : a.gridRiders) {
+            const auto slot = static_cast<size_t>(c->gridSlot_);
+            grid[slot].xf = xf;
+            gridBoxes[slot].xf = xf;
+        }
     }
 
     void Push(ContactKind kind, b2Contact* contact, Vec2 normal = {}, Vec2 point = {}) {
@@ -516,8 +541,7 @@ void PhysicsWorld::GiveBody(BodyAnchor& a) {
     a.body = impl_->world.CreateBody(&d);
     a.bodyPos = a.body->GetPosition();
     // The grid's colliders follow the body's pose from now on.
-    for (Collider* c : a.gridRiders)
-        impl_->grid[static_cast<size_t>(c->gridSlot_)].xf = &a.body->GetTransform();
+    impl_->Repose(a, &a.body->GetTransform());
 }
 
 // A user body that Box2D no longer has anything to do with (no fixture, at
@@ -533,7 +557,7 @@ void PhysicsWorld::DropIdleBody(BodyAnchor& a) {
     a.simulated = rb->simulated_;
     impl_->world.DestroyBody(a.body);  // it has no fixture: no contact ends
     a.body = nullptr;
-    for (Collider* c : a.gridRiders) impl_->grid[static_cast<size_t>(c->gridSlot_)].xf = &a.xf;
+    impl_->Repose(a, &a.xf);
 }
 
 void PhysicsWorld::RemoveAnchor(BodyAnchor& a) {
@@ -619,8 +643,11 @@ void PhysicsWorld::Attach(Collider& c) {
     const bool dynamic = rb && rb->kind_ == BodyKind::Dynamic;
     if (impl_->gridOn && c.isTrigger_ && (!dynamic || impl_->layers.KeepsTriggersInGrid(layer))) {
         c.gridSlot_ = static_cast<int>(impl_->grid.size());
-        impl_->grid.push_back({&c, &a, a.body ? &a.body->GetTransform() : &a.xf, a.Enabled(), !rb || dynamic,
-                               shape.circle, def.filter, circle, box});
+        const bool moves = !rb || dynamic;
+        const b2Transform* xf = a.body ? &a.body->GetTransform() : &a.xf;
+        impl_->grid.push_back({&c, &a, xf, moves, shape.circle, def.filter, circle, box});
+        impl_->gridBoxes.push_back({xf, circle.m_p, shape.circle ? circle.m_radius + kOverlapMargin : 0.0f,
+                                    def.filter.categoryBits, a.Enabled(), moves});
         a.gridRiders.push_back(&c);
     } else {
         if (!a.body) GiveBody(a);
@@ -653,12 +680,15 @@ void PhysicsWorld::Detach(Collider& c) {
 
 void PhysicsWorld::RemoveFromGrid(Collider& c) {
     auto& grid = impl_->grid;
+    auto& boxes = impl_->gridBoxes;
     const auto slot = static_cast<size_t>(c.gridSlot_);
     if (slot + 1 != grid.size()) {
         grid[slot] = grid.back();
+        boxes[slot] = boxes.back();
         grid[slot].collider->gridSlot_ = static_cast<int>(slot);
     }
     grid.pop_back();
+    boxes.pop_back();
     auto& riders = c.anchor_->gridRiders;
     riders.erase(std::find(riders.begin(), riders.end(), &c));
     c.gridSlot_ = -1;
@@ -676,7 +706,7 @@ void PhysicsWorld::Reidentify(BodyAnchor& a) {
         for (b2Fixture* f = a.body->GetFixtureList(); f; f = f->GetNext()) renew(*ColliderOf(f));
     for (Collider* c : a.gridRiders) {
         renew(*c);
-        impl_->grid[static_cast<size_t>(c->gridSlot_)].enabled = a.Enabled();
+        impl_->gridBoxes[static_cast<size_t>(c->gridSlot_)].enabled = a.Enabled();
     }
 }
 
@@ -815,16 +845,16 @@ void PhysicsWorld::FindGridContacts() {
         lg.moves.clear();
     }
     uint16 present = 0;  // layers with grid colliders
-    for (uint32_t slot = 0; slot < w.grid.size(); ++slot) {
-        if (slot + kPrefetchAhead < w.grid.size()) __builtin_prefetch(w.grid[slot + kPrefetchAhead].xf);
-        const GridCollider& g = w.grid[slot];
-        if (!g.Enabled()) continue;
-        const b2AABB box = g.Box();
-        LayerGrid& lg = w.layerGrids[static_cast<size_t>(LayerOfBits(g.filter.categoryBits))];
-        lg.boxes.push_back(box);
+    const size_t count = w.gridBoxes.size();
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        if (slot + kPrefetchAhead < count) __builtin_prefetch(w.gridBoxes[slot + kPrefetchAhead].xf);
+        const GridBox& g = w.gridBoxes[slot];
+        if (!g.enabled) continue;
+        LayerGrid& lg = w.layerGrids[static_cast<size_t>(LayerOfBits(g.category))];
+        lg.boxes.push_back(g.Box(w.grid[slot]));
         lg.slots.push_back(slot);
         lg.moves.push_back(g.moves);
-        present |= g.filter.categoryBits;
+        present |= g.category;
     }
     if (present) {
         // A layer that only a few queries look into (the loot on the map: the
