@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -99,6 +100,62 @@ TEST(TriggerGrid, AnEmptyGridFindsNothing) {
     const std::vector<b2AABB> none;
     grid.Build(none);
     EXPECT_TRUE(Found(grid, Box(0, 0, 1, 1)).empty());
+}
+
+// The grid's own test of two circles is b2TestOverlap's answer, bit for bit:
+// touching, a hair apart either way, one inside the other, centres together,
+// turned bodies and far from the origin, then many at random near the edge.
+TEST(TriggerGrid, TwoCirclesOverlapExactlyWhenBox2DSaysTheyDo) {
+    auto circle = [](float x, float y, float r) {
+        b2CircleShape c;
+        c.m_p = {x, y};
+        c.m_radius = r;
+        return c;
+    };
+    auto pose = [](float x, float y, float radians) {
+        b2Transform xf;
+        xf.Set({x, y}, radians);
+        return xf;
+    };
+    struct Case {
+        b2CircleShape a;
+        b2Transform xa;
+        b2CircleShape b;
+        b2Transform xb;
+    };
+    const float edge = 0.36f + 0.22f;
+    std::vector<Case> cases = {
+        {circle(0, 0, 0.36f), pose(0, 0, 0), circle(0, 0, 0.22f), pose(edge, 0, 0)},
+        {circle(0, 0, 0.36f), pose(0, 0, 0), circle(0, 0, 0.22f), pose(edge + 1e-6f, 0, 0)},
+        {circle(0, 0, 0.36f), pose(0, 0, 0), circle(0, 0, 0.22f), pose(edge + 1e-5f, 0, 0)},
+        {circle(0, 0, 0.36f), pose(0, 0, 0), circle(0, 0, 0.22f), pose(edge - 1e-6f, 0, 0)},
+        {circle(0, 0, 2.6f), pose(1, 1, 0), circle(0, 0, 0.3f), pose(1.5f, 1, 0)},
+        {circle(0, 0, 0.3f), pose(4, 4, 0), circle(0, 0, 0.3f), pose(4, 4, 0)},
+        {circle(0.3f, 0, 0.4f), pose(0, 0, 1.2f), circle(0, -0.1f, 0.4f), pose(0.2f, 0.9f, -0.4f)},
+        {circle(0, 0, 0.36f), pose(5000.25f, -3000, 0), circle(0, 0, 0.22f), pose(5000.25f + edge, -3000, 0)},
+    };
+    engine::Random random(5);
+    for (int i = 0; i < 20000; ++i) {
+        const float ra = random.Range(0.05f, 2.0f);
+        const float rb = random.Range(0.05f, 2.0f);
+        const float angle = random.Range(0.0f, 6.2831853f);
+        const float gap = random.Range(-2e-4f, 2e-4f) * (i % 4 == 0 ? 1000.0f : 1.0f);
+        const float d = ra + rb + gap;
+        const float x = random.Range(-50.0f, 50.0f);
+        const float y = random.Range(-50.0f, 50.0f);
+        cases.push_back({circle(random.Range(-0.5f, 0.5f), 0, ra), pose(x, y, random.Range(-3.0f, 3.0f)),
+                         circle(0, 0, rb), pose(x + d * std::cos(angle), y + d * std::sin(angle), 0)});
+    }
+    int touching = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const bool box2d = b2TestOverlap(&c.a, 0, &c.b, 0, c.xa, c.xb);
+        ASSERT_EQ(engine::CirclesOverlap(c.a, c.xa, c.b, c.xb), box2d) << "case " << i;
+        touching += box2d ? 1 : 0;
+    }
+    // Both answers came up often.
+    EXPECT_GT(touching, 2000);
+    EXPECT_LT(touching, static_cast<int>(cases.size()) - 2000);
 }
 
 // ---------------------------------------------------------------- grid and Box2D side by side

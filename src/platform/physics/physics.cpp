@@ -336,7 +336,11 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
                   const b2Transform& xb) {
         ++gridCandidates;
         if (keepPairs) gridPairs.emplace_back(a.Tag(), b.Tag());
-        if (!b2TestOverlap(&sa, 0, &sb, 0, xa, xb)) return;
+        const bool circles = sa.GetType() == b2Shape::e_circle && sb.GetType() == b2Shape::e_circle;
+        if (circles ? !CirclesOverlap(static_cast<const b2CircleShape&>(sa), xa,
+                                      static_cast<const b2CircleShape&>(sb), xb)
+                    : !b2TestOverlap(&sa, 0, &sb, 0, xa, xb))
+            return;
         Collider* lo = &a;
         Collider* hi = &b;
         if (hi->serial_ < lo->serial_) std::swap(lo, hi);

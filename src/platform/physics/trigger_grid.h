@@ -6,6 +6,7 @@
 // and tested against every query instead.
 #pragma once
 
+#include <box2d/b2_circle_shape.h>
 #include <box2d/b2_collision.h>
 
 #include <algorithm>
@@ -56,6 +57,16 @@ private:
     std::vector<uint32_t> entryBucket_;  // scratch: (bucket, box) pairs of the sort
     std::vector<uint32_t> entryBox_;
 };
+
+// b2TestOverlap for two circles, without its general distance search: for
+// two single points that search takes one step, and this is that step, the
+// same sums in the same order, so it gives the same answer to the last bit.
+inline bool CirclesOverlap(const b2CircleShape& a, const b2Transform& xa, const b2CircleShape& b,
+                           const b2Transform& xb) {
+    const float d = b2Distance(b2Mul(xa, a.m_p), b2Mul(xb, b.m_p));
+    if (d < b2_epsilon) return true;  // too close to measure: Box2D counts it as touching
+    return b2Max(0.0f, d - a.m_radius - b.m_radius) < 10.0f * b2_epsilon;
+}
 
 inline bool Overlap(const b2AABB& a, const b2AABB& b) {
     return a.lowerBound.x <= b.upperBound.x && b.lowerBound.x <= a.upperBound.x &&
