@@ -38,9 +38,6 @@ struct BodyAnchor {
     int boxFixtures = 0;                // its colliders that are Box2D fixtures
     size_t boxIndex = 0;                // in Impl::boxAnchors, while it has some
     uint32_t id = 0;                    // tells bodies apart in a ColliderPlacement
-    // The transform as last synced, to spot moves made by game code.
-    Vec2 pose;
-    float rotation = 0.0f;
     // The body as we last left it, to spot moves made by the simulation.
     b2Vec2 bodyPos{0.0f, 0.0f};
     float bodyAngle = 0.0f;
@@ -49,6 +46,19 @@ struct BodyAnchor {
 };
 
 namespace {
+
+// What the walks over every body read first, dense and in the order of
+// Impl::anchors: most bodies are poses alone (every enemy, every diamond on
+// the map), and one whose object did not move costs a look at that object
+// and nothing more.
+struct AnchorPose {
+    const SceneObject* object;
+    // The transform as last synced, to spot moves made by game code.
+    Vec2 pose;
+    float rotation;
+    bool poseAlone;  // no Box2D body
+    bool userBody;   // a RigidBody's
+};
 
 constexpr float kMinMass = 1e-4f;
 constexpr float kMinExtent = 1e-3f;
@@ -247,6 +257,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     CollisionLayers layers;
     std::vector<std::string> unknownLayers;  // told once each
     std::vector<std::unique_ptr<BodyAnchor>> anchors;
+    std::vector<AnchorPose> poses;  // one for each of anchors, at its index
     // Those of them with Box2D fixtures: the few that look into the trigger
     // grid, without walking every enemy's body to find them.
     std::vector<BodyAnchor*> boxAnchors;
@@ -503,17 +514,16 @@ BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool tri
     const Vec3 p = object.Position();
     const float r = object.Rotation();
     a.xf.Set({p.x, p.y}, r * kDegToRad);
-    a.pose = {p.x, p.y};
-    a.rotation = r;
     a.bodyPos = a.xf.p;
     a.bodyAngle = r * kDegToRad;
+    a.index = impl_->anchors.size();
+    impl_->anchors.push_back(std::move(anchor));
+    impl_->poses.push_back({&object, {p.x, p.y}, r, true, rb != nullptr});
     // Grid triggers need no more than a pose: a Box2D body would only make
     // every step of Box2D walk one more body (one per diamond on the map, one
     // per enemy in the horde).
     const bool bodyless = impl_->gridOn && (rb ? !rb->NeedsBox2D() : trigger);
     if (!bodyless) GiveBody(a);
-    a.index = impl_->anchors.size();
-    impl_->anchors.push_back(std::move(anchor));
     if (!rb) impl_->bare[&object][trigger ? 1 : 0] = &a;
     return a;
 }
@@ -543,6 +553,7 @@ void PhysicsWorld::GiveBody(BodyAnchor& a) {
         d.fixedRotation = true;
     }
     a.body = impl_->world.CreateBody(&d);
+    impl_->poses[a.index].poseAlone = false;
     a.bodyPos = a.body->GetPosition();
     // The grid's colliders follow the body's pose from now on.
     impl_->Repose(a, &a.body->GetTransform());
@@ -561,6 +572,7 @@ void PhysicsWorld::DropIdleBody(BodyAnchor& a) {
     a.simulated = rb->simulated_;
     impl_->world.DestroyBody(a.body);  // it has no fixture: no contact ends
     a.body = nullptr;
+    impl_->poses[a.index].poseAlone = true;
     impl_->Repose(a, &a.xf);
 }
 
@@ -575,11 +587,14 @@ void PhysicsWorld::RemoveAnchor(BodyAnchor& a) {
     if (a.boxFixtures > 0) impl_->CountFixture(a, -a.boxFixtures);
     if (a.body) impl_->world.DestroyBody(a.body);  // contacts end here, outside the step: no exits
     auto& list = impl_->anchors;
+    auto& poses = impl_->poses;
     const size_t i = a.index;
     if (i + 1 != list.size()) {
         std::swap(list[i], list.back());
+        poses[i] = poses.back();
         list[i]->index = i;
     }
+    poses.pop_back();
     list.pop_back();  // frees a
 }
 
@@ -735,26 +750,28 @@ void PhysicsWorld::Adopt(BodyAnchor& a, SceneObject& o, bool top) {
 
 void PhysicsWorld::PushTransforms() {
     const auto& anchors = impl_->anchors;
+    auto& poses = impl_->poses;
     const size_t n = anchors.size();
     for (size_t i = 0; i < n; ++i) {
-        // Thousands of anchors and objects spread over the heap: ask for them
-        // a few turns ahead (the anchor first, then, once it is in, its object).
-        if (i + 2 * kPrefetchAhead < n) __builtin_prefetch(anchors[i + 2 * kPrefetchAhead].get());
-        if (i + kPrefetchAhead < n) PrefetchObject(anchors[i + kPrefetchAhead]->object);
-        BodyAnchor& a = *anchors[i];
-        b2Body* b = a.body;
-        if (!b) {
+        // Thousands of objects spread over the heap: ask for them a few
+        // turns ahead.
+        if (i + kPrefetchAhead < n) PrefetchObject(poses[i + kPrefetchAhead].object);
+        AnchorPose& at = poses[i];
+        if (at.poseAlone) {
             // Grid triggers alone: the pose is all there is.
+            const Vec3 p = at.object->Position();
+            const float r = at.object->Rotation();
+            if (p.x == at.pose.x && p.y == at.pose.y && r == at.rotation) continue;
+            BodyAnchor& a = *anchors[i];
             if (!a.simulated) continue;
-            const Vec3 p = a.object->Position();
-            const float r = a.object->Rotation();
-            if (p.x == a.pose.x && p.y == a.pose.y && r == a.rotation) continue;
-            a.pose = {p.x, p.y};
-            a.rotation = r;
+            at.pose = {p.x, p.y};
+            at.rotation = r;
             a.bodyAngle = r * kDegToRad;
             a.xf.Set({p.x, p.y}, a.bodyAngle);
             continue;
         }
+        BodyAnchor& a = *anchors[i];
+        b2Body* b = a.body;
         if (!b->IsEnabled()) continue;
         // A code-moved body with nothing of it in Box2D (an enemy, whose
         // trigger is in the grid) need not be an island of its own every step.
@@ -764,9 +781,9 @@ void PhysicsWorld::PushTransforms() {
         const SceneObject& o = *a.object;
         const Vec3 p = o.Position();
         const float r = o.Rotation();
-        if (p.x == a.pose.x && p.y == a.pose.y && r == a.rotation) continue;
-        a.pose = {p.x, p.y};
-        a.rotation = r;
+        if (p.x == at.pose.x && p.y == at.pose.y && r == at.rotation) continue;
+        at.pose = {p.x, p.y};
+        at.rotation = r;
         // A dynamic body whose triggers are in the grid is woken as it would
         // be with them as its fixtures: it moves the same either way.
         const bool wakes = b->GetType() == b2_dynamicBody && !a.gridRiders.empty();
@@ -792,12 +809,13 @@ void PhysicsWorld::PushTransforms() {
 
 void PhysicsWorld::PullTransforms() {
     const auto& anchors = impl_->anchors;
+    auto& poses = impl_->poses;
     const size_t n = anchors.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + kPrefetchAhead < n) __builtin_prefetch(anchors[i + kPrefetchAhead].get());
+        AnchorPose& at = poses[i];
+        if (!at.userBody || at.poseAlone) continue;
         BodyAnchor& a = *anchors[i];
         b2Body* b = a.body;
-        if (!a.rb || !b) continue;
         if (b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
         SceneObject& o = *a.object;
         const b2Vec2 p = b->GetPosition();
@@ -805,13 +823,13 @@ void PhysicsWorld::PullTransforms() {
             o.SetPosition({p.x, p.y, o.Position().z});
             // Under a parent the transform round trip may round differently:
             // remember what the transform says, or the next push would see a move.
-            a.pose = o.Parent() ? o.Position().xy() : Vec2{p.x, p.y};
+            at.pose = o.Parent() ? o.Position().xy() : Vec2{p.x, p.y};
             a.bodyPos = p;
         }
         const float angle = b->GetAngle();
         if (angle != a.bodyAngle) {
             o.SetRotation(angle * kRadToDeg);
-            a.rotation = o.Rotation();
+            at.rotation = o.Rotation();
             a.bodyAngle = angle;
         }
     }
