@@ -980,7 +980,10 @@ void PhysicsWorld::FindGridContacts() {
         if (before == w.lastOverlaps.end() || (now != w.overlaps.end() && now->key < before->key)) {
             push(ContactKind::TriggerEnter, *now++);
         } else if (now == w.overlaps.end() || before->key < now->key) {
-            push(ContactKind::TriggerExit, *before++);
+            // A destroyed collider's exits would only be dropped (a bolt
+            // gone at its first hit leaves one for every enemy it overlapped).
+            if (before->a.Get() && before->b.Get()) push(ContactKind::TriggerExit, *before);
+            ++before;
         } else {
             ++now;
             ++before;
@@ -1015,7 +1018,9 @@ void PhysicsWorld::Dispatch(Scene& scene) {
     for (const PendingContact& e : list) {
         Collider* a = e.a.Get();
         Collider* b = e.b.Get();
-        if (!Live(a, e.generationA) || !Live(b, e.generationB)) continue;
+        // The side that joined later first: most often the one gone since
+        // (a bolt destroyed by its first hit, the rest of its pairs to drop).
+        if (!Live(b, e.generationB) || !Live(a, e.generationA)) continue;
         const Side sa = sideOf(*a);
         const Side sb = sideOf(*b);
         // Box2D's normal points from a to b; each side gets it pointing away from the other.
