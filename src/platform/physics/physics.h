@@ -24,8 +24,10 @@
 // triggers included.
 //
 // The trigger grid. Triggers that game code moves (bare ones, and those on
-// kinematic or static bodies: enemies, loot, zones) are not Box2D fixtures:
-// they live in a uniform grid of the engine's own, rebuilt every step, and
+// kinematic or static bodies: enemies, loot, zones), and those of a layer
+// that CollisionLayers::KeepTriggersInGrid names even on a dynamic body (loot
+// flying to the player), are not Box2D fixtures: they live in a uniform grid
+// of the engine's own, rebuilt every step, and
 // every collider whose layer meets theirs looks for them there, Box2D's
 // included. A body that holds nothing but grid triggers and that Box2D would
 // not move (bare triggers; a kinematic or static body at rest) is a pose
