@@ -306,20 +306,30 @@ private:
     std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
+// Plays both worlds 400 frames, each frame's events compared (and whatever
+// else `alsoEachFrame` checks); the number of events compared.
+size_t PlayBothWays(Busy& grid, Busy& sensors, const std::function<void(int)>& alsoEachFrame = {}) {
+    size_t compared = 0;
+    for (int f = 0; f < 400; ++f) {
+        grid.Frame();
+        sensors.Frame();
+        EXPECT_EQ(grid.journal, sensors.journal) << "frame " << f;
+        if (grid.journal != sensors.journal) return compared;
+        compared += grid.journal.size();
+        grid.journal.clear();
+        sensors.journal.clear();
+        if (alsoEachFrame) alsoEachFrame(f);
+        if (::testing::Test::HasFatalFailure()) return compared;
+    }
+    return compared;
+}
+
 TEST(GridTriggers, GiveTheSameContactsAsBox2DSensorsFrameByFrameInTheSameOrder) {
     Busy grid(true);
     Busy sensors(false);
     EXPECT_GT(grid.world.Stats().gridColliders, 0);
     EXPECT_EQ(sensors.world.Stats().gridColliders, 0);
-    size_t compared = 0;
-    for (int f = 0; f < 400; ++f) {
-        grid.Frame();
-        sensors.Frame();
-        ASSERT_EQ(grid.journal, sensors.journal) << "frame " << f;
-        compared += grid.journal.size();
-        grid.journal.clear();
-        sensors.journal.clear();
-    }
+    const size_t compared = PlayBothWays(grid, sensors);
     // Enough happened for the comparison to mean something.
     EXPECT_GT(compared, 500u);
     // And the grid took the code-moved triggers out of Box2D.
@@ -332,21 +342,15 @@ TEST(GridTriggers, GiveTheSameContactsAsBox2DSensorsFrameByFrameInTheSameOrder) 
 TEST(GridTriggers, ALayerKeptInTheGridOnDynamicBodiesGivesTheSameContactsAsBox2DSensors) {
     Busy grid(true, true);
     Busy sensors(false, true);
-    size_t compared = 0;
-    for (int f = 0; f < 400; ++f) {
-        grid.Frame();
-        sensors.Frame();
-        ASSERT_EQ(grid.journal, sensors.journal) << "frame " << f;
-        compared += grid.journal.size();
-        grid.journal.clear();
-        sensors.journal.clear();
+    const size_t compared = PlayBothWays(grid, sensors, [&](int f) {
         // Both worlds moved every body alike.
         const auto a = grid.FlyingTriggers();
         const auto b = sensors.FlyingTriggers();
         ASSERT_EQ(a.size(), b.size()) << "frame " << f;
         for (size_t i = 0; i < a.size(); ++i)
             ASSERT_EQ(a[i]->Owner().Position(), b[i]->Owner().Position()) << a[i]->Owner().Name();
-    }
+    });
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(compared, 500u);
     // The flying triggers on B live in the grid, the others stay fixtures.
     int inGrid = 0, fixtures = 0;
