@@ -754,8 +754,14 @@ void PhysicsWorld::PushTransforms() {
     const size_t n = anchors.size();
     for (size_t i = 0; i < n; ++i) {
         // Thousands of objects spread over the heap: ask for them a few
-        // turns ahead.
-        if (i + kPrefetchAhead < n) PrefetchObject(poses[i + kPrefetchAhead].object);
+        // turns ahead, and for the anchors of user bodies too: those are what
+        // code moves every step (the horde), while bare triggers (the loot)
+        // mostly lie still.
+        if (i + kPrefetchAhead < n) {
+            const AnchorPose& ahead = poses[i + kPrefetchAhead];
+            PrefetchObject(ahead.object);
+            if (ahead.userBody) __builtin_prefetch(anchors[i + kPrefetchAhead].get());
+        }
         AnchorPose& at = poses[i];
         if (at.poseAlone) {
             // Grid triggers alone: the pose is all there is.
