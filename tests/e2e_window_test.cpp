@@ -70,8 +70,12 @@ TEST_F(EndToEndWindow, StartsInAWindowAndWritesTheFrameAskedFor) {
 // software renderer draws the same frame, but for the filtering's last bits.
 TEST_F(EndToEndWindow, AGlWindowDrawsTheSamePictureAsSoftware) {
     const std::string frame = " --demo --frames 300 --dt 0.0166667 --screenshot ";
+    // The GL driver keeps a few allocations for the life of the process and
+    // is unloaded before the leak check, so they cannot be named in a
+    // suppression: that one run is not checked for leaks (every other is).
     const test::GameRun gl =
-        RunWindowed(frame + (dir_ / "art" / "gl.png").string(), "SDL_RENDER_DRIVER=opengl");
+        RunWindowed(frame + (dir_ / "art" / "gl.png").string(),
+                    "SDL_RENDER_DRIVER=opengl ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
     ASSERT_EQ(gl.code, 0) << gl.output;
     if (gl.output.find("Renderer: opengl") == std::string::npos)
         GTEST_SKIP() << "no OpenGL renderer on this display";
