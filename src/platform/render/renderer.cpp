@@ -129,7 +129,11 @@ bool Renderer::Impl::CopyFromAtlas(const Texture& t, Rect src, SDL_FRect dst, Co
     // keeps the raster alive as for any other drawn texture.
     const RenderCache::CachedTexture* c = cache.Upload(t, false, false);
     if (!c) return true;  // no pixels: nothing to draw either way
+    const uint64_t packed = atlas.packed;
     const SpriteAtlas::Cell* cell = atlas.Place(t, AssetMedia::Pixels(t));
+    // New pixels in a page (after a restart, maybe where other art was):
+    // the same commands no longer mean the same picture.
+    if (atlas.packed != packed) ++cache.textureGeneration;
     if (!cell) return false;
     const float k = t.RasterScale();
     SDL_Rect s{static_cast<int>(std::lround(src.x * k)), static_cast<int>(std::lround(src.y * k)),

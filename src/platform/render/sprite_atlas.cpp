@@ -85,6 +85,7 @@ const SpriteAtlas::Cell* SpriteAtlas::Place(const Texture& t, SDL_Surface* pixel
         return nullptr;
     }
     e = {t.GetHandle(), t.Version(), generation_, cell};
+    ++packed;
     return &e.cell;
 }
 

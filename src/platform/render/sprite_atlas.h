@@ -56,6 +56,7 @@ public:
     SDL_Renderer* sdl = nullptr;
     bool enabled = true;
     uint64_t restarts = 0;  // times every page was full and the atlas started again
+    uint64_t packed = 0;    // cells packed: the pages' pixels changed
     size_t Pages() const { return pages_.size(); }
     size_t Cells() const { return cells_.size(); }
 
