@@ -28,11 +28,11 @@ protected:
         std::filesystem::create_directories(dir_ / "art");
     }
     // The game in a 540 x 960 window on a display of its own.
-    test::GameRun RunWindowed(const std::string& args) {
+    test::GameRun RunWindowed(const std::string& args, const std::string& environment = "") {
         return test::RunGame(
             args + " --size 540x960 --no-ads --seed 3 --log-level debug --store " +
                 (dir_ / "store" / "prefs.db").string(),
-            "LSAN_OPTIONS=suppressions=" + std::string(HF_SOURCE_DIR) +
+            environment + " LSAN_OPTIONS=suppressions=" + std::string(HF_SOURCE_DIR) +
                 "/tests/support/lsan_window.supp xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp'");
     }
     test::ScratchDir dir_{"hf_window"};
@@ -62,6 +62,46 @@ TEST_F(EndToEndWindow, StartsInAWindowAndWritesTheFrameAskedFor) {
     for (int y = 0; y < px->h; y += 4)
         for (int x = 0; x < px->w; x += 4) differing += at(x, y) != at(0, 0);
     EXPECT_GT(differing, 500);
+}
+
+// A window on the GL (the accelerated renderer, asked for by name) draws
+// its small art from shared atlas pages in batched calls: the showcase's
+// sprites (walking, flipped, a turning crate, coins) and UI come out as the
+// software renderer draws the same frame, but for the filtering's last bits.
+TEST_F(EndToEndWindow, AGlWindowDrawsTheSamePictureAsSoftware) {
+    const std::string frame = " --demo --frames 300 --dt 0.0166667 --screenshot ";
+    // The GL driver keeps a few allocations for the life of the process and
+    // is unloaded before the leak check, so they cannot be named in a
+    // suppression: that one run is not checked for leaks (every other is).
+    const test::GameRun gl =
+        RunWindowed(frame + (dir_ / "art" / "gl.png").string(),
+                    "SDL_RENDER_DRIVER=opengl ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+    ASSERT_EQ(gl.code, 0) << gl.output;
+    if (gl.output.find("Renderer: opengl") == std::string::npos)
+        GTEST_SKIP() << "no OpenGL renderer on this display";
+    const test::GameRun software = test::RunGame("--headless --size 540x960 --seed 3 --store " +
+                                                 (dir_ / "store2" / "prefs.db").string() + frame +
+                                                 (dir_ / "art" / "software.png").string());
+    ASSERT_EQ(software.code, 0) << software.output;
+    engine::Assets reader(dir_.Path());
+    const SDL_Surface* a = engine::AssetMedia::Pixels(*reader.GetTexture("gl"));
+    const SDL_Surface* b = engine::AssetMedia::Pixels(*reader.GetTexture("software"));
+    ASSERT_TRUE(a && b && a->w == b->w && a->h == b->h);
+    int differing = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const Uint32 p = static_cast<const Uint32*>(a->pixels)[y * (a->pitch / 4) + x];
+            const Uint32 q = static_cast<const Uint32*>(b->pixels)[y * (b->pitch / 4) + x];
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255)) >
+                    26) {
+                    ++differing;
+                    break;
+                }
+        }
+    // 0.2% measured (the art's edges filtered apart); one walker mirrored
+    // the wrong way is 0.8%, art from the wrong cell or out of order more.
+    EXPECT_LT(differing, a->w * a->h / 250) << gl.output;
 }
 
 }  // namespace

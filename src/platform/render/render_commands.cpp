@@ -32,20 +32,19 @@ uint64_t CommandList::Key(const DrawCommand& c) const {
     return h.h;
 }
 
-uint64_t CommandList::Fingerprint(const CanvasMapping& m, uint64_t generation) const {
-    Hasher h;
-    h.Add(m.scale);
-    h.Add(m.target.x);
-    h.Add(m.target.y);
-    h.Add(generation);
-    for (const DrawCommand& c : commands) h.Add(Key(c));
-    return h.h;
-}
-
-uint64_t CommandList::Fingerprint(size_t begin, size_t end) const {
-    Hasher h;
-    for (size_t i = begin; i < end && i < commands.size(); ++i) h.Add(Key(commands[i]));
-    return h.h;
+CommandList::Fingerprints CommandList::Fingerprint(const CanvasMapping& m, uint64_t generation,
+                                                   size_t worldEnd) const {
+    Hasher frame, world;
+    frame.Add(m.scale);
+    frame.Add(m.target.x);
+    frame.Add(m.target.y);
+    frame.Add(generation);
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const uint64_t key = Key(commands[i]);
+        frame.Add(key);
+        if (i < worldEnd) world.Add(key);
+    }
+    return {frame.h, world.h};
 }
 
 }  // namespace engine

@@ -66,11 +66,14 @@ struct CommandList {
 
     // Everything command `c` draws (its vertices included), as one hash.
     uint64_t Key(const DrawCommand& c) const;
-    // The whole frame: equal fingerprints, equal pictures. `generation`
-    // changes whenever a texture the commands may point at changes.
-    uint64_t Fingerprint(const CanvasMapping& m, uint64_t generation) const;
-    // The commands [begin, end) only.
-    uint64_t Fingerprint(size_t begin, size_t end) const;
+    // The whole frame's fingerprint (equal fingerprints, equal pictures;
+    // `generation` changes whenever a texture the commands may point at
+    // changes) and that of its first `worldEnd` commands, each command
+    // hashed once.
+    struct Fingerprints {
+        uint64_t frame = 0, world = 0;
+    };
+    Fingerprints Fingerprint(const CanvasMapping& m, uint64_t generation, size_t worldEnd) const;
 };
 
 }  // namespace engine

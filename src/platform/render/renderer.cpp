@@ -23,6 +23,7 @@
 #include "platform/render/gl_probe.h"
 #include "platform/render/renderer_impl.h"
 #include "platform/render/sprite.h"
+#include "platform/render/sprite_batch.h"
 #include "platform/render/window.h"
 
 namespace engine {
@@ -35,6 +36,12 @@ void Renderer::Impl::Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint,
     if (t.IsVector() && src.width > 0.0f && src.height > 0.0f) {
         float& want = wanted[&t];
         want = std::max({want, std::abs(dst.w) / src.width, std::abs(dst.h) / src.height});
+    }
+    if (!software && atlas.enabled) {
+        const Vec2 px = t.PixelSize();
+        if (SpriteAtlas::Fits(static_cast<int>(px.x), static_cast<int>(px.y)) &&
+            CopyFromAtlas(t, src, dst, tint, flipX, flipY, angleCw, center))
+            return;
     }
     const RenderCache::CachedTexture* c = cache.Upload(t, flipX, flipY);
     if (!c) return;
@@ -116,6 +123,39 @@ void Renderer::Impl::Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint,
     list.commands.push_back(cmd);
 }
 
+bool Renderer::Impl::CopyFromAtlas(const Texture& t, Rect src, SDL_FRect dst, Color tint, bool flipX,
+                                   bool flipY, float angleCw, SDL_FPoint center) {
+    // The texture's own upload stays: it realises owed art, and its use
+    // keeps the raster alive as for any other drawn texture.
+    const RenderCache::CachedTexture* c = cache.Upload(t, false, false);
+    if (!c) return true;  // no pixels: nothing to draw either way
+    const uint64_t packed = atlas.packed;
+    const SpriteAtlas::Cell* cell = atlas.Place(t, AssetMedia::Pixels(t));
+    // New pixels in a page (after a restart, maybe where other art was):
+    // the same commands no longer mean the same picture.
+    if (atlas.packed != packed) ++cache.textureGeneration;
+    if (!cell) return false;
+    const float k = t.RasterScale();
+    SDL_Rect s{static_cast<int>(std::lround(src.x * k)), static_cast<int>(std::lround(src.y * k)),
+               static_cast<int>(std::lround(src.width * k)), static_cast<int>(std::lround(src.height * k))};
+    s.w = std::max(1, std::min(s.w, c->width - s.x));
+    s.h = std::max(1, std::min(s.h, c->height - s.y));
+    constexpr float kPage = SpriteAtlas::kPageSize;
+    const TexturePart part{static_cast<float>(cell->rect.x + s.x) / kPage,
+                           static_cast<float>(cell->rect.y + s.y) / kPage,
+                           static_cast<float>(cell->rect.x + s.x + s.w) / kPage,
+                           static_cast<float>(cell->rect.y + s.y + s.h) / kPage};
+    DrawCommand cmd;
+    cmd.kind = DrawCommand::Kind::Geometry;
+    cmd.texture = cell->page;
+    cmd.color = {ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
+    cmd.first = static_cast<uint32_t>(list.vertices.size());
+    AppendQuad(list.vertices, dst, part, cmd.color, angleCw, center, flipX, flipY);
+    cmd.count = static_cast<uint32_t>(list.vertices.size()) - cmd.first;
+    list.commands.push_back(cmd);
+    return true;
+}
+
 void Renderer::Impl::Play(const SDL_Rect* region) {
     SDL_Rect clip{0, 0, direct ? direct->w : 0, direct ? direct->h : 0};
     if (region) SDL_IntersectRect(&clip, region, &clip) || (clip = {0, 0, 0, 0}, true);
@@ -138,6 +178,7 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
         if (direct && tinted.Ready(c, direct)) {
             SDL_RenderFlush(sdl);  // what was queued goes first
             tinted.Blit(c, direct, clip);
+            ++drawCalls;
             continue;
         }
         if (c.kind == DrawCommand::Kind::Copy && direct && c.color.r == 255 && c.color.g == 255 &&
@@ -146,9 +187,11 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
                 runs && SpanImage::CanDrawOnto(*direct->format)) {
                 SDL_RenderFlush(sdl);  // what was queued goes first
                 runs->Blit(c.src, *direct, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), clip);
+                ++drawCalls;
                 continue;
             }
         }
+        ++drawCalls;
         switch (c.kind) {
             case DrawCommand::Kind::Copy:
             case DrawCommand::Kind::CopyEx:
@@ -170,11 +213,16 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
                 SDL_SetRenderDrawColor(sdl, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderFillRectF(sdl, &c.dst);
                 break;
-            case DrawCommand::Kind::Geometry:
+            case DrawCommand::Kind::Geometry: {
+                // Accelerated: neighbours from the same texture in one call.
+                const size_t end = software ? i + 1 : GeometryRunEnd(list, i);
+                const DrawCommand& last = list.commands[end - 1];
                 SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
-                SDL_RenderGeometry(sdl, c.texture, list.vertices.data() + c.first, static_cast<int>(c.count),
-                                   nullptr, 0);
+                SDL_RenderGeometry(sdl, c.texture, list.vertices.data() + c.first,
+                                   static_cast<int>(last.first + last.count - c.first), nullptr, 0);
+                i = end - 1;
                 break;
+            }
             case DrawCommand::Kind::Clip:
                 break;
         }
@@ -189,6 +237,7 @@ Renderer::Renderer(Assets& assets, Window* window, SDL_Renderer* sdl, SDL_Surfac
     impl_->output.target = target;
     impl_->sdl = sdl;
     impl_->cache.sdl = sdl;
+    impl_->atlas.sdl = sdl;
     impl_->cache.assets = &assets_;
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl, &info);
@@ -266,6 +315,12 @@ std::unique_ptr<Renderer> Renderer::Headless(Assets& assets, int width, int heig
         return nullptr;
     }
     return std::unique_ptr<Renderer>(new Renderer(assets, nullptr, sdl, target));
+}
+
+std::unique_ptr<Renderer> Renderer::HeadlessAccelerated(Assets& assets, int width, int height) {
+    std::unique_ptr<Renderer> r = Headless(assets, width, height);
+    if (r) r->impl_->software = r->impl_->cache.software = false;
+    return r;
 }
 
 // ---------------------------------------------------------------- layers
@@ -360,6 +415,7 @@ void Renderer::Render(Scene& scene) {
     mapping_ = fit;
     SetCanvasSize(mapping_.canvas);
 
+    im.atlas.BeginFrame();
     im.list.commands.clear();
     im.redraw.ClearHidden();
     im.list.vertices.clear();
@@ -418,8 +474,10 @@ void Renderer::Render(Scene& scene) {
     im.lastHeight = h;
     const bool partial = im.partial && im.software;
     if (window_ && !partial) {
-        stats_.worldChanged = im.NoteWorld(im.list.Fingerprint(0, worldEnd));
-        const uint64_t fingerprint = im.list.Fingerprint(mapping_, im.cache.textureGeneration);
+        const CommandList::Fingerprints prints =
+            im.list.Fingerprint(mapping_, im.cache.textureGeneration, worldEnd);
+        stats_.worldChanged = im.NoteWorld(prints.world);
+        const uint64_t fingerprint = prints.frame;
         if (skipUnchanged_ && !forced && !capture && im.haveFingerprint &&
             fingerprint == im.lastFingerprint) {
             stats_.skipped = true;
@@ -430,6 +488,7 @@ void Renderer::Render(Scene& scene) {
     }
     SDL_RenderSetClipRect(im.sdl, nullptr);
     SDL_SetRenderDrawColor(im.sdl, 0, 0, 0, 255);
+    im.drawCalls = 0;
     im.direct = im.output.target;
     if (!im.direct && im.software && window_) im.direct = SDL_GetWindowSurface(window_->Native());
     std::optional<std::vector<SDL_Rect>> regions;  // none: the whole frame
@@ -494,6 +553,7 @@ void Renderer::Render(Scene& scene) {
     }
     SDL_RenderSetClipRect(im.sdl, nullptr);
     SDL_RenderFlush(im.sdl);
+    stats_.drawCalls = im.drawCalls;
     if (described) {
         im.redraw.Remember();
         im.redraw.haveLast = true;
@@ -541,6 +601,10 @@ void Renderer::Render(Scene& scene) {
         SDL_RenderPresent(im.sdl);
 }
 
+void Renderer::SetSpriteAtlas(bool on) {
+    impl_->atlas.enabled = on;
+}
+
 void Renderer::SetPartialRedraw(bool partial) {
     impl_->partial = partial;
     impl_->redraw.Reset();
@@ -556,6 +620,9 @@ RenderCacheStats Renderer::CacheStats() const {
     s.copyBytes = impl_->cache.scaledBytes;
     s.composed = impl_->strips.Count() + impl_->tinted.Count();
     s.composedBytes = impl_->strips.Bytes() + impl_->tinted.Bytes();
+    s.atlasPages = impl_->atlas.Pages();
+    s.atlasBytes = s.atlasPages * SpriteAtlas::kPageSize * SpriteAtlas::kPageSize * 4;
+    s.atlasRestarts = impl_->atlas.restarts;
     return s;
 }
 

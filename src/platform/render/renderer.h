@@ -134,6 +134,7 @@ struct RenderStats {
     bool skipped = false;      // the window's frame matched the last one and was not redrawn
     int regions = 0;           // partial redraw: the rectangles redrawn (0: the whole frame)
     bool worldChanged = true;  // windowed: the world's part of the picture differs from the last frame's
+    int drawCalls = 0;         // the SDL drawing calls the frame took (copies, fills, geometry, blits)
 };
 
 // What the renderer keeps between frames, to watch its memory. Every cache
@@ -148,7 +149,10 @@ struct RenderCacheStats {
     size_t copyBytes = 0;
     size_t composed = 0;  // software: tiled drawings' strips and tinted copies baked with their tint
     size_t composedBytes = 0;
-    size_t Bytes() const { return uploadBytes + labelBytes + copyBytes + composedBytes; }
+    size_t atlasPages = 0;  // accelerated: the pages small art shares
+    size_t atlasBytes = 0;
+    uint64_t atlasRestarts = 0;  // times the pages were full and were packed anew
+    size_t Bytes() const { return uploadBytes + labelBytes + copyBytes + composedBytes + atlasBytes; }
 };
 
 class Renderer : public System {
@@ -167,6 +171,11 @@ public:
     // Software rendering into memory at `width` x `height` output pixels.
     static std::unique_ptr<Renderer> Headless(Assets& assets, int width = static_cast<int>(kCanvasSize.x),
                                               int height = static_cast<int>(kCanvasSize.y));
+    // Into memory too, but recording frames as for a GPU (what a window with
+    // an accelerated renderer or the browser draws: plain copies and batched
+    // geometry, none of the software output's pre-scaled copies), played by
+    // SDL's software renderer, so that path can be seen in pixels.
+    static std::unique_ptr<Renderer> HeadlessAccelerated(Assets& assets, int width, int height);
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -205,6 +214,9 @@ public:
     // that changed need drawing (on by default for software windows; off
     // headless, where every frame is drawn whole).
     void SetPartialRedraw(bool partial);
+    // Accelerated output: small art is drawn from shared atlas pages, so
+    // neighbours in the draw order batch into one call (on by default).
+    void SetSpriteAtlas(bool on);
 
 private:
     friend class Painter;

@@ -18,6 +18,7 @@
 #include "platform/render/render_commands.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
+#include "platform/render/sprite_atlas.h"
 #include "platform/render/tiled_strips.h"
 #include "platform/render/tinted_copies.h"
 
@@ -51,6 +52,7 @@ struct Renderer::Impl {
     bool software = false;
     bool vsync = false;
     RenderCache cache;
+    SpriteAtlas atlas;    // accelerated: small art shares pages, so copies batch
     TiledStrips strips;   // software: tiled drawings as one copy per row
     TintedCopies tinted;  // software: tinted copies blended from a baked copy
     CommandList list;
@@ -65,6 +67,7 @@ struct Renderer::Impl {
     int busyInARow = 0;
     int wholeFrames = 0;  // frames still to draw whole
 
+    int drawCalls = 0;        // made by Play this frame
     std::vector<Rect> clips;  // canvas pixels, already intersected
     uint64_t lastSceneFrame = 0;
     uint64_t lastFingerprint = 0;
@@ -94,6 +97,10 @@ struct Renderer::Impl {
     // (output pixels); on software output, from a pre-scaled or pre-turned copy.
     void Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint, bool flipX, bool flipY, float angleCw,
               SDL_FPoint center);
+    // Accelerated: the same copy from `t`'s cell in the atlas, as vertices
+    // that batch with their neighbours; false when `t` has no cell.
+    bool CopyFromAtlas(const Texture& t, Rect src, SDL_FRect dst, Color tint, bool flipX, bool flipY,
+                       float angleCw, SDL_FPoint center);
     // Plays the commands; with a region, only what touches it, clipped to it
     // (the rest of the picture is kept from the last frame).
     void Play(const SDL_Rect* region = nullptr);
