@@ -21,6 +21,7 @@
 #include "platform/render/blend_fill.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_probe.h"
+#include "platform/render/opaque_rows.h"
 #include "platform/render/renderer_impl.h"
 #include "platform/render/sprite.h"
 #include "platform/render/window.h"
@@ -116,6 +117,15 @@ void Renderer::Impl::Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint,
     list.commands.push_back(cmd);
 }
 
+// The pixels of an opaque copy on whole pixels, unscaled, whose rows can be
+// copied straight onto the software output; none for any other copy.
+OpaquePixels Renderer::Impl::RowsOf(const DrawCommand& c) const {
+    if (!OpaqueRowCopies() || !CanCopyOpaqueRowsOnto(*direct->format)) return {};
+    const bool whole = c.dst.x == std::floor(c.dst.x) && c.dst.y == std::floor(c.dst.y) &&
+                       c.dst.w == static_cast<float>(c.src.w) && c.dst.h == static_cast<float>(c.src.h);
+    return whole ? cache.OpaquePixelsOf(c.texture) : OpaquePixels{};
+}
+
 void Renderer::Impl::Play(const SDL_Rect* region) {
     SDL_Rect clip{0, 0, direct ? direct->w : 0, direct ? direct->h : 0};
     if (region) SDL_IntersectRect(&clip, region, &clip) || (clip = {0, 0, 0, 0}, true);
@@ -146,6 +156,11 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
                 runs && SpanImage::CanDrawOnto(*direct->format)) {
                 SDL_RenderFlush(sdl);  // what was queued goes first
                 runs->Blit(c.src, *direct, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), clip);
+                continue;
+            }
+            if (const OpaquePixels rows = c.blend ? OpaquePixels{} : RowsOf(c); rows.pixels) {
+                SDL_RenderFlush(sdl);  // what was queued goes first
+                CopyOpaqueRows(rows, c.src, *direct, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), clip);
                 continue;
             }
         }
