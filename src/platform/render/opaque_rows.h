@@ -17,9 +17,9 @@ struct OpaquePixels {
 
 // Whether CopyOpaqueRows can draw onto pixels of this format.
 bool CanCopyOpaqueRowsOnto(const SDL_PixelFormat& format);
-// What SDL_RenderCopy draws for the part `src` of `from` (with no blending,
-// no colour or alpha change, unscaled) with its top-left corner at (x, y)
-// of `dst`, inside `clip`: the pixels themselves on a surface with alpha,
+// What SDL_RenderCopy draws for the part `src` of `from` (inside the image;
+// with no blending, no colour or alpha change, unscaled) with its top-left
+// corner at (x, y) of `dst`, inside `clip`: the pixels themselves on a surface with alpha,
 // their colour alone (alpha bits clear) on one without. False, and nothing
 // drawn, when CanCopyOpaqueRowsOnto says no.
 bool CopyOpaqueRows(const OpaquePixels& from, const SDL_Rect& src, SDL_Surface& dst, int x, int y,

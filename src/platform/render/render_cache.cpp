@@ -210,7 +210,8 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
             SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(out, &made.part, part, nullptr);
             made.opaque = IsOpaque(*part);
-            made.texture = software && made.opaque ? StreamedCopy(*part) : SDL_CreateTextureFromSurface(sdl, part);
+            made.texture =
+                software && made.opaque ? StreamedCopy(*part) : SDL_CreateTextureFromSurface(sdl, part);
             made.bytes = static_cast<size_t>(made.part.w) * static_cast<size_t>(made.part.h) * 4;
             // Opaque copies blit as fast without a twin (row copies) and
             // are the big ones (grounds): they keep to one set of pixels.

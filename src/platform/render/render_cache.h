@@ -139,7 +139,7 @@ private:
     std::unordered_map<SDL_Texture*, int> scaledSizes;            // per source: how many sizes are cached
     std::unordered_map<SDL_Texture*, int> turnedCount;            // per source: how many turned copies
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
-    std::unordered_map<SDL_Texture*, SDL_Point> opaqueCopies;     // software: pre-scaled opaque copies, by size
+    std::unordered_map<SDL_Texture*, SDL_Point> opaqueCopies;  // software: pre-scaled opaque copies, by size
 };
 
 }  // namespace engine

@@ -160,7 +160,8 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
             }
             if (const OpaquePixels rows = c.blend ? OpaquePixels{} : RowsOf(c); rows.pixels) {
                 SDL_RenderFlush(sdl);  // what was queued goes first
-                CopyOpaqueRows(rows, c.src, *direct, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), clip);
+                CopyOpaqueRows(rows, c.src, *direct, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y),
+                               clip);
                 continue;
             }
         }

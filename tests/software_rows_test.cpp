@@ -1,0 +1,144 @@
+// The software output's row loops for opaque copies and baked tinted
+// copies must leave the pixels SDL's own software renderer leaves (or the
+// one-at-a-time form of the same loop), for any placement, clip and format.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/render/baked_rows.h"
+#include "platform/render/opaque_rows.h"
+
+using namespace engine;
+
+namespace {
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+Uint32& At(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+}
+
+Surface Noise(int w, int h, Uint32 format, std::mt19937& rng, Uint32 orBits = 0) {
+    Surface s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
+    std::uniform_int_distribution<Uint32> any;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) At(s.get(), x, y) = any(rng) | orBits;
+    return s;
+}
+
+// The first differing pixel of two surfaces of one size, or "".
+std::string FirstDifference(SDL_Surface* a, SDL_Surface* b, int* count) {
+    std::string first;
+    *count = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (At(a, x, y) != At(b, x, y) && (*count)++ == 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "(%d, %d): 0x%08x by SDL, 0x%08x here", x, y, At(a, x, y),
+                              At(b, x, y));
+                first = text;
+            }
+    return first;
+}
+
+}  // namespace
+
+TEST(OpaqueRows, CopyWhatSdlsSoftwareRendererCopies) {
+    struct Case {
+        const char* name;
+        SDL_Rect src;
+        int x, y;
+        SDL_Rect clip;
+    };
+    const Case cases[] = {
+        {"the whole image", {0, 0, 23, 17}, 4, 3, {0, 0, 61, 37}},
+        {"a part of it", {5, 2, 9, 11}, 30, 20, {0, 0, 61, 37}},
+        {"clipped", {0, 0, 23, 17}, 10, 10, {14, 12, 6, 9}},
+        {"off the top left", {0, 0, 23, 17}, -7, -5, {0, 0, 61, 37}},
+        {"off the bottom right", {0, 0, 23, 17}, 50, 30, {0, 0, 61, 37}},
+        {"the image's far corner", {15, 10, 8, 7}, 2, 2, {0, 0, 61, 37}},
+        {"wholly outside the clip", {0, 0, 23, 17}, 0, 0, {40, 25, 10, 10}},
+        {"one pixel", {22, 16, 1, 1}, 60, 36, {0, 0, 61, 37}},
+    };
+    std::mt19937 rng(3);
+    const Surface art = Noise(23, 17, SDL_PIXELFORMAT_ARGB8888, rng, 0xFF000000u);  // opaque
+    const OpaquePixels pixels{art->pixels, art->pitch, art->w, art->h};
+    for (const Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(SDL_GetPixelFormatName(format)) + ", " + c.name);
+            rng.seed(9);
+            Surface bySdl = Noise(61, 37, format, rng);
+            rng.seed(9);
+            Surface byRows = Noise(61, 37, format, rng);
+
+            SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(bySdl.get());
+            ASSERT_NE(sdl, nullptr) << SDL_GetError();
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, art.get());
+            ASSERT_NE(texture, nullptr) << SDL_GetError();
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+            SDL_RenderSetClipRect(sdl, &c.clip);
+            const SDL_Rect dst{c.x, c.y, c.src.w, c.src.h};
+            SDL_RenderCopy(sdl, texture, &c.src, &dst);
+            SDL_RenderFlush(sdl);
+            SDL_DestroyTexture(texture);
+            SDL_DestroyRenderer(sdl);
+
+            ASSERT_TRUE(CopyOpaqueRows(pixels, c.src, *byRows, c.x, c.y, c.clip));
+            int differ = 0;
+            const std::string first = FirstDifference(bySdl.get(), byRows.get(), &differ);
+            EXPECT_EQ(differ, 0) << first;
+        }
+}
+
+TEST(OpaqueRows, LeaveOtherLayoutsAlone) {
+    Surface bgr(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ABGR8888));
+    SDL_FillRect(bgr.get(), nullptr, 0x11223344u);
+    const Uint32 red = 0xFFFF0000u;
+    EXPECT_FALSE(CopyOpaqueRows({&red, 4, 1, 1}, {0, 0, 1, 1}, *bgr, 1, 1, {0, 0, 4, 4}));
+    EXPECT_EQ(At(bgr.get(), 1, 1), 0x11223344u);
+}
+
+// Eight at a time or one at a time, a baked row blends to the same pixels,
+// for every alpha, lengths that leave any tail, and output with or without
+// alpha. (That the renderer's baked copies give SDL's own picture is the
+// render test's to check.)
+TEST(BakedRows, WideAndPlainBlendAlike) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<uint32_t> any;
+    for (const bool alphaOut : {true, false})
+        for (int n = 0; n <= 300; n += n < 20 ? 1 : 37) {
+            SCOPED_TRACE(std::to_string(n) + (alphaOut ? " pixels, alpha out" : " pixels"));
+            std::vector<uint32_t> colour(static_cast<size_t>(n)), row(static_cast<size_t>(n));
+            std::vector<uint8_t> alpha(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                // Premultiplied: no channel above its alpha; every alpha, clear and opaque included.
+                const uint32_t a = static_cast<uint32_t>(i * 7 + n) % 256;
+                const auto part = [&] { return a ? any(rng) % (a + 1) : 0u; };
+                alpha[static_cast<size_t>(i)] = static_cast<uint8_t>(a);
+                colour[static_cast<size_t>(i)] = part() << 16 | part() << 8 | part();
+                row[static_cast<size_t>(i)] = any(rng);
+            }
+            std::vector<uint32_t> wide = row, plain = row;
+            SetWideBakedRows(true);
+            BlendBakedRow(wide.data(), colour.data(), alpha.data(), n, alphaOut);
+            SetWideBakedRows(false);
+            BlendBakedRow(plain.data(), colour.data(), alpha.data(), n, alphaOut);
+            SetWideBakedRows(true);
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(wide[static_cast<size_t>(i)], plain[static_cast<size_t>(i)]) << "pixel " << i;
+                if (!alpha[static_cast<size_t>(i)]) {
+                    ASSERT_EQ(plain[static_cast<size_t>(i)], row[static_cast<size_t>(i)]) << "pixel " << i;
+                }
+            }
+        }
+}
