@@ -7,34 +7,20 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/render/baked_rows.h"
 #include "platform/render/opaque_rows.h"
+#include "support/surfaces.h"
 
 using namespace engine;
+using test::At;
+using test::Noise;
+using test::Surface;
 
 namespace {
-
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-Uint32& At(SDL_Surface* s, int x, int y) {
-    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
-}
-
-Surface Noise(int w, int h, Uint32 format, std::mt19937& rng, Uint32 orBits = 0) {
-    Surface s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
-    std::uniform_int_distribution<Uint32> any;
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) At(s.get(), x, y) = any(rng) | orBits;
-    return s;
-}
 
 // The first differing pixel of two surfaces of one size, or "".
 std::string FirstDifference(SDL_Surface* a, SDL_Surface* b, int* count) {
