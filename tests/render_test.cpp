@@ -18,7 +18,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/render/assets.h"
 #include "platform/render/camera.h"
-#include "platform/render/opaque_rows.h"
+#include "platform/render/copy_rows.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui_layout.h"
@@ -693,16 +693,18 @@ TEST_F(Render, TintedCopiesDrawnAgainAreTheSamePictureAsSdlsBlend) {
     }
 }
 
-TEST_F(Render, OpaqueCopiesCopiedAsRowsAreTheSamePictureAsSdlsCopies) {
+TEST_F(Render, CopiesDrawnAsRowsAreTheSamePictureAsSdlsCopies) {
     // Opaque art drawn 1:1 (an upload), scaled (a pre-scaled copy), clipped
-    // and half off the screen, over and under translucent art: the frame is
-    // the same whether SDL copies them or their rows are copied.
+    // and half off the screen, and translucent art drawn 1:1 over and under
+    // it: the frame is the same whether SDL draws them or their rows are
+    // copied and blended.
     std::vector<uint8_t> opaque, soft;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 20; ++x) {
             opaque.insert(opaque.end(), {static_cast<uint8_t>(x * 12), static_cast<uint8_t>(y * 8),
                                          static_cast<uint8_t>(x * y), 255});
-            soft.insert(soft.end(), {200, static_cast<uint8_t>(x * 9), 40, static_cast<uint8_t>(y * 8)});
+            soft.insert(soft.end(),
+                        {200, static_cast<uint8_t>(x * 9), 40, static_cast<uint8_t>(y < 29 ? y * 8 : 255)});
         }
     const Texture& wall = assets->AddTexture("wall", 20, 30, opaque.data());
     const Texture& mist = assets->AddTexture("mist", 20, 30, soft.data());
@@ -720,9 +722,9 @@ TEST_F(Render, OpaqueCopiesCopiedAsRowsAreTheSamePictureAsSdlsCopies) {
         p.DrawTexture(mist, {150, 150, 200, 300}, {0, 0, 1, 1});  // over an opaque copy
     };
     renderer->AddLayer(layer);
-    SetOpaqueRowCopies(false);
+    SetRowCopies(false);
     const PixelImage bySdl = Frame();
-    SetOpaqueRowCopies(true);
+    SetRowCopies(true);
     const PixelImage byRows = Frame();
     renderer->RemoveLayer(layer);
     ASSERT_EQ(bySdl.pixels.size(), byRows.pixels.size());

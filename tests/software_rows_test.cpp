@@ -1,6 +1,7 @@
-// The software output's row loops for opaque copies and baked tinted
-// copies must leave the pixels SDL's own software renderer leaves (or the
-// one-at-a-time form of the same loop), for any placement, clip and format.
+// The software output's row loops for 1:1 copies (opaque or blended) and
+// baked tinted copies must leave the pixels SDL's own software renderer
+// leaves (or the one-at-a-time form of the same loop), for any placement,
+// clip and format.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "platform/render/baked_rows.h"
-#include "platform/render/opaque_rows.h"
+#include "platform/render/copy_rows.h"
 #include "support/surfaces.h"
 
 using namespace engine;
@@ -39,7 +40,21 @@ std::string FirstDifference(SDL_Surface* a, SDL_Surface* b, int* count) {
 
 }  // namespace
 
-TEST(OpaqueRows, CopyWhatSdlsSoftwareRendererCopies) {
+// Art of 23 x 17 pixels: opaque, or with clear, opaque and every alpha
+// between (clear and opaque stretches eight pixels long too, as art has).
+Surface Art(bool opaque, std::mt19937& rng) {
+    Surface art = Noise(23, 17, SDL_PIXELFORMAT_ARGB8888, rng, opaque ? 0xFF000000u : 0u);
+    if (!opaque)
+        for (int y = 0; y < art->h; ++y)
+            for (int x = 0; x < art->w; ++x) {
+                const int i = y * art->w + x;
+                const Uint32 a = y % 4 == 1 ? 0u : y % 4 == 3 ? 255u : static_cast<Uint32>(i % 256);
+                At(art.get(), x, y) = (At(art.get(), x, y) & 0x00FFFFFFu) | a << 24;
+            }
+    return art;
+}
+
+TEST(CopyRows, DrawWhatSdlsSoftwareRendererDraws) {
     struct Case {
         const char* name;
         SDL_Rect src;
@@ -56,41 +71,50 @@ TEST(OpaqueRows, CopyWhatSdlsSoftwareRendererCopies) {
         {"wholly outside the clip", {0, 0, 23, 17}, 0, 0, {40, 25, 10, 10}},
         {"one pixel", {22, 16, 1, 1}, 60, 36, {0, 0, 61, 37}},
     };
-    std::mt19937 rng(3);
-    const Surface art = Noise(23, 17, SDL_PIXELFORMAT_ARGB8888, rng, 0xFF000000u);  // opaque
-    const OpaquePixels pixels{art->pixels, art->pitch, art->w, art->h};
-    for (const Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(SDL_GetPixelFormatName(format)) + ", " + c.name);
-            rng.seed(9);
-            Surface bySdl = Noise(61, 37, format, rng);
-            rng.seed(9);
-            Surface byRows = Noise(61, 37, format, rng);
+    for (const bool blended : {false, true})
+        for (const bool wide : {true, false})
+            for (const Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888})
+                for (const Case& c : cases) {
+                    if (!blended && !wide) continue;  // the opaque copy has one form
+                    SCOPED_TRACE(std::string(blended ? "blended, " : "opaque, ") +
+                                 (wide ? "" : "one pixel at a time, ") + SDL_GetPixelFormatName(format) +
+                                 ", " + c.name);
+                    std::mt19937 rng(3);
+                    const Surface art = Art(!blended, rng);
+                    const RowPixels pixels{art->pixels, art->pitch, art->w, art->h};
+                    rng.seed(9);
+                    Surface bySdl = Noise(61, 37, format, rng);
+                    rng.seed(9);
+                    Surface byRows = Noise(61, 37, format, rng);
 
-            SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(bySdl.get());
-            ASSERT_NE(sdl, nullptr) << SDL_GetError();
-            SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, art.get());
-            ASSERT_NE(texture, nullptr) << SDL_GetError();
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-            SDL_RenderSetClipRect(sdl, &c.clip);
-            const SDL_Rect dst{c.x, c.y, c.src.w, c.src.h};
-            SDL_RenderCopy(sdl, texture, &c.src, &dst);
-            SDL_RenderFlush(sdl);
-            SDL_DestroyTexture(texture);
-            SDL_DestroyRenderer(sdl);
+                    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(bySdl.get());
+                    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+                    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, art.get());
+                    ASSERT_NE(texture, nullptr) << SDL_GetError();
+                    SDL_SetTextureBlendMode(texture, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                    SDL_RenderSetClipRect(sdl, &c.clip);
+                    const SDL_Rect dst{c.x, c.y, c.src.w, c.src.h};
+                    SDL_RenderCopy(sdl, texture, &c.src, &dst);
+                    SDL_RenderFlush(sdl);
+                    SDL_DestroyTexture(texture);
+                    SDL_DestroyRenderer(sdl);
 
-            ASSERT_TRUE(CopyOpaqueRows(pixels, c.src, *byRows, c.x, c.y, c.clip));
-            int differ = 0;
-            const std::string first = FirstDifference(bySdl.get(), byRows.get(), &differ);
-            EXPECT_EQ(differ, 0) << first;
-        }
+                    SetWideRowBlending(wide);
+                    ASSERT_TRUE(blended ? BlendRows(pixels, c.src, *byRows, c.x, c.y, c.clip)
+                                        : CopyOpaqueRows(pixels, c.src, *byRows, c.x, c.y, c.clip));
+                    SetWideRowBlending(true);
+                    int differ = 0;
+                    const std::string first = FirstDifference(bySdl.get(), byRows.get(), &differ);
+                    EXPECT_EQ(differ, 0) << first;
+                }
 }
 
-TEST(OpaqueRows, LeaveOtherLayoutsAlone) {
+TEST(CopyRows, LeaveOtherLayoutsAlone) {
     Surface bgr(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ABGR8888));
     SDL_FillRect(bgr.get(), nullptr, 0x11223344u);
-    const Uint32 red = 0xFFFF0000u;
+    const Uint32 red = 0x80FF0000u;
     EXPECT_FALSE(CopyOpaqueRows({&red, 4, 1, 1}, {0, 0, 1, 1}, *bgr, 1, 1, {0, 0, 4, 4}));
+    EXPECT_FALSE(BlendRows({&red, 4, 1, 1}, {0, 0, 1, 1}, *bgr, 1, 1, {0, 0, 4, 4}));
     EXPECT_EQ(At(bgr.get(), 1, 1), 0x11223344u);
 }
 

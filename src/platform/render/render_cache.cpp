@@ -113,7 +113,7 @@ std::vector<Handle> RenderCache::EvictUploads() {
     return dropped;
 }
 
-OpaquePixels RenderCache::OpaquePixelsOf(SDL_Texture* texture) const {
+RowPixels RenderCache::PixelsOf(SDL_Texture* texture) const {
     if (auto it = sourcePixels.find(texture); it != sourcePixels.end()) {
         const SDL_Surface* s = it->second;
         if (s->format->format != SDL_PIXELFORMAT_ARGB8888) return {};
@@ -132,7 +132,7 @@ OpaquePixels RenderCache::OpaquePixelsOf(SDL_Texture* texture) const {
 }
 
 // An opaque copy as a streaming texture, whose pixels the row copies read
-// where it is drawn (opaque_rows.h).
+// where it is drawn (copy_rows.h).
 SDL_Texture* RenderCache::StreamedCopy(const SDL_Surface& part) {
     SDL_Texture* t =
         SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, part.w, part.h);

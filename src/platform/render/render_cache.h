@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/render/assets.h"
-#include "platform/render/opaque_rows.h"
+#include "platform/render/copy_rows.h"
 #include "platform/render/render_commands.h"
 #include "platform/render/span_image.h"
 
@@ -76,8 +76,8 @@ public:
     }
 
     // Software: the pixels of an upload or of an opaque pre-scaled copy, for
-    // row copies of it where it is drawn opaque; none for other textures.
-    OpaquePixels OpaquePixelsOf(SDL_Texture* texture) const;
+    // row copies of it where it is drawn 1:1 (copy_rows.h); none for other textures.
+    RowPixels PixelsOf(SDL_Texture* texture) const;
 
     void EvictText();
     void EvictScaled();

@@ -20,8 +20,8 @@
 #include "platform/render/asset_media.h"
 #include "platform/render/blend_fill.h"
 #include "platform/render/camera.h"
+#include "platform/render/copy_rows.h"
 #include "platform/render/gl_probe.h"
-#include "platform/render/opaque_rows.h"
 #include "platform/render/renderer_impl.h"
 #include "platform/render/sprite.h"
 #include "platform/render/window.h"
@@ -117,13 +117,13 @@ void Renderer::Impl::Copy(const Texture& t, Rect src, SDL_FRect dst, Color tint,
     list.commands.push_back(cmd);
 }
 
-// The pixels of an opaque copy on whole pixels, unscaled, whose rows can be
-// copied straight onto the software output; none for any other copy.
-OpaquePixels Renderer::Impl::RowsOf(const DrawCommand& c) const {
-    if (!OpaqueRowCopies() || !CanCopyOpaqueRowsOnto(*direct->format)) return {};
+// The pixels of a copy on whole pixels, unscaled, whose rows can be copied
+// or blended straight onto the software output; none for any other copy.
+RowPixels Renderer::Impl::RowsOf(const DrawCommand& c) const {
+    if (!RowCopies() || !CanCopyRowsOnto(*direct->format)) return {};
     const bool whole = c.dst.x == std::floor(c.dst.x) && c.dst.y == std::floor(c.dst.y) &&
                        c.dst.w == static_cast<float>(c.src.w) && c.dst.h == static_cast<float>(c.src.h);
-    return whole ? cache.OpaquePixelsOf(c.texture) : OpaquePixels{};
+    return whole ? cache.PixelsOf(c.texture) : RowPixels{};
 }
 
 void Renderer::Impl::Play(const SDL_Rect* region) {
@@ -158,10 +158,11 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
                 runs->Blit(c.src, *direct, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), clip);
                 continue;
             }
-            if (const OpaquePixels rows = c.blend ? OpaquePixels{} : RowsOf(c); rows.pixels) {
+            if (const RowPixels rows = RowsOf(c); rows.pixels) {
                 SDL_RenderFlush(sdl);  // what was queued goes first
-                CopyOpaqueRows(rows, c.src, *direct, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y),
-                               clip);
+                const int x = static_cast<int>(c.dst.x), y = static_cast<int>(c.dst.y);
+                c.blend ? BlendRows(rows, c.src, *direct, x, y, clip)
+                        : CopyOpaqueRows(rows, c.src, *direct, x, y, clip);
                 continue;
             }
         }
