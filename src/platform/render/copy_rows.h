@@ -1,8 +1,8 @@
 // A 1:1 copy of art the renderer holds the pixels of, drawn row by row
 // straight onto software output, with the pixels SDL's software renderer
 // gives it. SDL converts an opaque copy (a menu's background, a map's
-// ground) pixel by pixel, and a small blended one (an icon, a diamond)
-// costs it more in setting the blit up than in blending.
+// ground) pixel by pixel and blends a translucent one (an icon, a diamond)
+// a pixel at a time; these go several pixels at a time.
 #pragma once
 
 #include <SDL.h>
