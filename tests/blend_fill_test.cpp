@@ -12,25 +12,16 @@
 #include <random>
 #include <string>
 
+#include "support/surfaces.h"
+
 using namespace engine;
+using test::At;
+using test::Surface;
 
 namespace {
 
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-Uint32& At(SDL_Surface* s, int x, int y) {
-    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
-}
-
 Surface Noise(Uint32 format, std::mt19937& rng) {
-    Surface s(SDL_CreateRGBSurfaceWithFormat(0, 61, 37, 32, format));
-    std::uniform_int_distribution<Uint32> any;
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) At(s.get(), x, y) = any(rng);
-    return s;
+    return test::Noise(61, 37, format, rng);
 }
 
 struct Case {

@@ -3,7 +3,7 @@
 #   cmake -DSRC=<src dir> -P library_headers_check.cmake
 # The renderer's own parts (its command list, caches, partial redraw and the
 # state they share) are private too: only the renderer's files include them.
-set(private_headers asset_media clip_media trigger_grid partial_redraw render_cache render_commands renderer_impl span_image blend_fill pixel_loops tiled_strips tinted_copies sprite_atlas sprite_batch)
+set(private_headers asset_media clip_media trigger_grid partial_redraw render_cache render_commands renderer_impl span_image blend_fill baked_rows copy_rows pixel_loops tiled_strips tinted_copies sprite_atlas sprite_batch)
 list(JOIN private_headers "|" private_names)
 set(library_include "#include[ \t]*[<\"](SDL[A-Za-z0-9_]*\\.h|box2d/)")
 set(private_include "#include[ \t]*\"platform/([a-z]+/)?(${private_names})\\.h\"")

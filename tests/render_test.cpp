@@ -18,6 +18,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/render/assets.h"
 #include "platform/render/camera.h"
+#include "platform/render/copy_rows.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui_layout.h"
@@ -690,6 +691,47 @@ TEST_F(Render, TintedCopiesDrawnAgainAreTheSamePictureAsSdlsBlend) {
         for (size_t i = 0; i < baked.pixels.size(); ++i) differing += !(baked.pixels[i] == bySdl.pixels[i]);
         EXPECT_EQ(differing, 0);
     }
+}
+
+TEST_F(Render, CopiesDrawnAsRowsAreTheSamePictureAsSdlsCopies) {
+    // Opaque art drawn 1:1 (an upload), scaled (a pre-scaled copy), clipped
+    // and half off the screen, and translucent art drawn 1:1 over and under
+    // it: the frame is the same whether SDL draws them or their rows are
+    // copied and blended.
+    std::vector<uint8_t> opaque, soft;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 20; ++x) {
+            opaque.insert(opaque.end(), {static_cast<uint8_t>(x * 12), static_cast<uint8_t>(y * 8),
+                                         static_cast<uint8_t>(x * y), 255});
+            soft.insert(soft.end(),
+                        {200, static_cast<uint8_t>(x * 9), 40, static_cast<uint8_t>(y < 29 ? y * 8 : 255)});
+        }
+    const Texture& wall = assets->AddTexture("wall", 20, 30, opaque.data());
+    const Texture& mist = assets->AddTexture("mist", 20, 30, soft.data());
+    AddCamera();
+    AddSprite("red", {0, 0}, {3, 3});  // a solid sprite scaled up: a pre-scaled opaque copy
+    Overlay layer;
+    layer.draw = [&](Painter& p) {
+        p.DrawTexture(mist, {0, 0, 1080, 1920}, {0, 0, 1, 1});
+        p.DrawTexture(wall, {100, 100, 200, 300}, {0, 0, 1, 1});   // 20 x 30 output pixels: 1:1
+        p.DrawTexture(wall, {600, 900, 330, 470}, {0, 0, 1, 1});   // scaled
+        p.DrawTexture(wall, {950, 1750, 200, 300}, {0, 0, 1, 1});  // half off the screen
+        p.PushClip({120, 1200, 90, 150});
+        p.DrawTexture(wall, {100, 1150, 200, 300}, {0, 0, 1, 1});  // clipped
+        p.PopClip();
+        p.DrawTexture(mist, {150, 150, 200, 300}, {0, 0, 1, 1});  // over an opaque copy
+    };
+    renderer->AddLayer(layer);
+    SetRowCopies(false);
+    const PixelImage bySdl = Frame();
+    SetRowCopies(true);
+    const PixelImage byRows = Frame();
+    renderer->RemoveLayer(layer);
+    ASSERT_EQ(bySdl.pixels.size(), byRows.pixels.size());
+    int differing = 0;
+    for (size_t i = 0; i < byRows.pixels.size(); ++i) differing += !(byRows.pixels[i] == bySdl.pixels[i]);
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(PixelIs(byRows, 11, 11, {12, 8, 1, 255}));  // the wall's corner where it was put
 }
 
 TEST_F(Render, StripsAndBakedCopiesGoOnceNotDrawn) {

@@ -113,9 +113,42 @@ std::vector<Handle> RenderCache::EvictUploads() {
     return dropped;
 }
 
+RowPixels RenderCache::PixelsOf(SDL_Texture* texture) const {
+    if (auto it = sourcePixels.find(texture); it != sourcePixels.end()) {
+        const SDL_Surface* s = it->second;
+        if (s->format->format != SDL_PIXELFORMAT_ARGB8888) return {};
+        return {s->pixels, s->pitch, s->w, s->h};
+    }
+    if (auto it = opaqueCopies.find(texture); it != opaqueCopies.end()) {
+        // A streaming texture of the software renderer: locking it hands
+        // out its own pixels, copying nothing.
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return {};
+        SDL_UnlockTexture(texture);
+        return {pixels, pitch, it->second.x, it->second.y};
+    }
+    return {};
+}
+
+// An opaque copy as a streaming texture, whose pixels the row copies read
+// where it is drawn (copy_rows.h).
+SDL_Texture* RenderCache::StreamedCopy(const SDL_Surface& part) {
+    SDL_Texture* t =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, part.w, part.h);
+    if (!t) return SDL_CreateTextureFromSurface(sdl, const_cast<SDL_Surface*>(&part));
+    if (SDL_UpdateTexture(t, nullptr, part.pixels, part.pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return SDL_CreateTextureFromSurface(sdl, const_cast<SDL_Surface*>(&part));
+    }
+    opaqueCopies[t] = {part.w, part.h};
+    return t;
+}
+
 void RenderCache::DestroyScaled(SDL_Texture* t) {
     if (!t) return;
     runs.erase(t);
+    opaqueCopies.erase(t);
     SDL_DestroyTexture(t);
 }
 
@@ -176,8 +209,9 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
         if (part) {
             SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(out, &made.part, part, nullptr);
-            made.texture = SDL_CreateTextureFromSurface(sdl, part);
             made.opaque = IsOpaque(*part);
+            made.texture =
+                software && made.opaque ? StreamedCopy(*part) : SDL_CreateTextureFromSurface(sdl, part);
             made.bytes = static_cast<size_t>(made.part.w) * static_cast<size_t>(made.part.h) * 4;
             // Opaque copies blit as fast without a twin (row copies) and
             // are the big ones (grounds): they keep to one set of pixels.

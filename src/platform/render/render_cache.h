@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/render/assets.h"
+#include "platform/render/copy_rows.h"
 #include "platform/render/render_commands.h"
 #include "platform/render/span_image.h"
 
@@ -74,6 +75,10 @@ public:
         return it == runs.end() ? nullptr : &it->second;
     }
 
+    // Software: the pixels of an upload or of an opaque pre-scaled copy, for
+    // row copies of it where it is drawn 1:1 (copy_rows.h); none for other textures.
+    RowPixels PixelsOf(SDL_Texture* texture) const;
+
     void EvictText();
     void EvictScaled();
     // Drops uploads not drawn for a while; returns the textures that lost their last one.
@@ -119,6 +124,7 @@ private:
     using ScaledMap = std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>;
 
     void TrimScaled();
+    SDL_Texture* StreamedCopy(const SDL_Surface& part);
     ScaledMap::iterator DropScaled(ScaledMap::iterator it);
     std::unordered_map<std::string, CachedText>::iterator DropText(
         std::unordered_map<std::string, CachedText>::iterator it);
@@ -133,6 +139,7 @@ private:
     std::unordered_map<SDL_Texture*, int> scaledSizes;            // per source: how many sizes are cached
     std::unordered_map<SDL_Texture*, int> turnedCount;            // per source: how many turned copies
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
+    std::unordered_map<SDL_Texture*, SDL_Point> opaqueCopies;  // software: pre-scaled opaque copies, by size
 };
 
 }  // namespace engine

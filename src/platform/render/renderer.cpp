@@ -20,6 +20,7 @@
 #include "platform/render/asset_media.h"
 #include "platform/render/blend_fill.h"
 #include "platform/render/camera.h"
+#include "platform/render/copy_rows.h"
 #include "platform/render/gl_probe.h"
 #include "platform/render/renderer_impl.h"
 #include "platform/render/sprite.h"
@@ -156,6 +157,15 @@ bool Renderer::Impl::CopyFromAtlas(const Texture& t, Rect src, SDL_FRect dst, Co
     return true;
 }
 
+// The pixels of a copy on whole pixels, unscaled, whose rows can be copied
+// or blended straight onto the software output; none for any other copy.
+RowPixels Renderer::Impl::RowsOf(const DrawCommand& c) const {
+    if (!RowCopies() || !CanCopyRowsOnto(*direct->format)) return {};
+    const bool whole = c.dst.x == std::floor(c.dst.x) && c.dst.y == std::floor(c.dst.y) &&
+                       c.dst.w == static_cast<float>(c.src.w) && c.dst.h == static_cast<float>(c.src.h);
+    return whole ? cache.PixelsOf(c.texture) : RowPixels{};
+}
+
 void Renderer::Impl::Play(const SDL_Rect* region) {
     SDL_Rect clip{0, 0, direct ? direct->w : 0, direct ? direct->h : 0};
     if (region) SDL_IntersectRect(&clip, region, &clip) || (clip = {0, 0, 0, 0}, true);
@@ -187,6 +197,14 @@ void Renderer::Impl::Play(const SDL_Rect* region) {
                 runs && SpanImage::CanDrawOnto(*direct->format)) {
                 SDL_RenderFlush(sdl);  // what was queued goes first
                 runs->Blit(c.src, *direct, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), clip);
+                ++drawCalls;
+                continue;
+            }
+            if (const RowPixels rows = RowsOf(c); rows.pixels) {
+                SDL_RenderFlush(sdl);  // what was queued goes first
+                const int x = static_cast<int>(c.dst.x), y = static_cast<int>(c.dst.y);
+                c.blend ? BlendRows(rows, c.src, *direct, x, y, clip)
+                        : CopyOpaqueRows(rows, c.src, *direct, x, y, clip);
                 ++drawCalls;
                 continue;
             }

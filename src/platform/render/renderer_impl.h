@@ -104,6 +104,7 @@ struct Renderer::Impl {
     // Plays the commands; with a region, only what touches it, clipped to it
     // (the rest of the picture is kept from the last frame).
     void Play(const SDL_Rect* region = nullptr);
+    RowPixels RowsOf(const DrawCommand& c) const;
     // Whether the world's part of the frame (hashed as `key`) differs from the last one's.
     bool NoteWorld(uint64_t key) {
         const bool changed = !haveWorld || key != lastWorld;

@@ -1,5 +1,6 @@
 #include "platform/render/tinted_copies.h"
 
+#include "platform/render/baked_rows.h"
 #include "platform/render/pixel_loops.h"
 
 #include <algorithm>
@@ -155,19 +156,11 @@ bool TintedCopies::Blit(const DrawCommand& c, SDL_Surface* out, const SDL_Rect& 
         const int sy = c.src.y + (y - whole.y);
         const int x0 = std::max(d.x, whole.x + b.first[static_cast<size_t>(sy)] - c.src.x);
         const int x1 = std::min(d.x + d.w - 1, whole.x + b.last[static_cast<size_t>(sy)] - c.src.x);
+        if (x1 < x0) continue;
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
-        const size_t at = static_cast<size_t>(sy) * static_cast<size_t>(b.width);
-        for (int x = x0; x <= x1; ++x) {
-            const size_t i = at + static_cast<size_t>(c.src.x + (x - whole.x));
-            const uint32_t sa = b.alpha[i];
-            if (!sa) continue;  // SDL would leave it as it is
-            const uint32_t p = row[x], s = b.colour[i], k = 255 - sa;
-            const uint32_t r = (s >> 16) + k * ((p >> 16) & 0xFF) / 255;
-            const uint32_t g = ((s >> 8) & 0xFF) + k * ((p >> 8) & 0xFF) / 255;
-            const uint32_t bl = (s & 0xFF) + k * (p & 0xFF) / 255;
-            const uint32_t a = alphaOut ? sa + k * (p >> 24) / 255 : 0;
-            row[x] = a << 24 | r << 16 | g << 8 | bl;
-        }
+        const size_t i = static_cast<size_t>(sy) * static_cast<size_t>(b.width) +
+                         static_cast<size_t>(c.src.x + (x0 - whole.x));
+        BlendBakedRow(row + x0, b.colour.data() + i, b.alpha.data() + i, x1 - x0 + 1, alphaOut);
     }
     if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
     return true;

@@ -140,10 +140,9 @@ void UiSystem::Prepare() {
     }
 }
 
-void UiSystem::Walk(SceneObject& o, const UiLayout& parent, const Rect* clip,
+void UiSystem::Walk(SceneObject& o, const UiLayout& layout, const Rect* clip,
                     std::vector<SceneObject*>& viewports) {
     if (!o.ActiveInHierarchy()) return;
-    const UiLayout layout = RectTransform::ChildLayout(parent, o);
     const Rect rect = layout.CanvasRect();
     nodes_.push_back({&o, rect, clip ? *clip : Rect{}, clip != nullptr, TakesRaycast(o)});
     NoteViewport(o, viewports);
@@ -152,7 +151,9 @@ void UiSystem::Walk(SceneObject& o, const UiLayout& parent, const Rect* clip,
         inner = clip ? clip->Intersect(rect) : rect;
         clip = &inner;
     }
-    for (size_t i = 0; i < o.ChildCount(); ++i) Walk(*o.Child(i), layout, clip, viewports);
+    for (size_t i = 0; i < o.ChildCount(); ++i)
+        if (SceneObject& child = *o.Child(i); child.ActiveInHierarchy())
+            Walk(child, RectTransform::NestedLayout(layout, child), clip, viewports);
 }
 
 void UiSystem::BuildNodes() {
@@ -342,10 +343,9 @@ void UiSystem::BeginFrame(Scene& scene) {
 
 // ---------------------------------------------------------------- drawing
 
-void UiSystem::DrawTree(Painter& painter, SceneObject& o, const UiLayout& parent,
+void UiSystem::DrawTree(Painter& painter, SceneObject& o, const UiLayout& layout,
                         std::vector<SceneObject*>& viewports) {
     if (!o.ActiveInHierarchy()) return;
-    const UiLayout layout = RectTransform::ChildLayout(parent, o);
     const Rect rect = layout.CanvasRect();
     const float scale = std::abs(layout.scale.y);
     for (const auto& c : o.Components())
@@ -353,7 +353,9 @@ void UiSystem::DrawTree(Painter& painter, SceneObject& o, const UiLayout& parent
     NoteViewport(o, viewports);
     const bool clip = Clips(o, viewports);
     if (clip) painter.PushClip(rect);
-    for (size_t i = 0; i < o.ChildCount(); ++i) DrawTree(painter, *o.Child(i), layout, viewports);
+    for (size_t i = 0; i < o.ChildCount(); ++i)
+        if (SceneObject& child = *o.Child(i); child.ActiveInHierarchy())
+            DrawTree(painter, child, RectTransform::NestedLayout(layout, child), viewports);
     if (clip) painter.PopClip();
 }
 

@@ -131,8 +131,9 @@ private:
 
     void Prepare();
     void BuildNodes();
-    void Walk(SceneObject& o, const UiLayout& parent, const Rect* clip, std::vector<SceneObject*>& viewports);
-    void DrawTree(Painter& painter, SceneObject& o, const UiLayout& parent,
+    // Both go down a canvas's tree from `o`, laid out in `layout` (its own frame).
+    void Walk(SceneObject& o, const UiLayout& layout, const Rect* clip, std::vector<SceneObject*>& viewports);
+    void DrawTree(Painter& painter, SceneObject& o, const UiLayout& layout,
                   std::vector<SceneObject*>& viewports);
     void Down(Vec2 at);
     void Move(Vec2 at);

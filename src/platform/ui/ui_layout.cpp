@@ -77,6 +77,10 @@ Canvas* RectTransform::RootCanvas() const {
 
 UiLayout RectTransform::ChildLayout(const UiLayout& parent, const SceneObject& child) {
     if (IsRootCanvas(child)) return UiLayout::Root(child.Get<Canvas>());
+    return NestedLayout(parent, child);
+}
+
+UiLayout RectTransform::NestedLayout(const UiLayout& parent, const SceneObject& child) {
     const RectTransform* rt = child.Get<RectTransform>();
     if (!rt) return parent;  // a plain grouping object
 

@@ -123,6 +123,9 @@ public:
     static UiLayout LayoutOf(const SceneObject& object);
     // The frame of `child` from its parent's frame.
     static UiLayout ChildLayout(const UiLayout& parent, const SceneObject& child);
+    // The same for a child already known to sit under a canvas (so it is no
+    // root of a UI tree): a walk down a canvas's tree need not look up.
+    static UiLayout NestedLayout(const UiLayout& parent, const SceneObject& child);
     static Canvas* RootCanvasOf(const SceneObject& object);
     // Is this the root of a UI tree (a Canvas with no Canvas above it)?
     static bool IsRootCanvas(const SceneObject& object);
