@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The windowed horde drill as a player starts it: runs the game under Xvfb
+# (540x960, SDL's software renderer) with --horde ENEMIES --horde-arsenal,
+# taps the home tab and PLAY, lets the battle run SECONDS and prints the
+# drill's 5-second readings ("Horde drill: N enemies, X frames a second")
+# with their minimum and median.
+#
+#   tools/horde_drill.sh [GAME] [ENEMIES] [SECONDS] [DISPLAY]
+#
+# GAME defaults to build/release/src/hordefall, ENEMIES to 2000, SECONDS to
+# 60, DISPLAY to :47. With DRILL_SHOTS=DIR the window is saved there as a PNG
+# when the battle starts and when it ends; with DRILL_PERF=DIR, `perf record
+# -g` profiles the battle's first 5 s (start.data) and 10 s from 40 s in
+# (late.data); the profiler slows those readings. Needs Xvfb and xdotool
+# (ImageMagick's import for the pictures, perf for the profiles).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+game=${1:-$root/build/release/src/hordefall}
+enemies=${2:-2000}
+seconds=${3:-60}
+display=${4:-:47}
+
+tool=horde_drill
+source "$root/tools/game_window.sh"
+need_tools Xvfb xdotool
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/horde_drill.XXXXXX")
+trap game_window_cleanup EXIT
+start_xvfb "$display"
+
+shot() { [[ -z ${DRILL_SHOTS:-} ]] || { mkdir -p "$DRILL_SHOTS" && import -window "$win" "$DRILL_SHOTS/$1.png"; }; }
+profile() {  # profile NAME SECONDS
+    [[ -z ${DRILL_PERF:-} ]] && return
+    mkdir -p "$DRILL_PERF"
+    perf record -g -o "$DRILL_PERF/$1.data" -p "$game_pid" -- sleep "$2" >/dev/null 2>&1 || true
+}
+readings() { grep -c 'Horde drill: [0-9]* enemies' "$work/game.log" || true; }
+
+launch --horde "$enemies" --horde-arsenal
+sleep 9  # the splash loads and hands over to the menu, on the shop tab
+find_window
+tap "$win" $home_tab_x $home_tab_y
+sleep 1
+tap "$win" $play_x $play_y
+started=$(date +%s)
+shot start
+profile start 5
+
+# A reading every 5 s of the battle; a slow machine gets twice the time.
+want=$((seconds / 5))
+late_done=
+while (($(readings) < want)); do
+    elapsed=$(($(date +%s) - started))
+    if [[ -z $late_done ]] && ((elapsed >= 40)) && ((seconds > 40)); then
+        profile late 10
+        late_done=1
+        continue
+    fi
+    if ((elapsed > 2 * seconds + 30)); then
+        echo "$tool: only $(readings) of $want readings after ${elapsed}s" >&2
+        break
+    fi
+    kill -0 "$game_pid" 2>/dev/null || { echo "$tool: the game stopped" >&2; cat "$work/game.log" >&2; exit 1; }
+    sleep 1
+done
+shot end
+stop
+
+fps=$(grep -o 'Horde drill: [0-9]* enemies, [0-9.]* frames a second' "$work/game.log" |
+    awk '{print $5}' | head -n "$want" | tr '\n' ' ')
+[[ -n $fps ]] || { echo "$tool: the drill logged no reading" >&2; cat "$work/game.log" >&2; exit 1; }
+echo "readings: $fps"
+echo "first: ${fps%% *}  min: $(tr ' ' '\n' <<<"$fps" | awk 'NF' | sort -g | head -n1)  median: $(median <<<"$fps")"
+echo "after the first: min $(tr ' ' '\n' <<<"${fps#* }" | awk 'NF' | sort -g | head -n1)  median $(median <<<"${fps#* }")"
