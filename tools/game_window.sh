@@ -1,4 +1,5 @@
-# shellcheck shell=bash disable=SC2034,SC2154  # the sourcing tool sets and uses the names
+#!/usr/bin/env bash
+# shellcheck disable=SC2034,SC2154  # the sourcing tool sets and uses these names
 # Pieces for driving the game in a window under Xvfb, sourced by the tools
 # that measure it there (idle_cost.sh, horde_drill.sh). Not run on its own.
 #

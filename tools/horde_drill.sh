@@ -9,7 +9,7 @@
 #
 # GAME defaults to build/release/src/hordefall, ENEMIES to 2000, SECONDS to
 # 60, DISPLAY to :47. With DRILL_SHOTS=DIR the window is saved there as a PNG
-# when the battle starts and when it ends; with DRILL_PERF=DIR, `perf record
+# 5 s into the battle and as it ends; with DRILL_PERF=DIR, `perf record
 # -g` profiles the battle's first 5 s (start.data) and 10 s from 40 s in
 # (late.data); the profiler slows those readings. Needs Xvfb and xdotool
 # (ImageMagick's import for the pictures, perf for the profiles).
@@ -22,6 +22,7 @@ seconds=${3:-60}
 display=${4:-:47}
 
 tool=horde_drill
+# shellcheck source=tools/game_window.sh
 source "$root/tools/game_window.sh"
 need_tools Xvfb xdotool
 
@@ -30,8 +31,8 @@ trap game_window_cleanup EXIT
 start_xvfb "$display"
 
 shot() { [[ -z ${DRILL_SHOTS:-} ]] || { mkdir -p "$DRILL_SHOTS" && import -window "$win" "$DRILL_SHOTS/$1.png"; }; }
-profile() {  # profile NAME SECONDS
-    [[ -z ${DRILL_PERF:-} ]] && return
+profile() {  # profile NAME SECONDS (or just wait them out)
+    [[ -z ${DRILL_PERF:-} ]] && { sleep "$2"; return; }
     mkdir -p "$DRILL_PERF"
     perf record -g -o "$DRILL_PERF/$1.data" -p "$game_pid" -- sleep "$2" >/dev/null 2>&1 || true
 }
@@ -40,12 +41,12 @@ readings() { grep -c 'Horde drill: [0-9]* enemies' "$work/game.log" || true; }
 launch --horde "$enemies" --horde-arsenal
 sleep 9  # the splash loads and hands over to the menu, on the shop tab
 find_window
-tap "$win" $home_tab_x $home_tab_y
+tap "$win" "$home_tab_x" "$home_tab_y"
 sleep 1
-tap "$win" $play_x $play_y
+tap "$win" "$play_x" "$play_y"
 started=$(date +%s)
-shot start
 profile start 5
+shot start
 
 # A reading every 5 s of the battle; a slow machine gets twice the time.
 want=$((seconds / 5))
@@ -53,7 +54,7 @@ late_done=
 while (($(readings) < want)); do
     elapsed=$(($(date +%s) - started))
     if [[ -z $late_done ]] && ((elapsed >= 40)) && ((seconds > 40)); then
-        profile late 10
+        [[ -n ${DRILL_PERF:-} ]] && profile late 10
         late_done=1
         continue
     fi

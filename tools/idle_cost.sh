@@ -24,6 +24,7 @@ display=${IDLE_DISPLAY:-:227}
 only=${IDLE_STATES:-}
 
 tool=idle_cost
+# shellcheck source=tools/game_window.sh
 source "$root/tools/game_window.sh"
 need_tools Xvfb xdotool
 
@@ -59,10 +60,10 @@ for run in $(seq "$runs"); do
     sleep 9  # the splash loads and hands over to the menu, on the shop tab
     find_window
     read -r c r < <(measure shop); cpu[shop]+="$c "; rss[shop]+="$r "
-    tap "$win" $home_tab_x $home_tab_y  # the home tab
+    tap "$win" "$home_tab_x" "$home_tab_y"  # the home tab
     sleep 3  # its art is rasterised as it is first drawn; then nobody touches it
     read -r c r < <(measure home); cpu[home]+="$c "; rss[home]+="$r "
-    tap "$win" $play_x $play_y  # play
+    tap "$win" "$play_x" "$play_y"  # play
     sleep 3
     read -r c r < <(measure battle); cpu[battle]+="$c "; rss[battle]+="$r "
     xdotool key --window "$win" Escape  # pause
@@ -77,9 +78,9 @@ for run in $(seq "$runs"); do
     launch --horde 500
     sleep 9
     find_window
-    tap "$win" $home_tab_x $home_tab_y
+    tap "$win" "$home_tab_x" "$home_tab_y"
     sleep 1
-    tap "$win" $play_x $play_y
+    tap "$win" "$play_x" "$play_y"
     sleep 4  # the drill fills the map
     read -r c r < <(measure horde500); cpu[horde500]+="$c "; rss[horde500]+="$r "
     stop
