@@ -46,6 +46,7 @@ RenderCache::~RenderCache() {
     for (auto& [k, t] : scaled)
         if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : sourcePixels) SDL_FreeSurface(t);
+    for (auto& [k, t] : turnSources) SDL_FreeSurface(t.pixels);
     for (auto& [k, t] : textures) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : text)
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -131,6 +132,10 @@ void RenderCache::Forget(SDL_Texture* texture) {
     }
     scaledSizes.erase(texture);
     turnedCount.erase(texture);
+    if (auto it = turnSources.find(texture); it != turnSources.end()) {
+        SDL_FreeSurface(it->second.pixels);
+        turnSources.erase(it);
+    }
     if (auto it = sourcePixels.find(texture); it != sourcePixels.end()) {
         SDL_FreeSurface(it->second);
         sourcePixels.erase(it);
@@ -152,8 +157,7 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     if (pixels == sourcePixels.end()) return nullptr;
     if (angle == 0 ? scaledSizes[texture] >= kMaxSizesPerSource : turnedCount[texture] >= kMaxTurnsPerSource)
         return nullptr;
-    SDL_Surface* out =
-        angle == 0 ? Stretched(pixels->second, src, w, h) : Turned(pixels->second, src, w, h, angle);
+    SDL_Surface* out = angle == 0 ? Stretched(pixels->second, src, w, h) : Turned(texture, src, w, h, angle);
     if (!out) return nullptr;
     w = out->w;
     h = out->h;
@@ -171,11 +175,11 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     made.lastUsed = frames;
     if (x1 >= 0) {
         made.part = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-        SDL_Surface* part =
-            SDL_CreateRGBSurfaceWithFormat(0, made.part.w, made.part.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        // The trimmed part, seen in place (no copy of its pixels).
+        SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(
+            static_cast<Uint8*>(out->pixels) + y0 * out->pitch + x0 * 4, made.part.w, made.part.h, 32,
+            out->pitch, SDL_PIXELFORMAT_ARGB8888);
         if (part) {
-            SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(out, &made.part, part, nullptr);
             made.texture = SDL_CreateTextureFromSurface(sdl, part);
             made.opaque = IsOpaque(*part);
             made.bytes = static_cast<size_t>(made.part.w) * static_cast<size_t>(made.part.h) * 4;
@@ -233,16 +237,22 @@ SDL_Surface* RenderCache::Stretched(SDL_Surface* from, SDL_Rect src, int w, int 
     return out;
 }
 
-// `src` of `from` scaled to w x h and turned by `angle` degrees clockwise,
-// sampled bilinearly in one pass, on a transparent bounding box.
-SDL_Surface* RenderCache::Turned(SDL_Surface* source, SDL_Rect region, int w, int h, int angle) {
-    // Scaled first (edges stay sharp), then turned at 1:1 (edges blur by a pixel at most).
-    SDL_Surface* from = Stretched(source, region, w, h);
-    if (!from) return nullptr;
-    const SDL_Rect src{0, 0, w, h};
-    SDL_Surface* out = TurnedOneToOne(from, src, w, h, angle);
-    SDL_FreeSurface(from);
-    return out;
+// `region` of `texture`'s pixels scaled to w x h and turned by `angle`
+// degrees clockwise, on a transparent bounding box.
+SDL_Surface* RenderCache::Turned(SDL_Texture* texture, SDL_Rect region, int w, int h, int angle) {
+    // Scaled first (edges stay sharp), then turned at 1:1 (edges blur by a
+    // pixel at most). A sprite that turns asks for many angles at one size
+    // in a row (a volley of bolts): the scaled pixels are kept for the next.
+    TurnSource& from = turnSources[texture];
+    if (!from.pixels || !SDL_RectEquals(&from.region, &region) || from.w != w || from.h != h) {
+        SDL_FreeSurface(from.pixels);
+        from = {region, w, h, Stretched(sourcePixels.at(texture), region, w, h)};
+        if (!from.pixels) {
+            turnSources.erase(texture);
+            return nullptr;
+        }
+    }
+    return TurnedOneToOne(from.pixels, {0, 0, w, h}, w, h, angle);
 }
 
 SDL_Surface* RenderCache::TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w, int h, int angle) {
@@ -257,9 +267,25 @@ SDL_Surface* RenderCache::TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w,
         if (x < 0 || y < 0 || x >= src.w || y >= src.h) return 0;
         return reinterpret_cast<const Uint32*>(pixels + (src.y + y) * from->pitch)[src.x + x];
     };
+    // Where along a row the turned rectangle can be: ux and uy are straight
+    // lines in x, so each bound is met at one x. A margin of two pixels
+    // keeps rounding from ever cutting a pixel the test below would take;
+    // everything outside stays transparent (a new surface is zeroed).
+    const auto span = [&](double at0, double slope, double lo, double hi, int& from, int& to) {
+        if (std::abs(slope) < 1e-9) return;  // flat: the per-pixel test decides
+        double a = (lo - at0) / slope, b = (hi - at0) / slope;
+        if (a > b) std::swap(a, b);
+        from = std::max(from, static_cast<int>(std::floor(std::max(a, -4.0))) - 2);
+        to = std::min(to, static_cast<int>(std::ceil(std::min(b, bw + 4.0))) + 2);
+    };
     for (int y = 0; y < bh; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < bw; ++x) {
+        const double dy0 = y + 0.5 - bh * 0.5, dx0 = 0.5 - bw * 0.5;
+        int first = 0, last = bw - 1;
+        span((dx0 * cs + dy0 * sn + w * 0.5) * sx - 0.5, cs * sx, -1.0, src.w, first, last);
+        span((-dx0 * sn + dy0 * cs + h * 0.5) * sy - 0.5, -sn * sy, -1.0, src.h, first, last);
+        first = std::max(first, 0), last = std::min(last, bw - 1);
+        for (int x = first; x <= last; ++x) {
             // Back from the box to the unturned rectangle, then into the source.
             const double dx = x + 0.5 - bw * 0.5, dy = y + 0.5 - bh * 0.5;
             const double ux = (dx * cs + dy * sn + w * 0.5) * sx - 0.5;

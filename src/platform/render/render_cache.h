@@ -125,7 +125,7 @@ private:
     void DestroyScaled(SDL_Texture* t);
     void Forget(SDL_Texture* texture);
     static SDL_Surface* Stretched(SDL_Surface* from, SDL_Rect src, int w, int h);
-    static SDL_Surface* Turned(SDL_Surface* source, SDL_Rect region, int w, int h, int angle);
+    SDL_Surface* Turned(SDL_Texture* texture, SDL_Rect region, int w, int h, int angle);
     static SDL_Surface* TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w, int h, int angle);
 
     ScaledMap scaled;
@@ -133,6 +133,12 @@ private:
     std::unordered_map<SDL_Texture*, int> scaledSizes;            // per source: how many sizes are cached
     std::unordered_map<SDL_Texture*, int> turnedCount;            // per source: how many turned copies
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
+    struct TurnSource {
+        SDL_Rect region{};
+        int w = 0, h = 0;
+        SDL_Surface* pixels = nullptr;  // region scaled to w x h
+    };
+    std::unordered_map<SDL_Texture*, TurnSource> turnSources;  // the last size each source was turned at
 };
 
 }  // namespace engine
