@@ -11,7 +11,8 @@
 # 60, DISPLAY to :47. With DRILL_SHOTS=DIR the window is saved there as a PNG
 # 5 s into the battle and as it ends; with DRILL_PERF=DIR, `perf record
 # -g` profiles the battle's first 5 s (start.data) and 10 s from 40 s in
-# (late.data); the profiler slows those readings. Needs Xvfb and xdotool
+# (late.data), with DRILL_PERF_ARGS in place of -g if set (`--call-graph
+# dwarf` for stacks through SDL); the profiler slows those readings. Needs Xvfb and xdotool
 # (ImageMagick's import for the pictures, perf for the profiles).
 set -euo pipefail
 
@@ -34,7 +35,8 @@ shot() { [[ -z ${DRILL_SHOTS:-} ]] || { mkdir -p "$DRILL_SHOTS" && import -windo
 profile() {  # profile NAME SECONDS (or just wait them out)
     [[ -z ${DRILL_PERF:-} ]] && { sleep "$2"; return; }
     mkdir -p "$DRILL_PERF"
-    perf record -g -o "$DRILL_PERF/$1.data" -p "$game_pid" -- sleep "$2" >/dev/null 2>&1 || true
+    # shellcheck disable=SC2086  # DRILL_PERF_ARGS is a list of options
+    perf record ${DRILL_PERF_ARGS:--g} -o "$DRILL_PERF/$1.data" -p "$game_pid" -- sleep "$2" >/dev/null 2>&1 || true
 }
 readings() { grep -c 'Horde drill: [0-9]* enemies' "$work/game.log" || true; }
 

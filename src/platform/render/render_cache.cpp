@@ -22,7 +22,8 @@ namespace {
 
 constexpr uint64_t kTextKeepFrames = 300;    // unused label textures go after this many frames
 constexpr uint64_t kScaledKeepFrames = 120;  // software: unused pre-scaled copies go after this
-constexpr int kMaxSizesPerSource = 12;       // more sizes than this (a pulsing sprite): scale on the fly
+constexpr int kMaxSizesPerSource = 12;       // more sizes than this (a pulsing sprite): scale on the fly...
+constexpr int kSharedDraws = 3;              // ...unless this many draws in one frame share the size
 constexpr int kMaxTurnsPerSource = 360;      // turned copies: a full turn at two sizes...
 constexpr uint64_t kTurnedKeepFrames = 600;  // ...kept long enough for a slow spin to come round
 constexpr uint64_t kScaledSweepFrames = 30;  // how often unused copies are looked for
@@ -155,7 +156,8 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     }
     auto pixels = sourcePixels.find(texture);
     if (pixels == sourcePixels.end()) return nullptr;
-    if (angle == 0 ? scaledSizes[texture] >= kMaxSizesPerSource : turnedCount[texture] >= kMaxTurnsPerSource)
+    if (angle == 0 ? scaledSizes[texture] >= kMaxSizesPerSource && !MakeRoomForShared(key)
+                   : turnedCount[texture] >= kMaxTurnsPerSource)
         return nullptr;
     SDL_Surface* out = angle == 0 ? Stretched(pixels->second, src, w, h) : Turned(texture, src, w, h, angle);
     if (!out) return nullptr;
@@ -203,6 +205,28 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     const Scaled* result = &scaled.emplace(key, made).first->second;
     TrimScaled();
     return result;
+}
+
+// A source at its limit of sizes still gets a copy at a size that several
+// of its sprites are drawn at in this frame (a horde while the camera
+// zooms: every frame a new size): one copy blitted by thousands costs far
+// less than scaling each of them on the fly. Its size drawn longest ago,
+// and not in this frame, makes room.
+bool RenderCache::MakeRoomForShared(const ScaledKey& key) {
+    if (askedFrame != frames) {
+        askedAtLimit.clear();
+        askedFrame = frames;
+    }
+    if (++askedAtLimit[key] < kSharedDraws) return false;
+    auto oldest = scaled.end();
+    for (auto it = scaled.begin(); it != scaled.end(); ++it)
+        if (it->first.source == key.source && it->first.angle == 0 && it->second.lastUsed < frames &&
+            (oldest == scaled.end() || it->second.lastUsed < oldest->second.lastUsed))
+            oldest = it;
+    if (oldest == scaled.end()) return false;
+    DropScaled(oldest);
+    askedAtLimit.erase(key);
+    return true;
 }
 
 // Over the budget, the least recently used copies go, never one drawn

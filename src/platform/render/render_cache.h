@@ -118,6 +118,7 @@ private:
     };
     using ScaledMap = std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>;
 
+    bool MakeRoomForShared(const ScaledKey& key);
     void TrimScaled();
     ScaledMap::iterator DropScaled(ScaledMap::iterator it);
     std::unordered_map<std::string, CachedText>::iterator DropText(
@@ -132,6 +133,8 @@ private:
     uint64_t lastScaledSweep = 0;
     std::unordered_map<SDL_Texture*, int> scaledSizes;            // per source: how many sizes are cached
     std::unordered_map<SDL_Texture*, int> turnedCount;            // per source: how many turned copies
+    std::unordered_map<ScaledKey, int, ScaledKeyHash> askedAtLimit;  // this frame's asks past a source's limit
+    uint64_t askedFrame = 0;
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
     struct TurnSource {
         SDL_Rect region{};
