@@ -133,6 +133,7 @@ void RenderCache::Forget(SDL_Texture* texture) {
     }
     scaledSizes.erase(texture);
     turnedCount.erase(texture);
+    bigAsks.erase(texture);
     if (auto it = turnSources.find(texture); it != turnSources.end()) {
         SDL_FreeSurface(it->second.pixels);
         turnSources.erase(it);
@@ -156,6 +157,7 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     }
     auto pixels = sourcePixels.find(texture);
     if (pixels == sourcePixels.end()) return nullptr;
+    if (w * h > kMaxCopyPixels && !SteadyBigSize(key)) return nullptr;
     if (angle == 0 ? scaledSizes[texture] >= kMaxSizesPerSource && !MakeRoomForShared(key)
                    : turnedCount[texture] >= kMaxTurnsPerSource)
         return nullptr;
@@ -205,6 +207,19 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     const Scaled* result = &scaled.emplace(key, made).first->second;
     TrimScaled();
     return result;
+}
+
+// A copy of megabytes (a map's ground) is worth making at a size that
+// holds: while the camera zooms, every frame asks another, and scaling the
+// part in view on the fly costs a fraction of scaling the whole. It is made
+// when the same size was asked on the frame before too, or when frames are
+// not drawn one after the other (a script's screenshots): nothing says the
+// size is changing then.
+bool RenderCache::SteadyBigSize(const ScaledKey& key) {
+    auto [last, first] = bigAsks.try_emplace(key.source, BigAsk{key, frames});
+    const bool steady = first || last->second.frame + 1 != frames || last->second.key == key;
+    last->second = {key, frames};
+    return steady;
 }
 
 // A source at its limit of sizes still gets a copy at a size that several

@@ -118,6 +118,7 @@ private:
     };
     using ScaledMap = std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>;
 
+    bool SteadyBigSize(const ScaledKey& key);
     bool MakeRoomForShared(const ScaledKey& key);
     void TrimScaled();
     ScaledMap::iterator DropScaled(ScaledMap::iterator it);
@@ -135,6 +136,11 @@ private:
     std::unordered_map<SDL_Texture*, int> turnedCount;            // per source: how many turned copies
     std::unordered_map<ScaledKey, int, ScaledKeyHash> askedAtLimit;  // this frame's asks past a source's limit
     uint64_t askedFrame = 0;
+    struct BigAsk {
+        ScaledKey key{};
+        uint64_t frame = 0;
+    };
+    std::unordered_map<SDL_Texture*, BigAsk> bigAsks;  // per source: the last big copy asked for, and when
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
     struct TurnSource {
         SDL_Rect region{};
