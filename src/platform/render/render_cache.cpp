@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "platform/core/log.h"
 #include "platform/render/asset_media.h"
@@ -122,6 +123,7 @@ void RenderCache::DestroyScaled(SDL_Texture* t) {
 }
 
 void RenderCache::Forget(SDL_Texture* texture) {
+    if (last.key.source == texture) last = {};
     for (auto it = scaled.begin(); it != scaled.end();) {
         if (it->first.source == texture) {
             DestroyScaled(it->second.texture);
@@ -151,8 +153,11 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     // every frame would cost more than all the horde's sprites together.
     if (w <= 0 || h <= 0 || w * h > (opaque ? kMaxOpaqueCopyPixels : kMaxCopyPixels)) return nullptr;
     const ScaledKey key{texture, src, w, h, angle};
+    // A horde draws the same copy many times over in a row.
+    if (last.copy && last.key == key && last.copy->lastUsed == frames) return last.copy;
     if (auto it = scaled.find(key); it != scaled.end()) {
         it->second.lastUsed = frames;
+        last = {key, &it->second};
         return &it->second;
     }
     auto pixels = sourcePixels.find(texture);
@@ -206,6 +211,7 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     scaledBytes += made.bytes;
     const Scaled* result = &scaled.emplace(key, made).first->second;
     TrimScaled();
+    last = {key, result};
     return result;
 }
 
@@ -233,10 +239,16 @@ bool RenderCache::MakeRoomForShared(const ScaledKey& key) {
         askedFrame = frames;
     }
     if (++askedAtLimit[key] < kSharedDraws) return false;
+    // Ties go by size and place, not by where the map happens to keep them:
+    // the same run picks the same copy.
+    const auto older = [](const auto& a, const auto& b) {
+        return std::tie(a.second.lastUsed, a.first.w, a.first.h, a.first.src.x, a.first.src.y) <
+               std::tie(b.second.lastUsed, b.first.w, b.first.h, b.first.src.x, b.first.src.y);
+    };
     auto oldest = scaled.end();
     for (auto it = scaled.begin(); it != scaled.end(); ++it)
         if (it->first.source == key.source && it->first.angle == 0 && it->second.lastUsed < frames &&
-            (oldest == scaled.end() || it->second.lastUsed < oldest->second.lastUsed))
+            (oldest == scaled.end() || older(*it, *oldest)))
             oldest = it;
     if (oldest == scaled.end()) return false;
     DropScaled(oldest);
@@ -260,6 +272,7 @@ void RenderCache::TrimScaled() {
 }
 
 RenderCache::ScaledMap::iterator RenderCache::DropScaled(ScaledMap::iterator it) {
+    if (last.copy == &it->second) last = {};
     DestroyScaled(it->second.texture);
     scaledBytes -= it->second.bytes;
     freedBytes += it->second.bytes;

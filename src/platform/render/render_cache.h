@@ -141,6 +141,11 @@ private:
         uint64_t frame = 0;
     };
     std::unordered_map<SDL_Texture*, BigAsk> bigAsks;  // per source: the last big copy asked for, and when
+    struct LastCopy {
+        ScaledKey key{};
+        const Scaled* copy = nullptr;
+    };
+    LastCopy last;  // the copy handed out last, found again without a lookup
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
     struct TurnSource {
         SDL_Rect region{};

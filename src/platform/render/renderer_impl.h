@@ -77,9 +77,13 @@ struct Renderer::Impl {
     int nextLayerId = 1;
 
     // A world sprite that reaches into the view: where it goes, and its place in the draw order.
+    // What drawing a sprite needs, taken in the culling pass: after the sort
+    // the walk goes in draw order, all over memory, and would miss the
+    // sprite renderers' lines again.
     struct Placed {
         DrawOrder order;
-        const SpriteRenderer* sprite;
+        const Sprite* art;
+        Color color;
         SDL_FRect dst;
         float angleCw;
         bool flipX, flipY;
