@@ -23,8 +23,7 @@ namespace {
 
 constexpr uint64_t kTextKeepFrames = 300;    // unused label textures go after this many frames
 constexpr uint64_t kScaledKeepFrames = 120;  // software: unused pre-scaled copies go after this
-constexpr int kMaxSizesPerSource = 12;       // more sizes than this (a pulsing sprite): scale on the fly...
-constexpr int kSharedDraws = 3;              // ...unless this many draws in one frame share the size
+constexpr int kMaxSizesPerSource = 12;       // more sizes than this (a pulsing sprite): scale on the fly
 constexpr int kMaxTurnsPerSource = 360;      // turned copies: a full turn at two sizes...
 constexpr uint64_t kTurnedKeepFrames = 600;  // ...kept long enough for a slow spin to come round
 constexpr uint64_t kScaledSweepFrames = 30;  // how often unused copies are looked for
@@ -163,7 +162,7 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     auto pixels = sourcePixels.find(texture);
     if (pixels == sourcePixels.end()) return nullptr;
     if (w * h > kMaxCopyPixels && !SteadyBigSize(key)) return nullptr;
-    if (angle == 0 ? scaledSizes[texture] >= kMaxSizesPerSource && !MakeRoomForShared(key)
+    if (angle == 0 ? scaledSizes[texture] >= kMaxSizesPerSource && !MakeRoomPastLimit(key)
                    : turnedCount[texture] >= kMaxTurnsPerSource)
         return nullptr;
     SDL_Surface* out = angle == 0 ? Stretched(pixels->second, src, w, h) : Turned(texture, src, w, h, angle);
@@ -228,31 +227,26 @@ bool RenderCache::SteadyBigSize(const ScaledKey& key) {
     return steady;
 }
 
-// A source at its limit of sizes still gets a copy at a size that several
-// of its sprites are drawn at in this frame (a horde while the camera
-// zooms: every frame a new size): one copy blitted by thousands costs far
-// less than scaling each of them on the fly. Its size drawn longest ago,
-// and not in this frame, makes room.
-bool RenderCache::MakeRoomForShared(const ScaledKey& key) {
-    if (askedFrame != frames) {
-        askedAtLimit.clear();
-        askedFrame = frames;
-    }
-    if (++askedAtLimit[key] < kSharedDraws) return false;
+// A source at its limit of sizes still gets a copy at a new size when one
+// of its sizes has not been drawn for two frames: a horde while the camera
+// zooms asks for a new size every frame, and one copy blitted by thousands
+// costs far less than scaling each of them on the fly. Sizes drawn this
+// frame or the last (a sprite pulsing through many of them) keep their place.
+bool RenderCache::MakeRoomPastLimit(const ScaledKey& key) {
     // Ties go by size and place, not by where the map happens to keep them:
     // the same run picks the same copy.
     const auto older = [](const auto& a, const auto& b) {
-        return std::tie(a.second.lastUsed, a.first.w, a.first.h, a.first.src.x, a.first.src.y) <
-               std::tie(b.second.lastUsed, b.first.w, b.first.h, b.first.src.x, b.first.src.y);
+        return std::tie(a.second.lastUsed, a.first.w, a.first.h, a.first.src.x, a.first.src.y, a.first.src.w,
+                        a.first.src.h) < std::tie(b.second.lastUsed, b.first.w, b.first.h, b.first.src.x,
+                                                  b.first.src.y, b.first.src.w, b.first.src.h);
     };
     auto oldest = scaled.end();
     for (auto it = scaled.begin(); it != scaled.end(); ++it)
-        if (it->first.source == key.source && it->first.angle == 0 && it->second.lastUsed < frames &&
+        if (it->first.source == key.source && it->first.angle == 0 && it->second.lastUsed + 1 < frames &&
             (oldest == scaled.end() || older(*it, *oldest)))
             oldest = it;
     if (oldest == scaled.end()) return false;
     DropScaled(oldest);
-    askedAtLimit.erase(key);
     return true;
 }
 

@@ -119,7 +119,7 @@ private:
     using ScaledMap = std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>;
 
     bool SteadyBigSize(const ScaledKey& key);
-    bool MakeRoomForShared(const ScaledKey& key);
+    bool MakeRoomPastLimit(const ScaledKey& key);
     void TrimScaled();
     ScaledMap::iterator DropScaled(ScaledMap::iterator it);
     std::unordered_map<std::string, CachedText>::iterator DropText(
@@ -132,10 +132,8 @@ private:
 
     ScaledMap scaled;
     uint64_t lastScaledSweep = 0;
-    std::unordered_map<SDL_Texture*, int> scaledSizes;            // per source: how many sizes are cached
-    std::unordered_map<SDL_Texture*, int> turnedCount;            // per source: how many turned copies
-    std::unordered_map<ScaledKey, int, ScaledKeyHash> askedAtLimit;  // this frame's asks past a source's limit
-    uint64_t askedFrame = 0;
+    std::unordered_map<SDL_Texture*, int> scaledSizes;  // per source: how many sizes are cached
+    std::unordered_map<SDL_Texture*, int> turnedCount;  // per source: how many turned copies
     struct BigAsk {
         ScaledKey key{};
         uint64_t frame = 0;
