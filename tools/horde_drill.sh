@@ -43,12 +43,18 @@ readings() { grep -c 'Horde drill: [0-9]* enemies' "$work/game.log" || true; }
 launch --horde "$enemies" --horde-arsenal
 sleep 9  # the splash loads and hands over to the menu, on the shop tab
 find_window
-tap "$win" "$home_tab_x" "$home_tab_y"
-sleep 1
-tap "$win" "$play_x" "$play_y"
-started=$(date +%s)
-profile start 5
-shot start
+# The home tab, then PLAY; once more if no reading comes (a busy machine may
+# still have been loading the menu).
+for attempt in 1 2 3; do
+    tap "$win" "$home_tab_x" "$home_tab_y"
+    sleep 1
+    tap "$win" "$play_x" "$play_y"
+    started=$(date +%s)
+    profile start 5
+    shot start
+    for _ in $(seq 10); do (($(readings) > 0)) && break 2; sleep 1; done
+    ((attempt < 3)) && echo "$tool: no battle after tapping PLAY, tapping again" >&2
+done
 
 # A reading every 5 s of the battle; a slow machine gets twice the time.
 want=$((seconds / 5))

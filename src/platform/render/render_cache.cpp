@@ -132,9 +132,10 @@ void RenderCache::Forget(SDL_Texture* texture) {
             ++it;
         }
     }
-    scaledSizes.erase(texture);
+    sizesOf.erase(texture);
     turnedCount.erase(texture);
     bigAsks.erase(texture);
+    fullSince.erase(texture);
     if (auto it = turnSources.find(texture); it != turnSources.end()) {
         SDL_FreeSurface(it->second.pixels);
         turnSources.erase(it);
@@ -162,7 +163,7 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     auto pixels = sourcePixels.find(texture);
     if (pixels == sourcePixels.end()) return nullptr;
     if (w * h > kMaxCopyPixels && !SteadyBigSize(key)) return nullptr;
-    if (angle == 0 ? scaledSizes[texture] >= kMaxSizesPerSource && !MakeRoomPastLimit(key)
+    if (angle == 0 ? SizesOf(texture) >= kMaxSizesPerSource && !MakeRoomPastLimit(key)
                    : turnedCount[texture] >= kMaxTurnsPerSource)
         return nullptr;
     SDL_Surface* out = angle == 0 ? Stretched(pixels->second, src, w, h) : Turned(texture, src, w, h, angle);
@@ -205,7 +206,10 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
         }
     }
     SDL_FreeSurface(out);
-    ++(angle == 0 ? scaledSizes : turnedCount)[texture];
+    if (angle == 0)
+        sizesOf[texture].push_back(key);
+    else
+        ++turnedCount[texture];
     ++textureGeneration;
     scaledBytes += made.bytes;
     const Scaled* result = &scaled.emplace(key, made).first->second;
@@ -233,6 +237,9 @@ bool RenderCache::SteadyBigSize(const ScaledKey& key) {
 // costs far less than scaling each of them on the fly. Sizes drawn this
 // frame or the last (a sprite pulsing through many of them) keep their place.
 bool RenderCache::MakeRoomPastLimit(const ScaledKey& key) {
+    // A look through a source's sizes finds none to spare at most once a frame.
+    uint64_t& fullAt = fullSince[key.source];
+    if (fullAt == frames) return false;
     // Ties go by size and place, not by where the map happens to keep them:
     // the same run picks the same copy.
     const auto older = [](const auto& a, const auto& b) {
@@ -241,11 +248,14 @@ bool RenderCache::MakeRoomPastLimit(const ScaledKey& key) {
                                                   b.first.src.y, b.first.src.w, b.first.src.h);
     };
     auto oldest = scaled.end();
-    for (auto it = scaled.begin(); it != scaled.end(); ++it)
-        if (it->first.source == key.source && it->first.angle == 0 && it->second.lastUsed + 1 < frames &&
-            (oldest == scaled.end() || older(*it, *oldest)))
+    for (const ScaledKey& size : sizesOf[key.source])
+        if (auto it = scaled.find(size); it != scaled.end() && it->second.lastUsed + 1 < frames &&
+                                         (oldest == scaled.end() || older(*it, *oldest)))
             oldest = it;
-    if (oldest == scaled.end()) return false;
+    if (oldest == scaled.end()) {
+        fullAt = frames;
+        return false;
+    }
     DropScaled(oldest);
     return true;
 }
@@ -270,8 +280,13 @@ RenderCache::ScaledMap::iterator RenderCache::DropScaled(ScaledMap::iterator it)
     DestroyScaled(it->second.texture);
     scaledBytes -= it->second.bytes;
     freedBytes += it->second.bytes;
-    auto& count = it->first.angle == 0 ? scaledSizes : turnedCount;
-    if (--count[it->first.source] <= 0) count.erase(it->first.source);
+    if (it->first.angle == 0) {
+        std::vector<ScaledKey>& sizes = sizesOf[it->first.source];
+        std::erase(sizes, it->first);
+        if (sizes.empty()) sizesOf.erase(it->first.source);
+    } else if (--turnedCount[it->first.source] <= 0) {
+        turnedCount.erase(it->first.source);
+    }
     return scaled.erase(it);
 }
 

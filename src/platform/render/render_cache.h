@@ -132,7 +132,11 @@ private:
 
     ScaledMap scaled;
     uint64_t lastScaledSweep = 0;
-    std::unordered_map<SDL_Texture*, int> scaledSizes;  // per source: how many sizes are cached
+    std::unordered_map<SDL_Texture*, std::vector<ScaledKey>> sizesOf;  // per source: its upright copies
+    size_t SizesOf(SDL_Texture* source) const {
+        auto it = sizesOf.find(source);
+        return it == sizesOf.end() ? 0 : it->second.size();
+    }
     std::unordered_map<SDL_Texture*, int> turnedCount;  // per source: how many turned copies
     struct BigAsk {
         ScaledKey key{};
@@ -144,6 +148,8 @@ private:
         const Scaled* copy = nullptr;
     };
     LastCopy last;  // the copy handed out last, found again without a lookup
+    std::unordered_map<SDL_Texture*, uint64_t>
+        fullSince;  // per source: the frame it last had no size to spare
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
     struct TurnSource {
         SDL_Rect region{};
