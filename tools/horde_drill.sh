@@ -3,7 +3,8 @@
 # (540x960, SDL's software renderer) with --horde ENEMIES --horde-arsenal,
 # taps the home tab and PLAY, lets the battle run SECONDS and prints the
 # drill's 5-second readings ("Horde drill: N enemies, X frames a second")
-# with their minimum and median.
+# with their minimum and median, and the CPU the game took after the first
+# 5 s (its share of one core: the headroom left under the 60 fps cap).
 #
 #   tools/horde_drill.sh [GAME] [ENEMIES] [SECONDS] [DISPLAY]
 #
@@ -56,6 +57,10 @@ for attempt in 1 2 3; do
     ((attempt < 3)) && echo "$tool: no battle after tapping PLAY, tapping again" >&2
 done
 
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
+cpu0=$(cpu_ticks)
+wall0=$(date +%s.%N)
+
 # A reading every 5 s of the battle; a slow machine gets twice the time.
 want=$((seconds / 5))
 late_done=
@@ -74,6 +79,8 @@ while (($(readings) < want)); do
     sleep 1
 done
 shot end
+cpu=$(awk -v a="$cpu0" -v b="$(cpu_ticks)" -v w0="$wall0" -v w1="$(date +%s.%N)" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN {printf "%.0f", (b - a) / hz / (w1 - w0) * 100}')
 stop
 
 fps=$(grep -o 'Horde drill: [0-9]* enemies, [0-9.]* frames a second' "$work/game.log" |
@@ -81,4 +88,5 @@ fps=$(grep -o 'Horde drill: [0-9]* enemies, [0-9.]* frames a second' "$work/game
 [[ -n $fps ]] || { echo "$tool: the drill logged no reading" >&2; cat "$work/game.log" >&2; exit 1; }
 echo "readings: $fps"
 echo "first: ${fps%% *}  min: $(tr ' ' '\n' <<<"$fps" | awk 'NF' | sort -g | head -n1)  median: $(median <<<"$fps")"
+echo "CPU after the first 5 s: $cpu % of a core (frames are capped at 60 a second)"
 echo "after the first: min $(tr ' ' '\n' <<<"${fps#* }" | awk 'NF' | sort -g | head -n1)  median $(median <<<"${fps#* }")"

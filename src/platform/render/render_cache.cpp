@@ -358,6 +358,10 @@ SDL_Surface* RenderCache::TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w,
             const int x0 = static_cast<int>(std::floor(ux)), y0 = static_cast<int>(std::floor(uy));
             const double fx = ux - x0, fy = uy - y0;
             const Uint32 p[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+            if (((p[0] | p[1] | p[2] | p[3]) >> 24) == 0) {  // all four clear: so is this one
+                row[x] = 0;
+                continue;
+            }
             const double wgt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
             // Weighted by alpha, so transparent neighbours do not darken the edge.
             double alpha = 0, r = 0, g = 0, b = 0;
