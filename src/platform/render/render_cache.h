@@ -148,8 +148,8 @@ private:
         const Scaled* copy = nullptr;
     };
     LastCopy last;  // the copy handed out last, found again without a lookup
-    std::unordered_map<SDL_Texture*, uint64_t>
-        fullSince;  // per source: the frame it last had no size to spare
+    // Per source: the frame it last had no size to spare.
+    std::unordered_map<SDL_Texture*, uint64_t> fullSince;
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
     struct TurnSource {
         SDL_Rect region{};

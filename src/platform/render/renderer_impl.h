@@ -76,10 +76,10 @@ struct Renderer::Impl {
     std::vector<Layer> layers;
     int nextLayerId = 1;
 
-    // A world sprite that reaches into the view: where it goes, and its place in the draw order.
-    // What drawing a sprite needs, taken in the culling pass: after the sort
-    // the walk goes in draw order, all over memory, and would miss the
-    // sprite renderers' lines again.
+    // A world sprite that reaches into the view: where it goes, its place in
+    // the draw order, and what drawing it needs, taken in the culling pass
+    // (after the sort the walk goes in draw order, all over memory, and would
+    // miss the sprite renderers' lines again).
     struct Placed {
         DrawOrder order;
         const Sprite* art;
