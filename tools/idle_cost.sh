@@ -23,25 +23,14 @@ runs=${3:-3}
 display=${IDLE_DISPLAY:-:227}
 only=${IDLE_STATES:-}
 
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "idle_cost: $tool is missing" >&2; exit 2; }
-done
-[[ -x $game ]] || { echo "idle_cost: no game at $game (build it first)" >&2; exit 2; }
+tool=idle_cost
+# shellcheck source=tools/game_window.sh
+source "$root/tools/game_window.sh"
+need_tools Xvfb xdotool
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/idle_cost.XXXXXX")
-xvfb_pid=
-game_pid=
-cleanup() {
-    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+trap game_window_cleanup EXIT
+start_xvfb "$display"
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -64,43 +53,6 @@ measure() {
         'BEGIN {printf "%.2f %s\n", (b - a) / hz / (w1 - w0) * 100, rss}'
 }
 
-# Starts the game on a fresh store; sets game_pid.
-launch() {
-    rm -rf "$work/store"
-    mkdir -p "$work/store"
-    "$game" --seed 7 --no-ads --size 540x960 --store "$work/store/prefs.db" "$@" \
-        >"$work/game.log" 2>&1 &
-    game_pid=$!
-}
-
-# The game's window, once it has settled (a window made and dropped at
-# start-up, while the renderer is chosen, does not count).
-find_window() {
-    win=
-    for _ in $(seq 100); do
-        for id in $(xdotool search --pid "$game_pid" 2>/dev/null); do
-            xdotool getwindowgeometry "$id" >/dev/null 2>&1 && win=$id && break
-        done
-        [[ -n $win ]] && break
-        sleep 0.1
-    done
-    [[ -n $win ]] || { echo "idle_cost: the game opened no window" >&2; cat "$work/game.log" >&2; exit 1; }
-}
-
-stop() {
-    kill "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
-    game_pid=
-}
-
-# A tap at canvas pixels (1080x1920), which the 540x960 window shows at half size.
-tap() {
-    xdotool mousemove --window "$1" $(($2 / 2)) $(($3 / 2)) mousedown 1
-    sleep 0.1
-    xdotool mouseup 1
-    xdotool mousemove 1200 1000  # off the window: no hover
-}
-
 states=(shop home battle paused hidden horde500)
 declare -A cpu rss
 for run in $(seq "$runs"); do
@@ -108,10 +60,10 @@ for run in $(seq "$runs"); do
     sleep 9  # the splash loads and hands over to the menu, on the shop tab
     find_window
     read -r c r < <(measure shop); cpu[shop]+="$c "; rss[shop]+="$r "
-    tap "$win" 540 1814  # the home tab
+    tap "$win" "$home_tab_x" "$home_tab_y"  # the home tab
     sleep 3  # its art is rasterised as it is first drawn; then nobody touches it
     read -r c r < <(measure home); cpu[home]+="$c "; rss[home]+="$r "
-    tap "$win" 540 1525  # play
+    tap "$win" "$play_x" "$play_y"  # play
     sleep 3
     read -r c r < <(measure battle); cpu[battle]+="$c "; rss[battle]+="$r "
     xdotool key --window "$win" Escape  # pause
@@ -126,16 +78,15 @@ for run in $(seq "$runs"); do
     launch --horde 500
     sleep 9
     find_window
-    tap "$win" 540 1814
+    tap "$win" "$home_tab_x" "$home_tab_y"
     sleep 1
-    tap "$win" 540 1525
+    tap "$win" "$play_x" "$play_y"
     sleep 4  # the drill fills the map
     read -r c r < <(measure horde500); cpu[horde500]+="$c "; rss[horde500]+="$r "
     stop
     echo "run $run of $runs done" >&2
 done
 
-median() { tr ' ' '\n' | awk '$1 != "" && $1 != "-"' | sort -g | awk '{v[NR] = $1} END {print !NR ? "-" : (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 printf '%-10s %10s %12s   %s\n' state "CPU %" "RSS MiB" "(runs: CPU % / RSS MiB)"
 for s in "${states[@]}"; do
     printf '%-10s %10s %12s   %s/ %s\n' "$s" "$(median <<<"${cpu[$s]:-}")" "$(median <<<"${rss[$s]:-}")" "${cpu[$s]:-}" "${rss[$s]:-}"

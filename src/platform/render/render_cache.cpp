@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "platform/core/log.h"
 #include "platform/render/asset_media.h"
@@ -46,6 +47,7 @@ RenderCache::~RenderCache() {
     for (auto& [k, t] : scaled)
         if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : sourcePixels) SDL_FreeSurface(t);
+    for (auto& [k, t] : turnSources) SDL_FreeSurface(t.pixels);
     for (auto& [k, t] : textures) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : text)
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -153,6 +155,7 @@ void RenderCache::DestroyScaled(SDL_Texture* t) {
 }
 
 void RenderCache::Forget(SDL_Texture* texture) {
+    if (last.key.source == texture) last = {};
     for (auto it = scaled.begin(); it != scaled.end();) {
         if (it->first.source == texture) {
             DestroyScaled(it->second.texture);
@@ -162,8 +165,14 @@ void RenderCache::Forget(SDL_Texture* texture) {
             ++it;
         }
     }
-    scaledSizes.erase(texture);
+    sizesOf.erase(texture);
     turnedCount.erase(texture);
+    bigAsks.erase(texture);
+    fullSince.erase(texture);
+    if (auto it = turnSources.find(texture); it != turnSources.end()) {
+        SDL_FreeSurface(it->second.pixels);
+        turnSources.erase(it);
+    }
     if (auto it = sourcePixels.find(texture); it != sourcePixels.end()) {
         SDL_FreeSurface(it->second);
         sourcePixels.erase(it);
@@ -177,16 +186,20 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     // every frame would cost more than all the horde's sprites together.
     if (w <= 0 || h <= 0 || w * h > (opaque ? kMaxOpaqueCopyPixels : kMaxCopyPixels)) return nullptr;
     const ScaledKey key{texture, src, w, h, angle};
+    // A horde draws the same copy many times over in a row.
+    if (last.copy && last.key == key && last.copy->lastUsed == frames) return last.copy;
     if (auto it = scaled.find(key); it != scaled.end()) {
         it->second.lastUsed = frames;
+        last = {key, &it->second};
         return &it->second;
     }
     auto pixels = sourcePixels.find(texture);
     if (pixels == sourcePixels.end()) return nullptr;
-    if (angle == 0 ? scaledSizes[texture] >= kMaxSizesPerSource : turnedCount[texture] >= kMaxTurnsPerSource)
+    if (w * h > kMaxCopyPixels && !SteadyBigSize(key)) return nullptr;
+    if (angle == 0 ? SizesOf(texture) >= kMaxSizesPerSource && !MakeRoomPastLimit(key)
+                   : turnedCount[texture] >= kMaxTurnsPerSource)
         return nullptr;
-    SDL_Surface* out =
-        angle == 0 ? Stretched(pixels->second, src, w, h) : Turned(pixels->second, src, w, h, angle);
+    SDL_Surface* out = angle == 0 ? Stretched(pixels->second, src, w, h) : Turned(texture, src, w, h, angle);
     if (!out) return nullptr;
     w = out->w;
     h = out->h;
@@ -204,11 +217,11 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     made.lastUsed = frames;
     if (x1 >= 0) {
         made.part = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-        SDL_Surface* part =
-            SDL_CreateRGBSurfaceWithFormat(0, made.part.w, made.part.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        // The trimmed part, seen in place (no copy of its pixels).
+        SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(
+            static_cast<Uint8*>(out->pixels) + y0 * out->pitch + x0 * 4, made.part.w, made.part.h, 32,
+            out->pitch, SDL_PIXELFORMAT_ARGB8888);
         if (part) {
-            SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(out, &made.part, part, nullptr);
             made.opaque = IsOpaque(*part);
             made.texture =
                 software && made.opaque ? StreamedCopy(*part) : SDL_CreateTextureFromSurface(sdl, part);
@@ -227,12 +240,58 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
         }
     }
     SDL_FreeSurface(out);
-    ++(angle == 0 ? scaledSizes : turnedCount)[texture];
+    if (angle == 0)
+        sizesOf[texture].push_back(key);
+    else
+        ++turnedCount[texture];
     ++textureGeneration;
     scaledBytes += made.bytes;
     const Scaled* result = &scaled.emplace(key, made).first->second;
     TrimScaled();
+    last = {key, result};
     return result;
+}
+
+// A copy of megabytes (a map's ground) is worth making at a size that
+// holds: while the camera zooms, every frame asks another, and scaling the
+// part in view on the fly costs a fraction of scaling the whole. It is made
+// when the same size was asked on the frame before too, or when frames are
+// not drawn one after the other (a script's screenshots): nothing says the
+// size is changing then.
+bool RenderCache::SteadyBigSize(const ScaledKey& key) {
+    auto [last, first] = bigAsks.try_emplace(key.source, BigAsk{key, frames});
+    const bool steady = first || last->second.frame + 1 != frames || last->second.key == key;
+    last->second = {key, frames};
+    return steady;
+}
+
+// A source at its limit of sizes still gets a copy at a new size when one
+// of its sizes has not been drawn for two frames: a horde while the camera
+// zooms asks for a new size every frame, and one copy blitted by thousands
+// costs far less than scaling each of them on the fly. Sizes drawn this
+// frame or the last (a sprite pulsing through many of them) keep their place.
+bool RenderCache::MakeRoomPastLimit(const ScaledKey& key) {
+    // A look through a source's sizes finds none to spare at most once a frame.
+    uint64_t& fullAt = fullSince[key.source];
+    if (fullAt == frames) return false;
+    // Ties go by size and place, not by where the map happens to keep them:
+    // the same run picks the same copy.
+    const auto older = [](const auto& a, const auto& b) {
+        return std::tie(a.second.lastUsed, a.first.w, a.first.h, a.first.src.x, a.first.src.y, a.first.src.w,
+                        a.first.src.h) < std::tie(b.second.lastUsed, b.first.w, b.first.h, b.first.src.x,
+                                                  b.first.src.y, b.first.src.w, b.first.src.h);
+    };
+    auto oldest = scaled.end();
+    for (const ScaledKey& size : sizesOf[key.source])
+        if (auto it = scaled.find(size); it != scaled.end() && it->second.lastUsed + 1 < frames &&
+                                         (oldest == scaled.end() || older(*it, *oldest)))
+            oldest = it;
+    if (oldest == scaled.end()) {
+        fullAt = frames;
+        return false;
+    }
+    DropScaled(oldest);
+    return true;
 }
 
 // Over the budget, the least recently used copies go, never one drawn
@@ -251,11 +310,17 @@ void RenderCache::TrimScaled() {
 }
 
 RenderCache::ScaledMap::iterator RenderCache::DropScaled(ScaledMap::iterator it) {
+    if (last.copy == &it->second) last = {};
     DestroyScaled(it->second.texture);
     scaledBytes -= it->second.bytes;
     freedBytes += it->second.bytes;
-    auto& count = it->first.angle == 0 ? scaledSizes : turnedCount;
-    if (--count[it->first.source] <= 0) count.erase(it->first.source);
+    if (it->first.angle == 0) {
+        std::vector<ScaledKey>& sizes = sizesOf[it->first.source];
+        std::erase(sizes, it->first);
+        if (sizes.empty()) sizesOf.erase(it->first.source);
+    } else if (--turnedCount[it->first.source] <= 0) {
+        turnedCount.erase(it->first.source);
+    }
     return scaled.erase(it);
 }
 
@@ -267,16 +332,22 @@ SDL_Surface* RenderCache::Stretched(SDL_Surface* from, SDL_Rect src, int w, int 
     return out;
 }
 
-// `src` of `from` scaled to w x h and turned by `angle` degrees clockwise,
-// sampled bilinearly in one pass, on a transparent bounding box.
-SDL_Surface* RenderCache::Turned(SDL_Surface* source, SDL_Rect region, int w, int h, int angle) {
-    // Scaled first (edges stay sharp), then turned at 1:1 (edges blur by a pixel at most).
-    SDL_Surface* from = Stretched(source, region, w, h);
-    if (!from) return nullptr;
-    const SDL_Rect src{0, 0, w, h};
-    SDL_Surface* out = TurnedOneToOne(from, src, w, h, angle);
-    SDL_FreeSurface(from);
-    return out;
+// `region` of `texture`'s pixels scaled to w x h and turned by `angle`
+// degrees clockwise, on a transparent bounding box.
+SDL_Surface* RenderCache::Turned(SDL_Texture* texture, SDL_Rect region, int w, int h, int angle) {
+    // Scaled first (edges stay sharp), then turned at 1:1 (edges blur by a
+    // pixel at most). A sprite that turns asks for many angles at one size
+    // in a row (a volley of bolts): the scaled pixels are kept for the next.
+    TurnSource& from = turnSources[texture];
+    if (!from.pixels || !SDL_RectEquals(&from.region, &region) || from.w != w || from.h != h) {
+        SDL_FreeSurface(from.pixels);
+        from = {region, w, h, Stretched(sourcePixels.at(texture), region, w, h)};
+        if (!from.pixels) {
+            turnSources.erase(texture);
+            return nullptr;
+        }
+    }
+    return TurnedOneToOne(from.pixels, {0, 0, w, h}, w, h, angle);
 }
 
 SDL_Surface* RenderCache::TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w, int h, int angle) {
@@ -291,9 +362,25 @@ SDL_Surface* RenderCache::TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w,
         if (x < 0 || y < 0 || x >= src.w || y >= src.h) return 0;
         return reinterpret_cast<const Uint32*>(pixels + (src.y + y) * from->pitch)[src.x + x];
     };
+    // Where along a row the turned rectangle can be: ux and uy are straight
+    // lines in x, so each bound is met at one x. A margin of two pixels
+    // keeps rounding from ever cutting a pixel the test below would take;
+    // everything outside stays transparent (a new surface is zeroed).
+    const auto span = [&](double at0, double slope, double lo, double hi, int& from, int& to) {
+        if (std::abs(slope) < 1e-9) return;  // flat: the per-pixel test decides
+        double a = (lo - at0) / slope, b = (hi - at0) / slope;
+        if (a > b) std::swap(a, b);
+        from = std::max(from, static_cast<int>(std::floor(std::max(a, -4.0))) - 2);
+        to = std::min(to, static_cast<int>(std::ceil(std::min(b, bw + 4.0))) + 2);
+    };
     for (int y = 0; y < bh; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < bw; ++x) {
+        const double dy0 = y + 0.5 - bh * 0.5, dx0 = 0.5 - bw * 0.5;
+        int first = 0, last = bw - 1;
+        span((dx0 * cs + dy0 * sn + w * 0.5) * sx - 0.5, cs * sx, -1.0, src.w, first, last);
+        span((-dx0 * sn + dy0 * cs + h * 0.5) * sy - 0.5, -sn * sy, -1.0, src.h, first, last);
+        first = std::max(first, 0), last = std::min(last, bw - 1);
+        for (int x = first; x <= last; ++x) {
             // Back from the box to the unturned rectangle, then into the source.
             const double dx = x + 0.5 - bw * 0.5, dy = y + 0.5 - bh * 0.5;
             const double ux = (dx * cs + dy * sn + w * 0.5) * sx - 0.5;
@@ -305,6 +392,10 @@ SDL_Surface* RenderCache::TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w,
             const int x0 = static_cast<int>(std::floor(ux)), y0 = static_cast<int>(std::floor(uy));
             const double fx = ux - x0, fy = uy - y0;
             const Uint32 p[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+            if (((p[0] | p[1] | p[2] | p[3]) >> 24) == 0) {  // all four clear: so is this one
+                row[x] = 0;
+                continue;
+            }
             const double wgt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
             // Weighted by alpha, so transparent neighbours do not darken the edge.
             double alpha = 0, r = 0, g = 0, b = 0;

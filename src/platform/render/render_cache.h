@@ -123,6 +123,8 @@ private:
     };
     using ScaledMap = std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>;
 
+    bool SteadyBigSize(const ScaledKey& key);
+    bool MakeRoomPastLimit(const ScaledKey& key);
     void TrimScaled();
     SDL_Texture* StreamedCopy(const SDL_Surface& part);
     ScaledMap::iterator DropScaled(ScaledMap::iterator it);
@@ -131,15 +133,37 @@ private:
     void DestroyScaled(SDL_Texture* t);
     void Forget(SDL_Texture* texture);
     static SDL_Surface* Stretched(SDL_Surface* from, SDL_Rect src, int w, int h);
-    static SDL_Surface* Turned(SDL_Surface* source, SDL_Rect region, int w, int h, int angle);
+    SDL_Surface* Turned(SDL_Texture* texture, SDL_Rect region, int w, int h, int angle);
     static SDL_Surface* TurnedOneToOne(SDL_Surface* from, SDL_Rect src, int w, int h, int angle);
 
     ScaledMap scaled;
     uint64_t lastScaledSweep = 0;
-    std::unordered_map<SDL_Texture*, int> scaledSizes;            // per source: how many sizes are cached
-    std::unordered_map<SDL_Texture*, int> turnedCount;            // per source: how many turned copies
+    std::unordered_map<SDL_Texture*, std::vector<ScaledKey>> sizesOf;  // per source: its upright copies
+    size_t SizesOf(SDL_Texture* source) const {
+        auto it = sizesOf.find(source);
+        return it == sizesOf.end() ? 0 : it->second.size();
+    }
+    std::unordered_map<SDL_Texture*, int> turnedCount;  // per source: how many turned copies
+    struct BigAsk {
+        ScaledKey key{};
+        uint64_t frame = 0;
+    };
+    std::unordered_map<SDL_Texture*, BigAsk> bigAsks;  // per source: the last big copy asked for, and when
+    struct LastCopy {
+        ScaledKey key{};
+        const Scaled* copy = nullptr;
+    };
+    LastCopy last;  // the copy handed out last, found again without a lookup
+    // Per source: the frame it last had no size to spare.
+    std::unordered_map<SDL_Texture*, uint64_t> fullSince;
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling
     std::unordered_map<SDL_Texture*, SDL_Point> opaqueCopies;  // software: pre-scaled opaque copies, by size
+    struct TurnSource {
+        SDL_Rect region{};
+        int w = 0, h = 0;
+        SDL_Surface* pixels = nullptr;  // region scaled to w x h
+    };
+    std::unordered_map<SDL_Texture*, TurnSource> turnSources;  // the last size each source was turned at
 };
 
 }  // namespace engine

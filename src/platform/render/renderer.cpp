@@ -363,6 +363,10 @@ void Renderer::RemoveOverlay(int id) {
 
 // ---------------------------------------------------------------- the frame
 
+namespace {
+constexpr size_t kPrefetchAhead = 8;
+}  // namespace
+
 // The scene's shown sprites that reach into the view, in draw order, as
 // copies. Culling comes first: a horde's sprites off the screen (the loot
 // piling up round it) cost a position each, not a place in the sort.
@@ -370,7 +374,23 @@ void Renderer::PlaceSprites(const Scene& scene, const Camera& camera, const Rect
     Impl& im = *impl_;
     im.placed.clear();
     const float unit = camera.PixelsPerUnit() * mapping_.scale;  // output pixels per world unit
-    for (const SpriteRenderer* sr : SpriteRenderer::Shown()) {
+    const std::vector<SpriteRenderer*>& shown = SpriteRenderer::Shown();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        // The sprite renderers and their objects are all over the heap, and
+        // this walk touches each once (thousands in a horde): a renderer is
+        // asked for far ahead, the transform of one that has arrived nearer.
+        // (In the loop itself: a function of prefetches alone counts as
+        // having no effect, and the compiler drops its calls.)
+        if (i + 2 * kPrefetchAhead < shown.size()) {
+            const char* at = reinterpret_cast<const char*>(shown[i + 2 * kPrefetchAhead]);
+            __builtin_prefetch(at);
+            __builtin_prefetch(at + 64);
+        }
+        if (i + kPrefetchAhead < shown.size()) {
+            const char* at = reinterpret_cast<const char*>(&shown[i + kPrefetchAhead]->Owner());
+            for (size_t line = 0; line < 192; line += 64) __builtin_prefetch(at + line);
+        }
+        const SpriteRenderer* sr = shown[i];
         if (&sr->GetScene() != &scene || !sr->sprite || !sr->IsActiveAndEnabled()) continue;
         const Sprite& s = *sr->sprite;
         const SceneObject& o = sr->Owner();
@@ -391,7 +411,8 @@ void Renderer::PlaceSprites(const Scene& scene, const Camera& camera, const Rect
             continue;
         }
         im.placed.push_back({DrawOrderOf(*sr),
-                             sr,
+                             &s,
+                             sr->color,
                              {out.x - ow * 0.5f, out.y - oh * 0.5f, ow, oh},
                              -rotation,
                              sx < 0.0f,
@@ -401,8 +422,8 @@ void Renderer::PlaceSprites(const Scene& scene, const Camera& camera, const Rect
               [](const Impl::Placed& a, const Impl::Placed& b) { return a.order < b.order; });
     for (const Impl::Placed& p : im.placed) {
         ++stats_.spritesDrawn;
-        const Sprite& s = *p.sprite->sprite;
-        im.Copy(s.GetTexture(), s.SourceRect(), p.dst, p.sprite->color, p.flipX, p.flipY, p.angleCw,
+        const Sprite& s = *p.art;
+        im.Copy(s.GetTexture(), s.SourceRect(), p.dst, p.color, p.flipX, p.flipY, p.angleCw,
                 {p.dst.w * 0.5f, p.dst.h * 0.5f});
     }
 }

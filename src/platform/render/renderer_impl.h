@@ -79,10 +79,14 @@ struct Renderer::Impl {
     std::vector<Layer> layers;
     int nextLayerId = 1;
 
-    // A world sprite that reaches into the view: where it goes, and its place in the draw order.
+    // A world sprite that reaches into the view: where it goes, its place in
+    // the draw order, and what drawing it needs, taken in the culling pass
+    // (after the sort the walk goes in draw order, all over memory, and would
+    // miss the sprite renderers' lines again).
     struct Placed {
         DrawOrder order;
-        const SpriteRenderer* sprite;
+        const Sprite* art;
+        Color color;
         SDL_FRect dst;
         float angleCw;
         bool flipX, flipY;
