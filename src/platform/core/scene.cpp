@@ -114,8 +114,9 @@ void SystemHandle::Reset() {
 
 // ---------------------------------------------------------------- objects
 
-SceneObject& Scene::NewObject(std::string name, SceneObject* parent, bool live) {
+SceneObject& Scene::NewObject(std::string name, SceneObject* parent, bool live, const std::string* tag) {
     auto* o = new SceneObject(*this, std::move(name), live);
+    if (tag) o->tag_ = *tag;
     o->serial_ = nextSerial_++;
     o->parent_ = parent;
     (parent ? parent->children_ : (live ? roots_ : templates_)).push_back(o);
@@ -200,10 +201,11 @@ void Scene::Awaken(SceneObject& root) {
 
 // ---------------------------------------------------------------- clones
 
-SceneObject& Scene::CopyTree(const SceneObject& from, SceneObject* parent,
+SceneObject& Scene::CopyTree(const SceneObject& from, std::string name, SceneObject* parent,
                              std::vector<std::pair<Component*, Component*>>& pairs, HandleMap& remap) {
-    SceneObject& o = NewObject(from.name_, parent, true);
-    o.SetTag(from.tag_);
+    // Listed under its own name and tag from the start: a battle clones
+    // hundreds of objects a frame, and each renaming is two index updates.
+    SceneObject& o = NewObject(std::move(name), parent, true, &from.tag_);
     o.activeSelf_ = from.activeSelf_;
     o.activeInHierarchy_ = o.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
     o.localPosition_ = from.localPosition_;
@@ -217,7 +219,7 @@ SceneObject& Scene::CopyTree(const SceneObject& from, SceneObject* parent,
         pairs.emplace_back(c.get(), &added);
         remap.emplace_back(c->GetHandle().index, added.GetHandle());
     }
-    for (SceneObject* child : from.children_) CopyTree(*child, &o, pairs, remap);
+    for (SceneObject* child : from.children_) CopyTree(*child, child->name_, &o, pairs, remap);
     return o;
 }
 
@@ -229,8 +231,7 @@ SceneObject& Scene::Clone(const SceneObject& original, Vec3 position, float rota
     ++constructing_;
     std::vector<std::pair<Component*, Component*>> pairs;
     HandleMap remap;
-    SceneObject& root = CopyTree(original, nullptr, pairs, remap);
-    root.SetName(original.name_ + "(Clone)");
+    SceneObject& root = CopyTree(original, original.name_ + "(Clone)", nullptr, pairs, remap);
     root.localPosition_ = position;
     root.localRotation_ = rotation;
 
@@ -353,18 +354,21 @@ void Scene::RunDestruction() {
 
 // Takes the roots out of their parents' child lists (or the scene's roots),
 // each list closed up in one pass, however many of its members go.
+// The siblings are told apart by address alone: a parent of thousands (the
+// blood and the diamonds of a battle) is not read child by child.
 void Scene::Unlink(const std::vector<SceneObject*>& roots) {
     std::vector<std::vector<SceneObject*>*> lists;
     for (SceneObject* root : roots) {
-        root->unlinking_ = true;
         auto* siblings = root->parent_ ? &root->parent_->children_ : (root->live_ ? &roots_ : &templates_);
         if (std::find(lists.begin(), lists.end(), siblings) == lists.end()) lists.push_back(siblings);
     }
-    for (auto* list : lists) std::erase_if(*list, [](const SceneObject* o) { return o->unlinking_; });
-    for (SceneObject* root : roots) {
-        root->unlinking_ = false;
-        root->parent_ = nullptr;
-    }
+    std::vector<SceneObject*> leaving = roots;
+    std::sort(leaving.begin(), leaving.end());
+    for (auto* list : lists)
+        std::erase_if(*list, [&leaving](SceneObject* o) {
+            return std::binary_search(leaving.begin(), leaving.end(), o);
+        });
+    for (SceneObject* root : roots) root->parent_ = nullptr;
 }
 
 void Scene::CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out) {

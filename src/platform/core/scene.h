@@ -201,7 +201,9 @@ private:
     friend class SceneObject;
     friend class Component;
 
-    SceneObject& NewObject(std::string name, SceneObject* parent, bool live);
+    // Tagged "Untagged" unless a tag is given.
+    SceneObject& NewObject(std::string name, SceneObject* parent, bool live,
+                           const std::string* tag = nullptr);
     void Register(Component& c);
     void Awaken(SceneObject& root);
     void Activate(Component& c);
@@ -224,7 +226,7 @@ private:
     void Unlist(std::vector<uint64_t>& serials);
     // Originals' handle indices beside their copies' handles.
     using HandleMap = std::vector<std::pair<uint32_t, Handle>>;
-    SceneObject& CopyTree(const SceneObject& from, SceneObject* parent,
+    SceneObject& CopyTree(const SceneObject& from, std::string name, SceneObject* parent,
                           std::vector<std::pair<Component*, Component*>>& pairs, HandleMap& remap);
 
     FrameTime time_;

@@ -39,17 +39,26 @@ void SceneObject::RefreshActive(bool parentActive) {
     const bool changed = now != activeInHierarchy_;
     activeInHierarchy_ = now;
     if (changed && live_ && scene_->constructing_ == 0) {
-        // Snapshot: a hook may add components to this object.
-        std::vector<Component*> list;
-        list.reserve(components_.size());
-        for (auto& c : components_) list.push_back(c.get());
-        for (Component* c : list) {
+        // Snapshot: a hook may add components to this object. Most objects
+        // have a handful, and every object destroyed comes through here.
+        constexpr size_t kOnStack = 8;
+        const size_t n = components_.size();
+        Component* onStack[kOnStack];
+        std::vector<Component*> onHeap;
+        Component** list = onStack;
+        if (n > kOnStack) {
+            onHeap.resize(n);
+            list = onHeap.data();
+        }
+        for (size_t i = 0; i < n; ++i) list[i] = components_[i].get();
+        for (size_t i = 0; i < n; ++i) {
             if (now)
-                scene_->Activate(*c);
+                scene_->Activate(*list[i]);
             else
-                scene_->Deactivate(*c);
+                scene_->Deactivate(*list[i]);
         }
     }
+    if (children_.empty()) return;
     // A hook may re-parent or deactivate: walk a copy, and stop if our state moved on.
     std::vector<SceneObject*> kids = children_;
     for (SceneObject* child : kids) {
