@@ -207,7 +207,7 @@ SceneObject& Scene::CopyTree(const SceneObject& from, std::string name, SceneObj
     // hundreds of objects a frame, and each renaming is two index updates.
     SceneObject& o = NewObject(std::move(name), parent, true, &from.tag_);
     o.activeSelf_ = from.activeSelf_;
-    o.activeInHierarchy_ = o.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    o.SetActiveInHierarchy(o.activeSelf_ && (parent ? parent->activeInHierarchy_ : true));
     o.localPosition_ = from.localPosition_;
     o.localRotation_ = from.localRotation_;
     o.localScale_ = from.localScale_;
@@ -416,6 +416,9 @@ SceneObject* Scene::FindWithTag(std::string_view tag) const {
 }
 std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
     return byTag_.AllActive(tag);
+}
+void Scene::FindAllWithTag(std::string_view tag, std::vector<Ref<SceneObject>>& out) const {
+    byTag_.AllActive(tag, out);
 }
 
 SceneObject* Scene::FindPath(std::string_view path) const {

@@ -143,6 +143,9 @@ public:
     std::vector<SceneObject*> FindAll(std::string_view name) const;
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    // The same as handles, into `out` (cleared first, its storage kept): a
+    // list refreshed every frame reads no object.
+    void FindAllWithTag(std::string_view tag, std::vector<Ref<SceneObject>>& out) const;
     // By path of names from a root ("Canvas/Menu/Play"), inactive objects included.
     SceneObject* FindPath(std::string_view path) const;
     const std::vector<SceneObject*>& Roots() const { return roots_; }

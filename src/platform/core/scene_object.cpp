@@ -37,7 +37,7 @@ void SceneObject::SetActive(bool active) {
 void SceneObject::RefreshActive(bool parentActive) {
     const bool now = activeSelf_ && parentActive;
     const bool changed = now != activeInHierarchy_;
-    activeInHierarchy_ = now;
+    SetActiveInHierarchy(now);
     if (changed && live_ && scene_->constructing_ == 0) {
         // Snapshot: a hook may add components to this object. Most objects
         // have a handful, and every object destroyed comes through here.
@@ -65,6 +65,14 @@ void SceneObject::RefreshActive(bool parentActive) {
         if (activeInHierarchy_ != now) return;
         if (child->parent_ == this) child->RefreshActive(now);
     }
+}
+
+void SceneObject::SetActiveInHierarchy(bool active) {
+    if (active == activeInHierarchy_) return;
+    activeInHierarchy_ = active;
+    if (!live_) return;
+    scene_->byName_.SetActive(name_, this, serial_, active);
+    scene_->byTag_.SetActive(tag_, this, serial_, active);
 }
 
 Vec3 SceneObject::TransformPoint(Vec3 local) const {

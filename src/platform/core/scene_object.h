@@ -118,6 +118,8 @@ private:
     }
 
     void RefreshActive(bool parentActive);
+    // Sets the flag and tells the scene's lookups.
+    void SetActiveInHierarchy(bool active);
 
     Scene* scene_;
     std::string name_;
