@@ -28,7 +28,9 @@
 #include "platform/core/scene.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -123,6 +125,7 @@ SceneObject& Scene::NewObject(std::string name, SceneObject* parent, bool live, 
     o->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
     if (live) {
         ++objectCount_;
+        o->listed_ = true;
         byName_.Add(o->name_, o, o->serial_);
         byTag_.Add(o->tag_, o, o->serial_);
     }
@@ -339,6 +342,9 @@ void Scene::RunDestruction() {
                 if ((c = m.Get())) c->StopAllRoutines();
             }
             if (!(root = ref.Get())) continue;
+            // Out of the lookups before it goes inactive: they need not hear
+            // of the flag of a tree that is about to go.
+            Unindex(*root);
             root->RefreshActive(false);  // nothing further may call hooks on it
             dying.push_back(root);
         }
@@ -362,11 +368,20 @@ void Scene::Unlink(const std::vector<SceneObject*>& roots) {
         auto* siblings = root->parent_ ? &root->parent_->children_ : (root->live_ ? &roots_ : &templates_);
         if (std::find(lists.begin(), lists.end(), siblings) == lists.end()) lists.push_back(siblings);
     }
+    // One bit per leaving address, hashed, in a filter that stays in the
+    // cache; only a sibling whose bit is set is looked for among them.
+    constexpr unsigned kFilterBits = 12;
+    auto bitOf = [](const SceneObject* o) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(o) * 0x9E3779B97F4A7C15ull) >>
+                                   (64 - kFilterBits));
+    };
+    std::bitset<size_t{1} << kFilterBits> filter;
+    for (SceneObject* root : roots) filter.set(bitOf(root));
     std::vector<SceneObject*> leaving = roots;
     std::sort(leaving.begin(), leaving.end());
     for (auto* list : lists)
-        std::erase_if(*list, [&leaving](SceneObject* o) {
-            return std::binary_search(leaving.begin(), leaving.end(), o);
+        std::erase_if(*list, [&](SceneObject* o) {
+            return filter.test(bitOf(o)) && std::binary_search(leaving.begin(), leaving.end(), o);
         });
     for (SceneObject* root : roots) root->parent_ = nullptr;
 }
@@ -395,12 +410,18 @@ void Scene::Unlist(std::vector<uint64_t>& serials) {
 void Scene::DeleteTree(SceneObject* o) {
     for (SceneObject* c : o->children_) DeleteTree(c);
     o->children_.clear();
-    if (o->live_) {
-        byName_.Remove(o->name_, o, o->serial_);
-        byTag_.Remove(o->tag_, o, o->serial_);
-        --objectCount_;
-    }
+    Unindex(*o);
+    if (o->live_) --objectCount_;
     delete o;
+}
+
+void Scene::Unindex(SceneObject& root) {
+    if (root.listed_) {
+        root.listed_ = false;
+        byName_.Remove(root.name_, &root, root.serial_);
+        byTag_.Remove(root.tag_, &root, root.serial_);
+    }
+    for (SceneObject* child : root.children_) Unindex(*child);
 }
 
 // ---------------------------------------------------------------- lookups

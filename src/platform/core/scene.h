@@ -223,6 +223,7 @@ private:
     void CallEach(ComponentList& list, Hook hook);
     void RunDestruction();
     void DeleteTree(SceneObject* o);
+    void Unindex(SceneObject& root);  // out of the lookups by name and tag, with its subtree
     void Unlink(const std::vector<SceneObject*>& roots);
     static void CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out);
     static void MarkDead(SceneObject& root, std::vector<uint64_t>& serials);

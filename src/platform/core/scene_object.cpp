@@ -14,16 +14,16 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::SetName(std::string name) {
     if (name == name_) return;
-    if (live_) scene_->byName_.Remove(name_, this, serial_);
+    if (listed_) scene_->byName_.Remove(name_, this, serial_);
     name_ = std::move(name);
-    if (live_) scene_->byName_.Add(name_, this, serial_);
+    if (listed_) scene_->byName_.Add(name_, this, serial_);
 }
 
 void SceneObject::SetTag(std::string tag) {
     if (tag == tag_) return;
-    if (live_) scene_->byTag_.Remove(tag_, this, serial_);
+    if (listed_) scene_->byTag_.Remove(tag_, this, serial_);
     tag_ = std::move(tag);
-    if (live_) scene_->byTag_.Add(tag_, this, serial_);
+    if (listed_) scene_->byTag_.Add(tag_, this, serial_);
 }
 
 void SceneObject::SetActive(bool active) {
@@ -70,7 +70,7 @@ void SceneObject::RefreshActive(bool parentActive) {
 void SceneObject::SetActiveInHierarchy(bool active) {
     if (active == activeInHierarchy_) return;
     activeInHierarchy_ = active;
-    if (!live_) return;
+    if (!listed_) return;
     scene_->byName_.SetActive(name_, this, serial_, active);
     scene_->byTag_.SetActive(tag_, this, serial_, active);
 }
