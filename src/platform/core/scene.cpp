@@ -307,8 +307,9 @@ void Scene::RunDestruction() {
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             if (it == list.end()) continue;
             if (c->live_) {
-                std::vector<uint64_t> serial{c->serial_};
-                Unlist(serial);
+                Leaving leaving;
+                leaving.Add(*c);
+                Unlist(leaving);
             }
             SceneObject& owner = *c->object_;
             list.erase(it);
@@ -351,9 +352,9 @@ void Scene::RunDestruction() {
         // The trees leave their parents, the hook lists are updated once for
         // the whole round, then the memory is freed.
         Unlink(dying);
-        std::vector<uint64_t> serials;
-        for (SceneObject* root : dying) MarkDead(*root, serials);
-        Unlist(serials);
+        Leaving leaving;
+        for (SceneObject* root : dying) MarkDead(*root, leaving);
+        Unlist(leaving);
         for (SceneObject* root : dying) DeleteTree(root);
     }
 }
@@ -391,20 +392,34 @@ void Scene::CollectComponents(SceneObject& root, std::vector<Ref<Component>>& ou
     for (SceneObject* child : root.children_) CollectComponents(*child, out);
 }
 
-void Scene::MarkDead(SceneObject& root, std::vector<uint64_t>& serials) {
+void Scene::MarkDead(SceneObject& root, Leaving& leaving) {
     for (auto& c : root.components_) {
-        c->StopAllRoutines();
-        if (c->live_) serials.push_back(c->serial_);
+        if (!c->routines_.empty()) c->StopAllRoutines();
+        if (c->live_) leaving.Add(*c);
         c->live_ = false;
     }
-    for (SceneObject* child : root.children_) MarkDead(*child, serials);
+    for (SceneObject* child : root.children_) MarkDead(*child, leaving);
 }
 
-void Scene::Unlist(std::vector<uint64_t>& serials) {
-    if (serials.empty()) return;
-    std::sort(serials.begin(), serials.end());
-    for (ComponentList* list : {&components_, &physicsStepList_, &frameList_, &afterFrameList_})
-        list->Remove(serials);
+void Scene::Leaving::Add(const Component& c) {
+    all.push_back(c.serial_);
+    if (c.hooks_ & kPhysicsStepHook) physicsStep.push_back(c.serial_);
+    if (c.hooks_ & kFrameHook) frame.push_back(c.serial_);
+    if (c.hooks_ & kAfterFrameHook) afterFrame.push_back(c.serial_);
+}
+
+// Each hook list is searched only for the serials of its own members.
+void Scene::Unlist(Leaving& leaving) {
+    const std::pair<std::vector<uint64_t>*, ComponentList*> lists[] = {
+        {&leaving.all, &components_},
+        {&leaving.physicsStep, &physicsStepList_},
+        {&leaving.frame, &frameList_},
+        {&leaving.afterFrame, &afterFrameList_}};
+    for (auto [serials, list] : lists) {
+        if (serials->empty()) continue;
+        std::sort(serials->begin(), serials->end());
+        list->Remove(*serials);
+    }
 }
 
 void Scene::DeleteTree(SceneObject* o) {

@@ -226,8 +226,14 @@ private:
     void Unindex(SceneObject& root);  // out of the lookups by name and tag, with its subtree
     void Unlink(const std::vector<SceneObject*>& roots);
     static void CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out);
-    static void MarkDead(SceneObject& root, std::vector<uint64_t>& serials);
-    void Unlist(std::vector<uint64_t>& serials);
+    // The serials of components leaving the scene, apart for each hook list:
+    // most components are in none of those, and each search costs.
+    struct Leaving {
+        std::vector<uint64_t> all, physicsStep, frame, afterFrame;
+        void Add(const Component& c);
+    };
+    static void MarkDead(SceneObject& root, Leaving& leaving);
+    void Unlist(Leaving& leaving);
     // Originals' handle indices beside their copies' handles.
     using HandleMap = std::vector<std::pair<uint32_t, Handle>>;
     SceneObject& CopyTree(const SceneObject& from, std::string name, SceneObject* parent,
