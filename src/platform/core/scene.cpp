@@ -567,10 +567,11 @@ void Scene::CallEach(ComponentList& components, Hook hook) {
     for (size_t i = 0; i < n; ++i) {
         // The components and their objects are all over the heap: ask for
         // the component far ahead, and for the object of one that has arrived;
-        // not for those the walk will pass by (most of a battle's diamonds).
-        if (i + 2 * kPrefetchAhead < n && !components.IsIdle(i + 2 * kPrefetchAhead))
+        // not for those the walk will pass by (most of a battle's diamonds),
+        // but for the sleepers that wake here (a horde's animators).
+        if (i + 2 * kPrefetchAhead < n && components.WillRun(i + 2 * kPrefetchAhead, clock))
             __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
-        if (i + kPrefetchAhead < n && !components.IsIdle(i + kPrefetchAhead))
+        if (i + kPrefetchAhead < n && components.WillRun(i + kPrefetchAhead, clock))
             __builtin_prefetch(list[i + kPrefetchAhead]->object_);
         if (components.Skips(i, clock)) continue;  // idle, asleep or gone: without a visit
         Component* c = list[i];
