@@ -116,13 +116,16 @@ void SystemHandle::Reset() {
 
 // ---------------------------------------------------------------- objects
 
-SceneObject& Scene::NewObject(std::string name, SceneObject* parent, bool live, const std::string* tag) {
+SceneObject& Scene::NewObject(std::string name, SceneObject* parent, bool live, const SceneObject* copyOf) {
     auto* o = new SceneObject(*this, std::move(name), live);
-    if (tag) o->tag_ = *tag;
+    if (copyOf) {
+        o->tag_ = copyOf->tag_;
+        o->activeSelf_ = copyOf->activeSelf_;
+    }
     o->serial_ = nextSerial_++;
     o->parent_ = parent;
     (parent ? parent->children_ : (live ? roots_ : templates_)).push_back(o);
-    o->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    o->activeInHierarchy_ = o->activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
     if (live) {
         ++objectCount_;
         o->listed_ = true;
@@ -206,11 +209,10 @@ void Scene::Awaken(SceneObject& root) {
 
 SceneObject& Scene::CopyTree(const SceneObject& from, std::string name, SceneObject* parent,
                              std::vector<std::pair<Component*, Component*>>& pairs, HandleMap& remap) {
-    // Listed under its own name and tag from the start: a battle clones
-    // hundreds of objects a frame, and each renaming is two index updates.
-    SceneObject& o = NewObject(std::move(name), parent, true, &from.tag_);
-    o.activeSelf_ = from.activeSelf_;
-    o.SetActiveInHierarchy(o.activeSelf_ && (parent ? parent->activeInHierarchy_ : true));
+    // Listed under its own name, tag and active flag from the start: a
+    // battle clones hundreds of objects a frame, and each change of one is
+    // two updates of the lookups.
+    SceneObject& o = NewObject(std::move(name), parent, true, &from);
     o.localPosition_ = from.localPosition_;
     o.localRotation_ = from.localRotation_;
     o.localScale_ = from.localScale_;

@@ -204,9 +204,10 @@ private:
     friend class SceneObject;
     friend class Component;
 
-    // Tagged "Untagged" unless a tag is given.
+    // Tagged "Untagged" and active unless it copies the tag and the active
+    // flag of `copyOf`.
     SceneObject& NewObject(std::string name, SceneObject* parent, bool live,
-                           const std::string* tag = nullptr);
+                           const SceneObject* copyOf = nullptr);
     void Register(Component& c);
     void Awaken(SceneObject& root);
     void Activate(Component& c);
