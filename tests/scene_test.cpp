@@ -1,6 +1,9 @@
 // Scene graph: lookups, transforms, parenting and handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/scene.h"
 #include "support/probe.h"
 
@@ -57,6 +60,89 @@ TEST(Lookups, RenamingAndRetaggingKeepTheIndexesRight) {
     EXPECT_EQ(s.FindWithTag("Player"), &a);
     a.SetTag("Untagged");
     EXPECT_EQ(s.FindWithTag("Player"), nullptr);
+}
+
+// The lookups keep each object's active flag beside it: every way the flag
+// changes must reach them. After each step they are checked against the
+// objects themselves, in creation order.
+TEST(Lookups, FollowEveryChangeOfTheActiveFlag) {
+    Scene s;
+    std::vector<SceneObject*> made;  // creation order
+    auto make = [&](const char* name, SceneObject* parent = nullptr) -> SceneObject& {
+        SceneObject& o = s.Create(name, parent);
+        o.SetTag("Enemy");
+        made.push_back(&o);
+        return o;
+    };
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        std::vector<SceneObject*> active;
+        for (SceneObject* o : made)
+            if (o->ActiveInHierarchy()) active.push_back(o);
+        EXPECT_EQ(s.FindAllWithTag("Enemy"), active);
+        std::vector<engine::Ref<SceneObject>> refs{nullptr, nullptr};  // cleared first
+        s.FindAllWithTag("Enemy", refs);
+        std::vector<SceneObject*> resolved;
+        for (const auto& r : refs) resolved.push_back(r.Get());
+        EXPECT_EQ(resolved, active);
+        EXPECT_EQ(s.FindWithTag("Enemy"), active.empty() ? nullptr : active.front());
+        std::vector<SceneObject*> named;
+        for (SceneObject* o : active)
+            if (o->Name() == "Walker") named.push_back(o);
+        EXPECT_EQ(s.FindAll("Walker"), named);
+    };
+
+    SceneObject& camp = make("Camp");
+    SceneObject& walker = make("Walker", &camp);
+    SceneObject& lone = make("Walker");
+    check("made");
+    camp.SetActive(false);
+    check("the parent switched off");
+    walker.SetActive(false);
+    camp.SetActive(true);
+    check("the parent back on, the child still off");
+    walker.SetActive(true);
+    lone.SetParent(&camp, true);
+    camp.SetActive(false);
+    check("moved under a parent that then went off");
+    lone.SetParent(nullptr, true);
+    check("moved out again");
+
+    // A template with a child switched off, cloned in the open and under
+    // the switched-off parent.
+    SceneObject& t = s.CreateTemplate("Squad");
+    t.SetTag("Enemy");
+    SceneObject& scout = s.CreateChild(t, "Walker");
+    scout.SetTag("Enemy");
+    scout.SetActive(false);
+    SceneObject& squad = s.Clone(t);
+    made.push_back(&squad);
+    made.push_back(squad.Child(0));
+    check("cloned with a child off");
+    squad.Child(0)->SetActive(true);
+    check("the clone's child on");
+    SceneObject& hidden = s.Clone(t, &camp);
+    SceneObject* hiddenScout = hidden.Child(0);
+    made.push_back(&hidden);
+    made.push_back(hiddenScout);
+    check("cloned under a parent that is off");
+    camp.SetActive(true);
+    check("that parent on again");
+
+    // Built several at once: listed as they are made, active once woken.
+    s.BeginConstruction();
+    SceneObject& built = make("Walker");
+    built.SetActive(false);
+    s.EndConstruction({&built});
+    check("built switched off");
+    built.SetActive(true);
+    check("built switched on");
+
+    const std::vector<SceneObject*> gone{&camp, &walker, &hidden, hiddenScout};
+    s.Destroy(&camp);
+    s.RunFrame(0.02);
+    std::erase_if(made, [&](SceneObject* o) { return std::find(gone.begin(), gone.end(), o) != gone.end(); });
+    check("a tree destroyed");
 }
 
 TEST(Lookups, TemplatesAreNotPartOfTheScene) {

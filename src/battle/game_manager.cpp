@@ -172,8 +172,7 @@ void GameManager::OnFrame() {
 }
 
 void GameManager::CheckEnemy() {
-    Enemys.clear();
-    for (engine::SceneObject* e : GetScene().FindAllWithTag("Enemy")) Enemys.emplace_back(e);
+    GetScene().FindAllWithTag("Enemy", Enemys);
     EnemyAvailable = NormalBolt = !Enemys.empty();
     DiamondBolt = Enemys.empty();
 }
@@ -217,8 +216,7 @@ void GameManager::BtnPause() {
 // Refreshes the enemy list and frees every enemy, whatever the last refresh found.
 void GameManager::FreeEnemies() {
     startmove = false;
-    Enemys.clear();
-    for (engine::SceneObject* e : GetScene().FindAllWithTag("Enemy")) Enemys.emplace_back(e);
+    GetScene().FindAllWithTag("Enemy", Enemys);
     for (const ObjectRef& e : Enemys)
         if (engine::SceneObject* enemy = e.Get()) SetEnemyFrozen(*enemy, false);
 }

@@ -23,17 +23,27 @@ class ScreenFlow;
 
 class EnemyManager : public engine::Component {
     HF_COMPONENT(EnemyManager)
+
+    // What the chase reads every frame comes first, next to the component's
+    // own flags: a horde is thousands of these far apart in memory, and each
+    // cache line the chase touches is one more miss.
+    engine::Ref<BattleHub> hub_;  // resolved once on the first frame, like the three below
+    engine::Ref<ScreenFlow> flow_;
+    bool facingSet_ = false;   // the sprite's flip has been set by the chase
+    bool facingLeft_ = false;  // and this is what it was set to
+    bool dead_ = false;
+
 public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
 
+    ObjectRef Player;                        // the chase target: the object tagged "Player"
+    bool FollowPlayer = true;                // cleared while touching the player
     ObjectRef Manager;                       // "GameManager"
     ObjectRef HitEffect;                     // the blood effect template
     ObjectRef BloodLocalisation;             // "BloodManager": parent of blood and dropped diamonds
     ObjectRef UImanager;                     // "UI"
     engine::Ref<engine::AudioSource> Audio;  // the hit sound, the enemy's own
     ObjectRef Bolt;                          // the hit-number child, hidden until the hit
-    ObjectRef Player;                        // the chase target: the object tagged "Player"
-    bool FollowPlayer = true;                // cleared while touching the player
     int32_t ValueAdd = 0;                    // the hit number, 1..99
     int32_t Diamond = 0;                     // the drop: 1 blue, 2 red, 3 green
     ObjectRef BlueDiamond;
@@ -65,14 +75,8 @@ private:
     engine::Routine Dying();
     void DropDiamond();
 
-    bool dead_ = false;
-    // Resolved once on the first frame.
-    engine::Ref<BattleHub> hub_;
-    engine::Ref<ScreenFlow> flow_;
     engine::Ref<engine::SpriteRenderer> sprite_;
     engine::Ref<engine::Animator> animator_;
-    bool facingSet_ = false;   // the sprite's flip has been set by the chase
-    bool facingLeft_ = false;  // and this is what it was set to
 };
 
 }  // namespace game

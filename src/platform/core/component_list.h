@@ -42,8 +42,12 @@ public:
         const size_t i = Find(serial);
         if (i < items_.size() && state_[i] == kAsleep) state_[i] = kRunning;
     }
-    // Idle or gone: the frame loop passes it by.
-    bool IsIdle(size_t i) const { return state_[i] != kRunning; }
+    // Whether the frame loop will call entry i at this frame clock: running,
+    // or asleep with its time come (what the walk prefetches ahead).
+    bool WillRun(size_t i, double clock) const {
+        const uint8_t state = state_[i];
+        return state == kRunning || (state == kAsleep && clock >= wakeAt_[i]);
+    }
     // Whether the frame loop passes entry i by at this frame clock: idle,
     // gone, or asleep with its time still to come (an entry whose time has
     // come is running from here on).
@@ -78,7 +82,7 @@ public:
         if (holes_ > 0) CloseUp();
         return items_;
     }
-    // Walking by position: an entry may be a hole (IsIdle says so).
+    // Walking by position: an entry may be a hole (WillRun says no).
     const std::vector<Component*>& Entries() const { return items_; }
 
 private:

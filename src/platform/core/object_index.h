@@ -1,7 +1,9 @@
 // Live objects by name or by tag, each key's objects in creation order.
 // A horde adds and removes hundreds of same-tagged objects a frame, so a
 // removal leaves a hole (found by binary search on the creation serial) and
-// a key's list is closed up only once half of it is holes.
+// a key's list is closed up only once half of it is holes. Each entry keeps
+// its object's handle and active flag beside it (the object tells the index
+// when the flag changes), so a lookup of thousands reads no object.
 #pragma once
 
 #include <algorithm>
@@ -22,17 +24,22 @@ public:
         // New objects come last; renamed ones slot in by their serial.
         auto at = std::lower_bound(list.entries.begin(), list.entries.end(), serial,
                                    [](const Entry& e, uint64_t s) { return e.serial < s; });
-        list.entries.insert(at, {serial, o});
+        list.entries.insert(at, {serial, o, o->GetHandle(), o->ActiveInHierarchy()});
+    }
+
+    // The object's active flag changed.
+    void SetActive(const std::string& key, const SceneObject* o, uint64_t serial, bool active) {
+        if (Entry* e = Lookup(key, o, serial)) e->active = active;
     }
 
     void Remove(const std::string& key, SceneObject* o, uint64_t serial) {
         auto found = lists_.find(key);
         if (found == lists_.end()) return;
         List& list = found->second;
-        auto at = std::lower_bound(list.entries.begin(), list.entries.end(), serial,
-                                   [](const Entry& e, uint64_t s) { return e.serial < s; });
-        if (at == list.entries.end() || at->object != o) return;
+        Entry* at = Lookup(list, o, serial);
+        if (!at) return;
         at->object = nullptr;
+        at->active = false;
         if (++list.holes == list.entries.size()) {
             lists_.erase(found);
         } else if (list.holes * 2 > list.entries.size()) {
@@ -45,7 +52,7 @@ public:
         auto found = lists_.find(key);
         if (found == lists_.end()) return nullptr;
         for (const Entry& e : found->second.entries)
-            if (e.object && e.object->ActiveInHierarchy()) return e.object;
+            if (e.active) return e.object;
         return nullptr;
     }
 
@@ -55,15 +62,37 @@ public:
         if (found == lists_.end()) return out;
         out.reserve(found->second.entries.size() - found->second.holes);
         for (const Entry& e : found->second.entries)
-            if (e.object && e.object->ActiveInHierarchy()) out.push_back(e.object);
+            if (e.active) out.push_back(e.object);
         return out;
+    }
+    // The same as handles, into `out` (cleared first): its storage is kept
+    // from one call to the next.
+    void AllActive(std::string_view key, std::vector<Ref<SceneObject>>& out) const {
+        out.clear();
+        auto found = lists_.find(key);
+        if (found == lists_.end()) return;
+        out.reserve(found->second.entries.size() - found->second.holes);
+        for (const Entry& e : found->second.entries)
+            if (e.active) out.push_back(Ref<SceneObject>::FromHandle(e.handle));
     }
 
 private:
     struct Entry {
         uint64_t serial;
         SceneObject* object;  // null: removed, closed up later
+        Handle handle;
+        bool active;  // the object's ActiveInHierarchy (false once removed)
     };
+    struct List;
+    static Entry* Lookup(List& list, const SceneObject* o, uint64_t serial) {
+        auto at = std::lower_bound(list.entries.begin(), list.entries.end(), serial,
+                                   [](const Entry& e, uint64_t s) { return e.serial < s; });
+        return at == list.entries.end() || at->object != o ? nullptr : &*at;
+    }
+    Entry* Lookup(std::string_view key, const SceneObject* o, uint64_t serial) {
+        auto found = lists_.find(key);
+        return found == lists_.end() ? nullptr : Lookup(found->second, o, serial);
+    }
     struct List {
         std::vector<Entry> entries;
         size_t holes = 0;

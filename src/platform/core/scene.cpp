@@ -28,7 +28,9 @@
 #include "platform/core/scene.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -114,14 +116,19 @@ void SystemHandle::Reset() {
 
 // ---------------------------------------------------------------- objects
 
-SceneObject& Scene::NewObject(std::string name, SceneObject* parent, bool live) {
+SceneObject& Scene::NewObject(std::string name, SceneObject* parent, bool live, const SceneObject* copyOf) {
     auto* o = new SceneObject(*this, std::move(name), live);
+    if (copyOf) {
+        o->tag_ = copyOf->tag_;
+        o->activeSelf_ = copyOf->activeSelf_;
+    }
     o->serial_ = nextSerial_++;
     o->parent_ = parent;
     (parent ? parent->children_ : (live ? roots_ : templates_)).push_back(o);
-    o->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    o->activeInHierarchy_ = o->activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
     if (live) {
         ++objectCount_;
+        o->listed_ = true;
         byName_.Add(o->name_, o, o->serial_);
         byTag_.Add(o->tag_, o, o->serial_);
     }
@@ -200,12 +207,12 @@ void Scene::Awaken(SceneObject& root) {
 
 // ---------------------------------------------------------------- clones
 
-SceneObject& Scene::CopyTree(const SceneObject& from, SceneObject* parent,
+SceneObject& Scene::CopyTree(const SceneObject& from, std::string name, SceneObject* parent,
                              std::vector<std::pair<Component*, Component*>>& pairs, HandleMap& remap) {
-    SceneObject& o = NewObject(from.name_, parent, true);
-    o.SetTag(from.tag_);
-    o.activeSelf_ = from.activeSelf_;
-    o.activeInHierarchy_ = o.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    // Listed under its own name, tag and active flag from the start: a
+    // battle clones hundreds of objects a frame, and each change of one is
+    // two updates of the lookups.
+    SceneObject& o = NewObject(std::move(name), parent, true, &from);
     o.localPosition_ = from.localPosition_;
     o.localRotation_ = from.localRotation_;
     o.localScale_ = from.localScale_;
@@ -217,7 +224,7 @@ SceneObject& Scene::CopyTree(const SceneObject& from, SceneObject* parent,
         pairs.emplace_back(c.get(), &added);
         remap.emplace_back(c->GetHandle().index, added.GetHandle());
     }
-    for (SceneObject* child : from.children_) CopyTree(*child, &o, pairs, remap);
+    for (SceneObject* child : from.children_) CopyTree(*child, child->name_, &o, pairs, remap);
     return o;
 }
 
@@ -229,8 +236,7 @@ SceneObject& Scene::Clone(const SceneObject& original, Vec3 position, float rota
     ++constructing_;
     std::vector<std::pair<Component*, Component*>> pairs;
     HandleMap remap;
-    SceneObject& root = CopyTree(original, nullptr, pairs, remap);
-    root.SetName(original.name_ + "(Clone)");
+    SceneObject& root = CopyTree(original, original.name_ + "(Clone)", nullptr, pairs, remap);
     root.localPosition_ = position;
     root.localRotation_ = rotation;
 
@@ -303,8 +309,9 @@ void Scene::RunDestruction() {
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             if (it == list.end()) continue;
             if (c->live_) {
-                std::vector<uint64_t> serial{c->serial_};
-                Unlist(serial);
+                Leaving leaving;
+                leaving.Add(*c);
+                Unlist(leaving);
             }
             SceneObject& owner = *c->object_;
             list.erase(it);
@@ -338,33 +345,48 @@ void Scene::RunDestruction() {
                 if ((c = m.Get())) c->StopAllRoutines();
             }
             if (!(root = ref.Get())) continue;
+            // Out of the lookups before it goes inactive: they need not hear
+            // of the flag of a tree that is about to go.
+            Unindex(*root);
             root->RefreshActive(false);  // nothing further may call hooks on it
             dying.push_back(root);
         }
         // The trees leave their parents, the hook lists are updated once for
         // the whole round, then the memory is freed.
         Unlink(dying);
-        std::vector<uint64_t> serials;
-        for (SceneObject* root : dying) MarkDead(*root, serials);
-        Unlist(serials);
+        Leaving leaving;
+        for (SceneObject* root : dying) MarkDead(*root, leaving);
+        Unlist(leaving);
         for (SceneObject* root : dying) DeleteTree(root);
     }
 }
 
 // Takes the roots out of their parents' child lists (or the scene's roots),
 // each list closed up in one pass, however many of its members go.
+// The siblings are told apart by address alone: a parent of thousands (the
+// blood and the diamonds of a battle) is not read child by child.
 void Scene::Unlink(const std::vector<SceneObject*>& roots) {
     std::vector<std::vector<SceneObject*>*> lists;
     for (SceneObject* root : roots) {
-        root->unlinking_ = true;
         auto* siblings = root->parent_ ? &root->parent_->children_ : (root->live_ ? &roots_ : &templates_);
         if (std::find(lists.begin(), lists.end(), siblings) == lists.end()) lists.push_back(siblings);
     }
-    for (auto* list : lists) std::erase_if(*list, [](const SceneObject* o) { return o->unlinking_; });
-    for (SceneObject* root : roots) {
-        root->unlinking_ = false;
-        root->parent_ = nullptr;
-    }
+    // One bit per leaving address, hashed, in a filter that stays in the
+    // cache; only a sibling whose bit is set is looked for among them.
+    constexpr unsigned kFilterBits = 12;
+    auto bitOf = [](const SceneObject* o) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(o) * 0x9E3779B97F4A7C15ull) >>
+                                   (64 - kFilterBits));
+    };
+    std::bitset<size_t{1} << kFilterBits> filter;
+    for (SceneObject* root : roots) filter.set(bitOf(root));
+    std::vector<SceneObject*> leaving = roots;
+    std::sort(leaving.begin(), leaving.end());
+    for (auto* list : lists)
+        std::erase_if(*list, [&](SceneObject* o) {
+            return filter.test(bitOf(o)) && std::binary_search(leaving.begin(), leaving.end(), o);
+        });
+    for (SceneObject* root : roots) root->parent_ = nullptr;
 }
 
 void Scene::CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out) {
@@ -372,31 +394,51 @@ void Scene::CollectComponents(SceneObject& root, std::vector<Ref<Component>>& ou
     for (SceneObject* child : root.children_) CollectComponents(*child, out);
 }
 
-void Scene::MarkDead(SceneObject& root, std::vector<uint64_t>& serials) {
+void Scene::MarkDead(SceneObject& root, Leaving& leaving) {
     for (auto& c : root.components_) {
-        c->StopAllRoutines();
-        if (c->live_) serials.push_back(c->serial_);
+        if (!c->routines_.empty()) c->StopAllRoutines();
+        if (c->live_) leaving.Add(*c);
         c->live_ = false;
     }
-    for (SceneObject* child : root.children_) MarkDead(*child, serials);
+    for (SceneObject* child : root.children_) MarkDead(*child, leaving);
 }
 
-void Scene::Unlist(std::vector<uint64_t>& serials) {
-    if (serials.empty()) return;
-    std::sort(serials.begin(), serials.end());
-    for (ComponentList* list : {&components_, &physicsStepList_, &frameList_, &afterFrameList_})
-        list->Remove(serials);
+void Scene::Leaving::Add(const Component& c) {
+    all.push_back(c.serial_);
+    if (c.hooks_ & kPhysicsStepHook) physicsStep.push_back(c.serial_);
+    if (c.hooks_ & kFrameHook) frame.push_back(c.serial_);
+    if (c.hooks_ & kAfterFrameHook) afterFrame.push_back(c.serial_);
+}
+
+// Each hook list is searched only for the serials of its own members.
+void Scene::Unlist(Leaving& leaving) {
+    const std::pair<std::vector<uint64_t>*, ComponentList*> lists[] = {
+        {&leaving.all, &components_},
+        {&leaving.physicsStep, &physicsStepList_},
+        {&leaving.frame, &frameList_},
+        {&leaving.afterFrame, &afterFrameList_}};
+    for (auto [serials, list] : lists) {
+        if (serials->empty()) continue;
+        std::sort(serials->begin(), serials->end());
+        list->Remove(*serials);
+    }
 }
 
 void Scene::DeleteTree(SceneObject* o) {
     for (SceneObject* c : o->children_) DeleteTree(c);
     o->children_.clear();
-    if (o->live_) {
-        byName_.Remove(o->name_, o, o->serial_);
-        byTag_.Remove(o->tag_, o, o->serial_);
-        --objectCount_;
-    }
+    Unindex(*o);
+    if (o->live_) --objectCount_;
     delete o;
+}
+
+void Scene::Unindex(SceneObject& root) {
+    if (root.listed_) {
+        root.listed_ = false;
+        byName_.Remove(root.name_, &root, root.serial_);
+        byTag_.Remove(root.tag_, &root, root.serial_);
+    }
+    for (SceneObject* child : root.children_) Unindex(*child);
 }
 
 // ---------------------------------------------------------------- lookups
@@ -412,6 +454,9 @@ SceneObject* Scene::FindWithTag(std::string_view tag) const {
 }
 std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
     return byTag_.AllActive(tag);
+}
+void Scene::FindAllWithTag(std::string_view tag, std::vector<Ref<SceneObject>>& out) const {
+    byTag_.AllActive(tag, out);
 }
 
 SceneObject* Scene::FindPath(std::string_view path) const {
@@ -524,10 +569,11 @@ void Scene::CallEach(ComponentList& components, Hook hook) {
     for (size_t i = 0; i < n; ++i) {
         // The components and their objects are all over the heap: ask for
         // the component far ahead, and for the object of one that has arrived;
-        // not for those the walk will pass by (most of a battle's diamonds).
-        if (i + 2 * kPrefetchAhead < n && !components.IsIdle(i + 2 * kPrefetchAhead))
+        // not for those the walk will pass by (most of a battle's diamonds),
+        // but for the sleepers that wake here (a horde's animators).
+        if (i + 2 * kPrefetchAhead < n && components.WillRun(i + 2 * kPrefetchAhead, clock))
             __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
-        if (i + kPrefetchAhead < n && !components.IsIdle(i + kPrefetchAhead))
+        if (i + kPrefetchAhead < n && components.WillRun(i + kPrefetchAhead, clock))
             __builtin_prefetch(list[i + kPrefetchAhead]->object_);
         if (components.Skips(i, clock)) continue;  // idle, asleep or gone: without a visit
         Component* c = list[i];

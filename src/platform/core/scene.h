@@ -143,6 +143,9 @@ public:
     std::vector<SceneObject*> FindAll(std::string_view name) const;
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    // The same as handles, into `out` (cleared first, its storage kept): a
+    // list refreshed every frame reads no object.
+    void FindAllWithTag(std::string_view tag, std::vector<Ref<SceneObject>>& out) const;
     // By path of names from a root ("Canvas/Menu/Play"), inactive objects included.
     SceneObject* FindPath(std::string_view path) const;
     const std::vector<SceneObject*>& Roots() const { return roots_; }
@@ -201,7 +204,10 @@ private:
     friend class SceneObject;
     friend class Component;
 
-    SceneObject& NewObject(std::string name, SceneObject* parent, bool live);
+    // Tagged "Untagged" and active unless it copies the tag and the active
+    // flag of `copyOf`.
+    SceneObject& NewObject(std::string name, SceneObject* parent, bool live,
+                           const SceneObject* copyOf = nullptr);
     void Register(Component& c);
     void Awaken(SceneObject& root);
     void Activate(Component& c);
@@ -218,13 +224,20 @@ private:
     void CallEach(ComponentList& list, Hook hook);
     void RunDestruction();
     void DeleteTree(SceneObject* o);
+    void Unindex(SceneObject& root);  // out of the lookups by name and tag, with its subtree
     void Unlink(const std::vector<SceneObject*>& roots);
     static void CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out);
-    static void MarkDead(SceneObject& root, std::vector<uint64_t>& serials);
-    void Unlist(std::vector<uint64_t>& serials);
+    // The serials of components leaving the scene, apart for each hook list:
+    // most components are in none of those, and each search costs.
+    struct Leaving {
+        std::vector<uint64_t> all, physicsStep, frame, afterFrame;
+        void Add(const Component& c);
+    };
+    static void MarkDead(SceneObject& root, Leaving& leaving);
+    void Unlist(Leaving& leaving);
     // Originals' handle indices beside their copies' handles.
     using HandleMap = std::vector<std::pair<uint32_t, Handle>>;
-    SceneObject& CopyTree(const SceneObject& from, SceneObject* parent,
+    SceneObject& CopyTree(const SceneObject& from, std::string name, SceneObject* parent,
                           std::vector<std::pair<Component*, Component*>>& pairs, HandleMap& remap);
 
     FrameTime time_;

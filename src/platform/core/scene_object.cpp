@@ -14,16 +14,16 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::SetName(std::string name) {
     if (name == name_) return;
-    if (live_) scene_->byName_.Remove(name_, this, serial_);
+    if (listed_) scene_->byName_.Remove(name_, this, serial_);
     name_ = std::move(name);
-    if (live_) scene_->byName_.Add(name_, this, serial_);
+    if (listed_) scene_->byName_.Add(name_, this, serial_);
 }
 
 void SceneObject::SetTag(std::string tag) {
     if (tag == tag_) return;
-    if (live_) scene_->byTag_.Remove(tag_, this, serial_);
+    if (listed_) scene_->byTag_.Remove(tag_, this, serial_);
     tag_ = std::move(tag);
-    if (live_) scene_->byTag_.Add(tag_, this, serial_);
+    if (listed_) scene_->byTag_.Add(tag_, this, serial_);
 }
 
 void SceneObject::SetActive(bool active) {
@@ -37,25 +37,42 @@ void SceneObject::SetActive(bool active) {
 void SceneObject::RefreshActive(bool parentActive) {
     const bool now = activeSelf_ && parentActive;
     const bool changed = now != activeInHierarchy_;
-    activeInHierarchy_ = now;
+    SetActiveInHierarchy(now);
     if (changed && live_ && scene_->constructing_ == 0) {
-        // Snapshot: a hook may add components to this object.
-        std::vector<Component*> list;
-        list.reserve(components_.size());
-        for (auto& c : components_) list.push_back(c.get());
-        for (Component* c : list) {
+        // Snapshot: a hook may add components to this object. Most objects
+        // have a handful, and every object destroyed comes through here.
+        constexpr size_t kOnStack = 8;
+        const size_t n = components_.size();
+        Component* onStack[kOnStack];
+        std::vector<Component*> onHeap;
+        Component** list = onStack;
+        if (n > kOnStack) {
+            onHeap.resize(n);
+            list = onHeap.data();
+        }
+        for (size_t i = 0; i < n; ++i) list[i] = components_[i].get();
+        for (size_t i = 0; i < n; ++i) {
             if (now)
-                scene_->Activate(*c);
+                scene_->Activate(*list[i]);
             else
-                scene_->Deactivate(*c);
+                scene_->Deactivate(*list[i]);
         }
     }
+    if (children_.empty()) return;
     // A hook may re-parent or deactivate: walk a copy, and stop if our state moved on.
     std::vector<SceneObject*> kids = children_;
     for (SceneObject* child : kids) {
         if (activeInHierarchy_ != now) return;
         if (child->parent_ == this) child->RefreshActive(now);
     }
+}
+
+void SceneObject::SetActiveInHierarchy(bool active) {
+    if (active == activeInHierarchy_) return;
+    activeInHierarchy_ = active;
+    if (!listed_) return;
+    scene_->byName_.SetActive(name_, this, serial_, active);
+    scene_->byTag_.SetActive(tag_, this, serial_, active);
 }
 
 Vec3 SceneObject::TransformPoint(Vec3 local) const {

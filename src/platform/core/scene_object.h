@@ -118,6 +118,8 @@ private:
     }
 
     void RefreshActive(bool parentActive);
+    // Sets the flag and tells the scene's lookups.
+    void SetActiveInHierarchy(bool active);
 
     Scene* scene_;
     std::string name_;
@@ -127,7 +129,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
-    bool unlinking_ = false;  // leaving its parent's list with others of a destruction round
+    bool listed_ = false;  // in the scene's lookups by name and tag (live and not yet dying)
     Vec3 localPosition_;
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};

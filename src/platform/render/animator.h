@@ -61,14 +61,36 @@ private:
 
 class Animator : public Component {
     HF_COMPONENT(Animator)
+
+    // What each wake reads comes first, next to the component's own flags:
+    // a horde's animators are thousands of objects far apart in memory, and
+    // every cache line a wake touches is one more miss.
+    double time_ = 0.0;
+    double dozedAt_ = 0.0;          // the frame clock when time_ was last brought up to date
+    Ref<SpriteRenderer> renderer_;  // the one found last: checked before each use
+    // What the frame loop needs of the state shown, noted with the picture:
+    // between pictures only the clock moves, and the state list is not
+    // visited. A list grown or replaced since is caught by its address and length.
+    const AnimationState* notedList_ = nullptr;
+    size_t notedCount_ = 0;
+    float notedFps_ = 0.0f;
+    int notedFrames_ = 0;
+    // The frame last put on the renderer (or image) in this state: most
+    // frames of a flip-book show the same picture as the one before.
+    int shownFrame_ = 0;
+    int frame_ = 0;
+    bool shown_ = false;
+    bool notedLoop_ = false;
+    bool dozing_ = false;
+
 public:
     Animator() { states.owner_ = this; }
 
-    AnimationStates states;
-    std::string initialState;  // empty: the first state
     /// multiplies every state's fps: read every frame while a picture is
     /// due, and at the next picture change otherwise (see OnFrame)
     float speed = 1.0f;
+    AnimationStates states;
+    std::string initialState;  // empty: the first state
 
     void Fields(FieldVisitor& f) override {
         f("states", states);
@@ -124,28 +146,10 @@ private:
     // The picture of a state of `count` frames at `fps`, `time` seconds in.
     static int FrameAt(double time, float fps, int count, bool loop);
 
-    size_t stateIndex_ = 0;
-    Ref<SpriteRenderer> renderer_;  // the one found last: checked before each use
-    // The frame last put on the renderer (or image) in this state: most
-    // frames of a flip-book show the same picture as the one before.
-    bool shown_ = false;
-    int shownFrame_ = 0;
-    // What the frame loop needs of the state shown, noted with the picture:
-    // between pictures only the clock moves, and the state list is not
-    // visited. A list grown or replaced since is caught by its address and length.
-    const AnimationState* notedList_ = nullptr;
-    size_t notedCount_ = 0;
-    float notedFps_ = 0.0f;
-    int notedFrames_ = 0;
-    bool notedLoop_ = false;
-
     std::string current_;
-    double time_ = 0.0;
-    int frame_ = 0;
+    size_t stateIndex_ = 0;
     bool enableSeen_ = false;
     bool initialWarned_ = false;
-    bool dozing_ = false;
-    double dozedAt_ = 0.0;  // the frame clock when time_ was last brought up to date
 };
 
 }  // namespace engine
