@@ -215,6 +215,80 @@ TEST_F(Lifecycle, DestroyingOneComponentLeavesItsObject) {
     EXPECT_EQ(journal, (Journal{"b.frame", "b.after"}));
 }
 
+namespace {
+// A component with no contact hooks: contacts pass it by.
+class Quiet : public engine::Component {
+    HF_COMPONENT(Quiet)
+};
+// A class written without HF_COMPONENT: its hooks are not known, so it hears contacts.
+class Unlisted : public engine::Component {
+public:
+    std::string_view TypeName() const override { return "Unlisted"; }
+    std::unique_ptr<Component> NewEmpty() const override { return std::make_unique<Unlisted>(); }
+
+protected:
+    void OnTriggerEnter(const engine::Contact& c) override {
+        test::g_journal->push_back("unlisted." + c.otherTag);
+    }
+};
+// Adds a listening probe to its object at its first contact.
+class Adder : public engine::Component {
+    HF_COMPONENT(Adder)
+public:
+    Probe* added = nullptr;
+
+protected:
+    void OnTriggerEnter(const engine::Contact&) override {
+        if (!added) added = &test::AddProbe(Owner(), "late");
+    }
+};
+}  // namespace
+
+TEST_F(Lifecycle, ContactsReachEveryListenerAsComponentsComeAndGo) {
+    const engine::Contact enemy{nullptr, nullptr, "Enemy", {}, {}};
+    SceneObject& o = scene.Create("O");
+    Quiet& first = o.Add<Quiet>();
+    Probe& a = test::AddProbe(o, "a");
+    o.Add<Quiet>();
+    o.Add<Unlisted>();
+    test::AddProbe(o, "b");
+    journal.clear();
+    scene.SendTriggerEnter(o, enemy);
+    EXPECT_EQ(journal, (Journal{"a.trigger:Enemy", "unlisted.Enemy", "b.trigger:Enemy"}));
+
+    // Components before the listeners go: the listeners move up and still hear.
+    scene.Destroy(&first);
+    scene.Destroy(&a);
+    test::RunFrames(scene, 1);
+    journal.clear();
+    scene.SendTriggerEnter(o, enemy);
+    EXPECT_EQ(journal, (Journal{"unlisted.Enemy", "b.trigger:Enemy"}));
+
+    // A listener added by a contact's hook hears the next contact, not this one.
+    Adder& adder = o.Add<Adder>();
+    journal.clear();
+    scene.SendTriggerEnter(o, enemy);
+    EXPECT_EQ(journal, (Journal{"unlisted.Enemy", "b.trigger:Enemy", "late.create", "late.enable"}));
+    ASSERT_NE(adder.added, nullptr);
+    journal.clear();
+    scene.SendTriggerEnter(o, enemy);
+    EXPECT_EQ(journal, (Journal{"unlisted.Enemy", "b.trigger:Enemy", "late.trigger:Enemy"}));
+}
+
+TEST_F(Lifecycle, ContactsReachListenersPastTheFirstThirtyTwoComponents) {
+    SceneObject& o = scene.Create("Crowded");
+    for (int i = 0; i < 40; ++i) {
+        if (i == 5 || i == 31 || i == 32 || i == 39)
+            test::AddProbe(o, "p" + std::to_string(i));
+        else
+            o.Add<Quiet>();
+    }
+    journal.clear();
+    scene.SendTriggerEnter(o, {nullptr, nullptr, "Loot", {}, {}});
+    EXPECT_EQ(journal,
+              (Journal{"p5.trigger:Loot", "p31.trigger:Loot", "p32.trigger:Loot", "p39.trigger:Loot"}));
+}
+
 TEST(FrameTime, DeltaIsCappedAndAbsurdValuesAreIgnored) {
     struct Case {
         double raw;

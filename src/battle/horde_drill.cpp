@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "battle/boolean_manager.h"
 #include "battle/game_manager.h"
@@ -62,8 +63,15 @@ size_t HordeDrill::TopUp(engine::Scene& scene, const engine::SceneObject& zombie
                          size_t enemies, engine::Random& random) {
     // Taking off those that reach him keeps the horde spread over the map, as
     // in a real battle, rather than piled on a soldier who cannot die.
+    // The enemies were last touched early in the frame and lie far apart
+    // on the heap: each is asked for a few ahead of its turn, so that
+    // thousands of reads wait for the memory side by side, not one by one.
+    constexpr size_t kAhead = 8;
     size_t alive = 0;
-    for (engine::SceneObject* e : scene.FindAllWithTag("Enemy")) {
+    const std::vector<engine::SceneObject*> onMap = scene.FindAllWithTag("Enemy");
+    for (size_t i = 0; i < onMap.size(); ++i) {
+        if (i + kAhead < onMap.size()) onMap[i + kAhead]->Prefetch();
+        engine::SceneObject* e = onMap[i];
         if (e->IsDestroying()) continue;
         if ((e->Position() - at).Magnitude() < kReach)
             scene.Destroy(e);

@@ -76,6 +76,10 @@ public:
     // Which per-frame hooks the class overrides (HF_COMPONENT works it out;
     // a class written without it gets them all).
     virtual uint8_t FrameHooks() const { return kAllFrameHooks; }
+    // Whether the class overrides a contact hook (OnTriggerEnter, OnTriggerExit,
+    // OnCollisionEnter); HF_COMPONENT works it out, a class written without it
+    // has them all. Contacts are only delivered to those that do.
+    virtual bool HearsContacts() const { return true; }
     // Its per-frame hooks are being skipped (see SetFrameHooksIdle).
     bool FrameHooksIdle() const { return idle_; }
     // Asleep in the frame loop and not called since (see SleepFrameHooksUntil).
@@ -176,6 +180,11 @@ public:                                                                         
             (HF_OVERRIDES_HOOK(Type, OnFrame) ? ::engine::kFrameHook : 0) |             \
             (HF_OVERRIDES_HOOK(Type, OnAfterFrame) ? ::engine::kAfterFrameHook : 0));   \
     }                                                                                   \
+    bool HearsContacts() const override {                                               \
+        return HF_OVERRIDES_CONTACT_HOOK(Type, OnTriggerEnter) ||                       \
+               HF_OVERRIDES_CONTACT_HOOK(Type, OnTriggerExit) ||                        \
+               HF_OVERRIDES_CONTACT_HOOK(Type, OnCollisionEnter);                       \
+    }                                                                                   \
                                                                                         \
 private:
 
@@ -183,5 +192,7 @@ private:
 // member found by name is then declared in a class other than Component.
 #define HF_OVERRIDES_HOOK(Type, Hook) \
     (!std::is_same_v<decltype(&Type::Hook), void (::engine::Component::*)()>)
+#define HF_OVERRIDES_CONTACT_HOOK(Type, Hook) \
+    (!std::is_same_v<decltype(&Type::Hook), void (::engine::Component::*)(const ::engine::Contact&)>)
 
 }  // namespace engine

@@ -1,6 +1,7 @@
-// Components in creation order, each with its creation serial beside it, so
-// the frame loop walks a dense array and the dead are found by binary search
-// on the serials instead of by visiting every component.
+// Components in creation order, each with its creation serial and its object
+// beside it, so the frame loop walks dense arrays (and asks for a component's
+// object ahead of time without reading the component), and the dead are found
+// by binary search on the serials instead of by visiting every component.
 #pragma once
 
 #include <algorithm>
@@ -10,12 +11,14 @@
 namespace engine {
 
 class Component;
+class SceneObject;
 
 class ComponentList {
 public:
     // Serials only grow, so appending keeps the list sorted.
-    void Add(Component* c, uint64_t serial, bool idle) {
+    void Add(Component* c, SceneObject* owner, uint64_t serial, bool idle) {
         items_.push_back(c);
+        owners_.push_back(owner);
         serials_.push_back(serial);
         state_.push_back(idle ? kIdle : kRunning);
         wakeAt_.push_back(0.0);
@@ -72,6 +75,7 @@ public:
             const auto i = static_cast<size_t>(from - serials_.begin());
             if (state_[i] == kGone) continue;
             items_[i] = nullptr;
+            owners_[i] = nullptr;
             state_[i] = kGone;
             ++holes_;
         }
@@ -84,6 +88,8 @@ public:
     }
     // Walking by position: an entry may be a hole (WillRun says no).
     const std::vector<Component*>& Entries() const { return items_; }
+    // The object of each entry, beside Entries() (null for a hole).
+    const std::vector<SceneObject*>& Owners() const { return owners_; }
 
 private:
     static constexpr uint8_t kRunning = 0, kIdle = 1, kGone = 2, kAsleep = 3;
@@ -100,12 +106,14 @@ private:
         for (size_t i = 0; i < items_.size(); ++i) {
             if (state_[i] == kGone) continue;
             items_[kept] = items_[i];
+            owners_[kept] = owners_[i];
             serials_[kept] = serials_[i];
             state_[kept] = state_[i];
             wakeAt_[kept] = wakeAt_[i];
             ++kept;
         }
         items_.resize(kept);
+        owners_.resize(kept);
         serials_.resize(kept);
         state_.resize(kept);
         wakeAt_.resize(kept);
@@ -113,6 +121,7 @@ private:
     }
 
     std::vector<Component*> items_;
+    std::vector<SceneObject*> owners_;
     std::vector<uint64_t> serials_;
     std::vector<uint8_t> state_;
     std::vector<double> wakeAt_;  // frame clock at which an asleep entry runs again

@@ -157,11 +157,11 @@ SceneObject* Scene::Template(std::string_view name) const {
 void Scene::Register(Component& c) {
     c.serial_ = nextSerial_++;
     c.live_ = true;
-    components_.Add(&c, c.serial_, false);
+    components_.Add(&c, c.object_, c.serial_, false);
     c.hooks_ = c.FrameHooks();
-    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.Add(&c, c.serial_, c.idle_);
-    if (c.hooks_ & kFrameHook) frameList_.Add(&c, c.serial_, c.idle_);
-    if (c.hooks_ & kAfterFrameHook) afterFrameList_.Add(&c, c.serial_, c.idle_);
+    if (c.hooks_ & kPhysicsStepHook) physicsStepList_.Add(&c, c.object_, c.serial_, c.idle_);
+    if (c.hooks_ & kFrameHook) frameList_.Add(&c, c.object_, c.serial_, c.idle_);
+    if (c.hooks_ & kAfterFrameHook) afterFrameList_.Add(&c, c.object_, c.serial_, c.idle_);
     if (constructing_ == 0 && c.object_->activeInHierarchy_) Activate(c);
 }
 
@@ -213,6 +213,8 @@ SceneObject& Scene::CopyTree(const SceneObject& from, std::string name, SceneObj
     // battle clones hundreds of objects a frame, and each change of one is
     // two updates of the lookups.
     SceneObject& o = NewObject(std::move(name), parent, true, &from);
+    o.components_.reserve(from.components_.size());
+    o.children_.reserve(from.children_.size());
     o.localPosition_ = from.localPosition_;
     o.localRotation_ = from.localRotation_;
     o.localScale_ = from.localScale_;
@@ -234,8 +236,12 @@ SceneObject& Scene::Clone(const SceneObject& original, SceneObject* parent) {
 
 SceneObject& Scene::Clone(const SceneObject& original, Vec3 position, float rotation, SceneObject* parent) {
     ++constructing_;
-    std::vector<std::pair<Component*, Component*>> pairs;
-    HandleMap remap;
+    // The scene's own lists, their storage kept from clone to clone: no hook
+    // runs until Awaken, so no other clone can come between.
+    std::vector<std::pair<Component*, Component*>>& pairs = clonePairs_;
+    HandleMap& remap = cloneRemap_;
+    pairs.clear();
+    remap.clear();
     SceneObject& root = CopyTree(original, original.name_ + "(Clone)", nullptr, pairs, remap);
     root.localPosition_ = position;
     root.localRotation_ = rotation;
@@ -315,6 +321,7 @@ void Scene::RunDestruction() {
             }
             SceneObject& owner = *c->object_;
             list.erase(it);
+            owner.NoteContactListeners();
             WakeAll(owner);
         }
 
@@ -476,21 +483,38 @@ namespace {
 template <class Hook>
 void SendToAll(SceneObject& to, Hook hook) {
     if (!to.ActiveInHierarchy()) return;
-    // Handles taken first: a hook may add or destroy components. Most objects
-    // have a handful, so they fit on the stack (thousands of contacts a frame).
-    constexpr size_t kOnStack = 8;
+    // Only the components whose class has contact hooks are called (the
+    // others' hooks do nothing), picked without reading the others.
     const auto& components = to.Components();
     const size_t n = components.size();
-    Ref<Component> onStack[kOnStack];
-    std::vector<Ref<Component>> onHeap;
-    Ref<Component>* list = onStack;
+    constexpr size_t kOnStack = 8;
+    Component* hearing[kOnStack];
+    std::vector<Component*> onHeap;
+    Component** list = hearing;
     if (n > kOnStack) {
         onHeap.resize(n);
         list = onHeap.data();
     }
-    for (size_t i = 0; i < n; ++i) list[i] = components[i].get();
+    size_t count = 0;
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = list[i].Get()) hook(*c);
+        if (to.MayHearContacts(i)) list[count++] = components[i].get();
+    // One listener (an enemy's script): nothing for a hook to change before it.
+    if (count == 1) {
+        hook(*list[0]);
+        return;
+    }
+    // Handles taken first: a hook may add or destroy components. Most objects
+    // have a handful, so they fit on the stack (thousands of contacts a frame).
+    Ref<Component> onStack[kOnStack];
+    std::vector<Ref<Component>> refsOnHeap;
+    Ref<Component>* refs = onStack;
+    if (count > kOnStack) {
+        refsOnHeap.resize(count);
+        refs = refsOnHeap.data();
+    }
+    for (size_t i = 0; i < count; ++i) refs[i] = list[i];
+    for (size_t i = 0; i < count; ++i)
+        if (Component* c = refs[i].Get()) hook(*c);
 }
 }  // namespace
 
@@ -555,7 +579,13 @@ double Scene::FrameClockPassed(const Component& c) const {
 }
 
 namespace {
-constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchAhead = 12;
+
+// The first two cache lines of a component: its flags and its class's first fields.
+void PrefetchComponent(const Component* c) {
+    __builtin_prefetch(c);
+    __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
+}
 }  // namespace
 
 // Components are only appended during a frame; indexing by position with
@@ -563,21 +593,23 @@ constexpr size_t kPrefetchAhead = 8;
 template <class Hook>
 void Scene::CallEach(ComponentList& components, Hook hook) {
     const std::vector<Component*>& list = components.Entries();
+    const std::vector<SceneObject*>& owners = components.Owners();
     const size_t n = list.size();
     const double clock = time_.deltaSum;
     walking_ = &components;
     for (size_t i = 0; i < n; ++i) {
-        // The components and their objects are all over the heap: ask for
-        // the component far ahead, and for the object of one that has arrived;
-        // not for those the walk will pass by (most of a battle's diamonds),
-        // but for the sleepers that wake here (a horde's animators).
-        if (i + 2 * kPrefetchAhead < n && components.WillRun(i + 2 * kPrefetchAhead, clock))
-            __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
-        if (i + kPrefetchAhead < n && components.WillRun(i + kPrefetchAhead, clock))
-            __builtin_prefetch(list[i + kPrefetchAhead]->object_);
+        // The components and their objects are all over the heap: ask ahead
+        // for both, the object's address taken from the list so that no
+        // component is read early; not for those the walk will pass by (most
+        // of a battle's diamonds), but for the sleepers that wake here (a
+        // horde's animators).
+        if (i + kPrefetchAhead < n && components.WillRun(i + kPrefetchAhead, clock)) {
+            PrefetchComponent(list[i + kPrefetchAhead]);
+            owners[i + kPrefetchAhead]->Prefetch();
+        }
         if (components.Skips(i, clock)) continue;  // idle, asleep or gone: without a visit
         Component* c = list[i];
-        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) {
+        if (c->started_ && c->enabled_ && owners[i]->activeInHierarchy_) {
             walkIndex_ = i;
             walkSerial_ = c->serial_;
             c->asleep_ = false;  // if it was, its time has come

@@ -261,6 +261,8 @@ private:
     uint64_t droppedStepFrames_ = 0;
     int droppedInARow_ = 0;
     bool behindLogged_ = false;
+    std::vector<std::pair<Component*, Component*>> clonePairs_;  // a clone's originals and copies
+    HandleMap cloneRemap_;
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<Ref<SceneObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;

@@ -8,7 +8,7 @@
 namespace engine {
 
 SceneObject::SceneObject(Scene& scene, std::string name, bool live)
-    : scene_(&scene), name_(std::move(name)), live_(live) {}
+    : live_(live), scene_(&scene), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -155,6 +155,12 @@ bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
     return false;
 }
 
+void SceneObject::NoteContactListeners() {
+    contactListeners_ = 0;
+    for (size_t i = 0; i < components_.size() && i < kListenerBits; ++i)
+        if (components_[i]->HearsContacts()) contactListeners_ |= 1u << i;
+}
+
 std::string SceneObject::Path() const {
     return parent_ ? parent_->Path() + "/" + name_ : (live_ ? name_ : "@" + name_);
 }
@@ -164,6 +170,8 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     c->scene_ = scene_;
     c->typeIndex_ = Component::TypeIndexOf(typeid(ref));
+    if (components_.size() < kListenerBits && c->HearsContacts())
+        contactListeners_ |= 1u << components_.size();
     components_.push_back(std::move(c));
     if (live_) {
         scene_->Register(ref);

@@ -65,6 +65,14 @@ public:
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
 
+    // Asks the memory for what a frame reads of this object (its flags and
+    // its transform) ahead of reading it: a walk over thousands of objects
+    // far apart on the heap calls it a few objects ahead of where it is.
+    void Prefetch() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(&listed_));
+    }
+
     SceneObject* Parent() const { return parent_; }
     // Re-parents; by default the world position, rotation and scale are kept.
     void SetParent(SceneObject* parent, bool keepWorld = true);
@@ -104,6 +112,13 @@ public:
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Whether the component at `index` may hear contacts (its class has a
+    // contact hook), known without reading the component: a contact reaches
+    // only those, and a horde's contacts would otherwise visit every
+    // component of every enemy touched.
+    bool MayHearContacts(size_t index) const {
+        return index >= kListenerBits || (contactListeners_ >> index & 1u) != 0;
+    }
 
 private:
     friend class Scene;
@@ -117,23 +132,32 @@ private:
         for (SceneObject* c : children_) c->CollectInChildren<T>(out, includeInactive);
     }
 
+    // Recounts contactListeners_ after a component has gone.
+    void NoteContactListeners();
     void RefreshActive(bool parentActive);
     // Sets the flag and tells the scene's lookups.
     void SetActiveInHierarchy(bool active);
 
-    Scene* scene_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    uint64_t serial_ = 0;  // creation order
-    bool live_;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
-    bool destroying_ = false;
-    bool listed_ = false;  // in the scene's lookups by name and tag (live and not yet dying)
+    // What a frame reads of thousands of objects (the flags the frame loop
+    // checks, the transform the chase and the physics read and write) comes
+    // first, up to listed_ in the object's first 64 bytes: one or two cache
+    // lines an object, both asked for by Prefetch.
+    SceneObject* parent_ = nullptr;
     Vec3 localPosition_;
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
-    SceneObject* parent_ = nullptr;
+    bool activeInHierarchy_ = true;
+    bool destroying_ = false;
+    bool activeSelf_ = true;
+    bool live_;
+    bool listed_ = false;  // in the scene's lookups by name and tag (live and not yet dying)
+    // Bit i: components_[i] hears contacts; those past the bits are always asked.
+    static constexpr size_t kListenerBits = 32;
+    uint32_t contactListeners_ = 0;
+    Scene* scene_;
+    uint64_t serial_ = 0;  // creation order
+    std::string name_;
+    std::string tag_ = "Untagged";
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };
