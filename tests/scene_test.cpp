@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/core/scene.h"
@@ -60,6 +61,36 @@ TEST(Lookups, RenamingAndRetaggingKeepTheIndexesRight) {
     EXPECT_EQ(s.FindWithTag("Player"), &a);
     a.SetTag("Untagged");
     EXPECT_EQ(s.FindWithTag("Player"), nullptr);
+}
+
+// A horde's oldest enemies go first: the first active one is found past the
+// gone, and an older object tagged again comes before them all.
+TEST(Lookups, TheFirstTaggedObjectIsFoundPastTheOnesThatWent) {
+    Scene s;
+    std::vector<SceneObject*> horde;
+    for (int i = 0; i < 10; ++i) {
+        horde.push_back(&s.Create("E" + std::to_string(i)));
+        horde.back()->SetTag("Enemy");
+    }
+    const struct {
+        std::vector<int> destroyed;  // this round, by place in the horde
+        int retagged;                // tagged away and back again before the round ends, or -1
+        int first;
+    } rounds[] = {
+        {{0}, -1, 1}, {{1, 2}, -1, 3}, {{4}, -1, 3},        {{3}, -1, 5},
+        {{}, 5, 5},   {{5, 6}, 7, 7},  {{7, 8, 9}, -1, -1},
+    };
+    for (const auto& round : rounds) {
+        for (int i : round.destroyed) s.Destroy(horde[static_cast<size_t>(i)]);
+        s.FlushDestroyed();
+        if (round.retagged >= 0) {
+            horde[static_cast<size_t>(round.retagged)]->SetTag("Resting");
+            EXPECT_NE(s.FindWithTag("Enemy"), horde[static_cast<size_t>(round.retagged)]);
+            horde[static_cast<size_t>(round.retagged)]->SetTag("Enemy");
+        }
+        EXPECT_EQ(s.FindWithTag("Enemy"),
+                  round.first < 0 ? nullptr : horde[static_cast<size_t>(round.first)]);
+    }
 }
 
 // The lookups keep each object's active flag beside it: every way the flag

@@ -24,7 +24,9 @@ public:
         // New objects come last; renamed ones slot in by their serial.
         auto at = std::lower_bound(list.entries.begin(), list.entries.end(), serial,
                                    [](const Entry& e, uint64_t s) { return e.serial < s; });
+        const auto index = static_cast<size_t>(at - list.entries.begin());
         list.entries.insert(at, {serial, o, o->GetHandle(), o->ActiveInHierarchy()});
+        if (index <= list.firstLive) list.firstLive = index;
     }
 
     // The object's active flag changed.
@@ -45,14 +47,19 @@ public:
         } else if (list.holes * 2 > list.entries.size()) {
             std::erase_if(list.entries, [](const Entry& e) { return e.object == nullptr; });
             list.holes = 0;
+            list.firstLive = 0;
+        } else {
+            while (list.firstLive < list.entries.size() && !list.entries[list.firstLive].object)
+                ++list.firstLive;
         }
     }
 
     SceneObject* FirstActive(std::string_view key) const {
         auto found = lists_.find(key);
         if (found == lists_.end()) return nullptr;
-        for (const Entry& e : found->second.entries)
-            if (e.active) return e.object;
+        const std::vector<Entry>& entries = found->second.entries;
+        for (size_t i = found->second.firstLive; i < entries.size(); ++i)
+            if (entries[i].active) return entries[i].object;
         return nullptr;
     }
 
@@ -96,6 +103,10 @@ private:
     struct List {
         std::vector<Entry> entries;
         size_t holes = 0;
+        // Every entry before this one is a hole. A horde's oldest enemies die
+        // first, so the holes gather at the front, where the first active
+        // enemy is looked for (by every bolt, every frame).
+        size_t firstLive = 0;
     };
     struct StringHash {
         using is_transparent = void;
