@@ -581,10 +581,14 @@ double Scene::FrameClockPassed(const Component& c) const {
 namespace {
 constexpr size_t kPrefetchAhead = 12;
 
-// The first two cache lines of a component: its flags and its class's first fields.
+// A component's first 128 bytes, whatever their place in the cache lines:
+// its flags and what its class's per-frame visit reads first (an enemy's
+// chase reads up to byte 112).
 void PrefetchComponent(const Component* c) {
-    __builtin_prefetch(c);
-    __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
+    const char* p = reinterpret_cast<const char*>(c);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 127);
 }
 }  // namespace
 
