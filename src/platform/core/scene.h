@@ -168,7 +168,8 @@ public:
     const FrameTime& Time() const { return time_; }
     void SetTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : scale; }
 
-    // Contact hooks go to every component of the object, disabled ones included.
+    // Contact hooks go to every component of the object whose class has
+    // them (Component::HearsContacts), disabled ones included.
     void SendTriggerEnter(SceneObject& to, const Contact& c);
     void SendTriggerExit(SceneObject& to, const Contact& c);
     void SendCollisionEnter(SceneObject& to, const Contact& c);
