@@ -188,8 +188,10 @@ void BM_ArsenalContacts(benchmark::State& state) {
     std::map<std::string, double> families;
     std::map<std::string, double> sources;
     double kills = 0.0;
+    double touching = 0.0;
     for (auto _ : state) {
         battle.DrillFrame(n);
+        touching += battle.physics.Stats().touching;
         battle.physics.ForEachPair([&](std::string_view ta, std::string_view tb, engine::PairSource source) {
             std::string a(ta), b(tb);
             if (b < a) std::swap(a, b);
@@ -212,6 +214,9 @@ void BM_ArsenalContacts(benchmark::State& state) {
         state.counters[ranked[i].second] = ranked[i].first / frames;
     for (const auto& [from, count] : sources) state.counters["all:" + from] = count / frames;
     state.counters["Enemy|weapon"] = kills / frames;
+    // Of the pairs, those really touching after the frame's last step: each
+    // is kept, sorted and compared with the step before, every step.
+    state.counters["touching"] = touching / frames;
 }
 BENCHMARK(BM_ArsenalContacts)->Apply(HordeSizes)->Iterations(10)->Unit(benchmark::kMillisecond);
 
