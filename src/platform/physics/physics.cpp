@@ -10,6 +10,7 @@
 #include <cmath>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -224,6 +225,31 @@ bool BareApart(const BodyAnchor& a, const BodyAnchor& b) {
     return a.object != b.object && !a.object->IsChildOf(*b.object) && !b.object->IsChildOf(*a.object);
 }
 
+// Puts the pairs in key order. A radix sort by bytes, which skips the bytes
+// that every key shares: serials stay far below 2^32, so most passes go.
+// Thousands of pairs touch at each step in a big horde, most of them the
+// same as at the step before.
+void SortByKey(std::vector<GridPair>& pairs, std::vector<GridPair>& scratch) {
+    const size_t n = pairs.size();
+    if (n < 64) {
+        std::sort(pairs.begin(), pairs.end(),
+                  [](const GridPair& x, const GridPair& y) { return x.key < y.key; });
+        return;
+    }
+    std::array<std::array<uint32_t, 256>, 8> counts{};
+    for (const GridPair& p : pairs)
+        for (size_t d = 0; d < 8; ++d) ++counts[d][(p.key >> (8 * d)) & 0xFFu];
+    scratch.resize(n);
+    for (size_t d = 0; d < 8; ++d) {
+        std::array<uint32_t, 256>& at = counts[d];
+        if (at[(pairs[0].key >> (8 * d)) & 0xFFu] == n) continue;  // one digit for all
+        uint32_t sum = 0;
+        for (uint32_t& c : at) sum += std::exchange(c, sum);
+        for (const GridPair& p : pairs) scratch[at[(p.key >> (8 * d)) & 0xFFu]++] = p;
+        std::swap(pairs, scratch);
+    }
+}
+
 // Box2D's own rules for whether two fixtures may touch at all, and ours, for
 // colliders whose layers meet: one side moves, not one body, and not one
 // thing moved by code. The two bodies' anchors are read only when neither
@@ -236,10 +262,9 @@ bool MayTouch(const GridShape& x, const GridShape& y, AnchorOf anchorOf) {
 
 // One side of a contact, taken before any hook runs: hooks may move colliders.
 struct Side {
-    Ref<Component> collider;
     Ref<SceneObject> object;
     Ref<SceneObject> bodyObject;  // the RigidBody's object when it is another one
-    std::string tag;
+    Contact seen;                 // what the other side hears of this one
 };
 
 void Send(Scene& scene, ContactKind kind, SceneObject& to, const Contact& c) {
@@ -287,6 +312,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::array<LayerGrid, CollisionLayers::kMaxLayers> layerGrids;
     std::vector<GridPair> overlaps;      // this step's, sorted by key
     std::vector<GridPair> lastOverlaps;  // the step before's
+    std::vector<GridPair> sortScratch;
     int gridCandidates = 0;
 
     // The last step's pairs, kept only for measurements (KeepPairs).
@@ -1024,8 +1050,7 @@ void PhysicsWorld::FindGridContacts() {
     }
     // New pairs enter, gone ones exit, in key order. A pair whose collider
     // left the world reads as gone; Dispatch drops its exit.
-    std::sort(w.overlaps.begin(), w.overlaps.end(),
-              [](const GridPair& x, const GridPair& y) { return x.key < y.key; });
+    SortByKey(w.overlaps, w.sortScratch);
     auto now = w.overlaps.begin();
     auto before = w.lastOverlaps.begin();
     auto push = [&w](ContactKind kind, const GridPair& p) {
@@ -1059,13 +1084,12 @@ void PhysicsWorld::Dispatch(Scene& scene) {
     list.clear();  // left over if a hook threw last time
     std::swap(list, impl_->pending);
 
-    auto sideOf = [](Collider& c) {
-        Side s{&c, &c.Owner(), nullptr, c.Tag()};
+    auto sideOf = [](Collider& c, Vec2 normal, Vec2 point) {
+        Side s{&c.Owner(), nullptr, {&c, &c.Owner(), c.Tag(), normal, point}};
         if (c.anchor_->rb && &c.anchor_->rb->Owner() != &c.Owner()) s.bodyObject = &c.anchor_->rb->Owner();
         return s;
     };
-    auto deliver = [&scene](ContactKind kind, const Side& to, const Side& other, Vec2 normal, Vec2 point) {
-        const Contact contact{other.collider, other.object, other.tag, normal, point};
+    auto deliver = [&scene](ContactKind kind, const Side& to, const Contact& contact) {
         if (SceneObject* o = to.object.Get()) Send(scene, kind, *o, contact);
         if (SceneObject* o = to.bodyObject.Get()) Send(scene, kind, *o, contact);
     };
@@ -1076,11 +1100,11 @@ void PhysicsWorld::Dispatch(Scene& scene) {
         // The side that joined later first: most often the one gone since
         // (a bolt destroyed by its first hit, the rest of its pairs to drop).
         if (!Live(b, e.generationB) || !Live(a, e.generationA)) continue;
-        const Side sa = sideOf(*a);
-        const Side sb = sideOf(*b);
         // Box2D's normal points from a to b; each side gets it pointing away from the other.
-        deliver(e.kind, sa, sb, -e.normal, e.point);
-        deliver(e.kind, sb, sa, e.normal, e.point);
+        const Side sa = sideOf(*a, e.normal, e.point);
+        const Side sb = sideOf(*b, -e.normal, e.point);
+        deliver(e.kind, sa, sb.seen);
+        deliver(e.kind, sb, sa.seen);
     }
     list.clear();
 }
