@@ -71,6 +71,9 @@ constexpr float kOverlapMargin = b2_linearSlop;
 // into cells.
 constexpr size_t kFlatQueries = 16;
 
+// Anchors kept for reuse at most: a wave of kills' worth.
+constexpr size_t kSpareAnchors = 1024;
+
 // How many turns ahead the walks over every body ask for their memory.
 constexpr size_t kPrefetchAhead = 8;
 
@@ -298,6 +301,10 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     // grid, without walking every enemy's body to find them.
     std::vector<BodyAnchor*> boxAnchors;
     std::unordered_map<const SceneObject*, std::array<BodyAnchor*, 2>> bare;  // [solid, trigger]
+    // Anchors that left, kept for the next to come (a horde's kills and
+    // births), their lists' room included.
+    std::vector<std::unique_ptr<BodyAnchor>> spareAnchors;
+    std::vector<Collider*> leaving;  // RigidBody::Leave's list
     std::vector<PendingContact> pending;
     std::vector<PendingContact> dispatching;
     bool stepping = false;  // contacts ending outside the step are fixtures leaving: not reported
@@ -558,7 +565,13 @@ void PhysicsWorld::KeepPairs(bool keep) {
 }
 
 BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool trigger) {
-    auto anchor = std::make_unique<BodyAnchor>();
+    std::unique_ptr<BodyAnchor> anchor;
+    if (impl_->spareAnchors.empty()) {
+        anchor = std::make_unique<BodyAnchor>();
+    } else {
+        anchor = std::move(impl_->spareAnchors.back());
+        impl_->spareAnchors.pop_back();
+    }
     BodyAnchor& a = *anchor;
     a.world = this;
     a.id = impl_->nextBodyId++;
@@ -651,7 +664,14 @@ void PhysicsWorld::RemoveAnchor(BodyAnchor& a) {
         list[i]->index = i;
     }
     poses.pop_back();
-    list.pop_back();  // frees a
+    std::unique_ptr<BodyAnchor> gone = std::move(list.back());
+    list.pop_back();
+    if (impl_->spareAnchors.size() < kSpareAnchors) {
+        std::vector<Collider*> room = std::move(gone->gridRiders);  // empty: its colliders have left
+        *gone = BodyAnchor{};
+        gone->gridRiders = std::move(room);
+        impl_->spareAnchors.push_back(std::move(gone));
+    }
 }
 
 BodyAnchor& PhysicsWorld::BareAnchor(SceneObject& object, bool trigger) {
@@ -1094,7 +1114,19 @@ void PhysicsWorld::Dispatch(Scene& scene) {
         if (SceneObject* o = to.bodyObject.Get()) Send(scene, kind, *o, contact);
     };
 
-    for (const PendingContact& e : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        // A big horde's contacts name colliders all over the heap: ask for
+        // those of a contact a few ahead (a hook may destroy one meanwhile;
+        // asking for memory is harmless even then).
+        if (i + kPrefetchAhead < list.size()) {
+            const PendingContact& ahead = list[i + kPrefetchAhead];
+            for (const Collider* c : {ahead.a.Get(), ahead.b.Get()}) {
+                if (!c) continue;
+                __builtin_prefetch(c);
+                __builtin_prefetch(&c->generation_);
+            }
+        }
+        const PendingContact& e = list[i];
         Collider* a = e.a.Get();
         Collider* b = e.b.Get();
         // The side that joined later first: most often the one gone since
@@ -1152,20 +1184,22 @@ void RigidBody::Leave(bool rehome) {
     if (!anchor_) return;
     PullState();
     PhysicsWorld* world = anchor_->world;
-    std::vector<Collider*> riders;
-    if (anchor_->body)
-        for (b2Fixture* f = anchor_->body->GetFixtureList(); f; f = f->GetNext())
-            riders.push_back(ColliderOf(f));
-    const std::vector<Collider*> gridRiders = anchor_->gridRiders;
-    for (Collider* c : gridRiders) world->RemoveFromGrid(*c);
-    riders.insert(riders.end(), gridRiders.begin(), gridRiders.end());
-    for (Collider* c : riders) c->Forget();
     BodyAnchor* a = anchor_;
+    // A list kept by the world: every enemy killed leaves through here.
+    std::vector<Collider*> riders = std::move(world->impl_->leaving);
+    riders.clear();
+    if (a->body)
+        for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) riders.push_back(ColliderOf(f));
+    const size_t firstInGrid = riders.size();
+    riders.insert(riders.end(), a->gridRiders.begin(), a->gridRiders.end());
+    for (size_t i = firstInGrid; i < riders.size(); ++i) world->RemoveFromGrid(*riders[i]);
+    for (Collider* c : riders) c->Forget();
     anchor_ = nullptr;
     world->RemoveAnchor(*a);
-    if (!rehome) return;
-    for (Collider* c : riders)
-        if (c->WantsFixture()) world->Attach(*c);
+    if (rehome)
+        for (Collider* c : riders)
+            if (c->WantsFixture()) world->Attach(*c);
+    world->impl_->leaving = std::move(riders);
 }
 
 // A body that is its pose alone keeps its state here: it is at rest, so its
