@@ -108,8 +108,10 @@ public:
         game::HordeDrill::TopUp(scene, *zombie, at, enemies, random);
         size_t flying = 0;
         for (const char* tag : {"Bolt", "ball", "Fire", "Spiner"}) flying += scene.FindAllWithTag(tag).size();
-        for (; flying < kProjectiles; ++flying)
+        for (; flying < kProjectiles; ++flying) {
             scene.Clone(*bolt, game::HordeDrill::Around(random, at, 1.0f, 12.0f), random.Range(0.0f, 360.0f));
+            ++boltsBorn;
+        }
     }
     void Frame() {
         game::HordeDrill::KeepGoing(*hub);  // a battle that never ends
@@ -134,6 +136,7 @@ public:
     engine::Scene scene;
     game::GameManager* hub{};
     engine::SceneObject *player{}, *zombie{}, *bolt{};
+    size_t boltsBorn = 0;                           // by TopUp, to keep 300 in the air
     std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
@@ -142,6 +145,7 @@ void ArsenalFrames(benchmark::State& state, int warmUpFrames) {
     ArsenalBattle battle;
     battle.WarmUp(n, warmUpFrames);
     const int killedBefore = battle.hub->CurrentKilled;
+    const size_t boltsBefore = battle.boltsBorn;
     double contacts = 0.0;
     battle.physicsClock.seconds = 0.0;
     const double cpuBefore = ThreadSeconds();
@@ -160,6 +164,9 @@ void ArsenalFrames(benchmark::State& state, int warmUpFrames) {
     // A fixed number of frames from a fixed seed: the same on every build
     // that keeps the game's rules, so a faster frame can be checked for it.
     state.counters["kills/frame"] = static_cast<double>(battle.hub->CurrentKilled - killedBefore) / frames;
+    // Bolts that hit (or timed out) and were replaced: the denser the crowd
+    // around the soldier, the more of the 300 die at their first step.
+    state.counters["bolts born/frame"] = static_cast<double>(battle.boltsBorn - boltsBefore) / frames;
 }
 void BM_ArsenalFrame(benchmark::State& state) {
     ArsenalFrames(state, kWarmUpFrames);

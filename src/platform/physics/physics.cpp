@@ -687,7 +687,7 @@ void PhysicsWorld::Attach(Collider& c) {
     RigidBody* rb = nullptr;
     for (SceneObject* o = &owner; o && !rb; o = o->Parent()) {
         for (const auto& comp : o->Components()) {
-            auto* r = dynamic_cast<RigidBody*>(comp.get());
+            auto* r = ComponentCast<RigidBody>(comp.get());
             if (r && r->anchor_ && r->anchor_->world == this) {
                 rb = r;
                 break;
@@ -816,12 +816,12 @@ void PhysicsWorld::Reidentify(BodyAnchor& a) {
 void PhysicsWorld::Adopt(BodyAnchor& a, SceneObject& o, bool top) {
     if (!top) {
         for (const auto& comp : o.Components()) {
-            auto* r = dynamic_cast<RigidBody*>(comp.get());
+            auto* r = ComponentCast<RigidBody>(comp.get());
             if (r && r->anchor_) return;
         }
     }
     for (const auto& comp : o.Components()) {
-        auto* c = dynamic_cast<Collider*>(comp.get());
+        auto* c = ComponentCast<Collider>(comp.get());
         if (c && c->InWorld() && c->anchor_ != &a) {
             Detach(*c);
             Attach(*c);
