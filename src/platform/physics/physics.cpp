@@ -232,31 +232,6 @@ bool BareApart(const BodyAnchor& a, const BodyAnchor& b) {
     return a.object != b.object && !a.object->IsChildOf(*b.object) && !b.object->IsChildOf(*a.object);
 }
 
-// Puts the pairs in key order. A radix sort by bytes, which skips the bytes
-// that every key shares: serials stay far below 2^32, so most passes go.
-// Thousands of pairs touch at each step in a big horde, most of them the
-// same as at the step before.
-void SortByKey(std::vector<GridPair>& pairs, std::vector<GridPair>& scratch) {
-    const size_t n = pairs.size();
-    if (n < 64) {
-        std::sort(pairs.begin(), pairs.end(),
-                  [](const GridPair& x, const GridPair& y) { return x.key < y.key; });
-        return;
-    }
-    std::array<std::array<uint32_t, 256>, 8> counts{};
-    for (const GridPair& p : pairs)
-        for (size_t d = 0; d < 8; ++d) ++counts[d][(p.key >> (8 * d)) & 0xFFu];
-    scratch.resize(n);
-    for (size_t d = 0; d < 8; ++d) {
-        std::array<uint32_t, 256>& at = counts[d];
-        if (at[(pairs[0].key >> (8 * d)) & 0xFFu] == n) continue;  // one digit for all
-        uint32_t sum = 0;
-        for (uint32_t& c : at) sum += std::exchange(c, sum);
-        for (const GridPair& p : pairs) scratch[at[(p.key >> (8 * d)) & 0xFFu]++] = p;
-        std::swap(pairs, scratch);
-    }
-}
-
 // Box2D's own rules for whether two fixtures may touch at all, and ours, for
 // colliders whose layers meet: one side moves, not one body, and not one
 // thing moved by code. The two bodies' anchors are read only when neither
@@ -323,7 +298,6 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::array<LayerGrid, CollisionLayers::kMaxLayers> layerGrids;
     std::vector<GridPair> overlaps;      // this step's, sorted by key
     std::vector<GridPair> lastOverlaps;  // the step before's
-    std::vector<GridPair> sortScratch;
     int gridCandidates = 0;
 
     // The last step's pairs, kept only for measurements (KeepPairs).
@@ -1074,7 +1048,8 @@ void PhysicsWorld::FindGridContacts() {
     }
     // New pairs enter, gone ones exit, in key order. A pair whose collider
     // left the world reads as gone; Dispatch drops its exit.
-    SortByKey(w.overlaps, w.sortScratch);
+    std::sort(w.overlaps.begin(), w.overlaps.end(),
+              [](const GridPair& x, const GridPair& y) { return x.key < y.key; });
     auto now = w.overlaps.begin();
     auto before = w.lastOverlaps.begin();
     auto push = [&w](ContactKind kind, const GridPair& p) {
