@@ -497,8 +497,8 @@ TEST(GridTriggers, AKinematicBodyOfGridTriggersHasNoBox2DBodyUntilItNeedsOne) {
 
 // A dense crowd: hundreds of pairs touch at every step, and the colliders'
 // joining order spans three bytes (half of them joined after seventy
-// thousand others came and went), so putting a step's pairs in order takes
-// every digit the keys differ in. Both ways hear the same, in the same order.
+// thousand others came and went), so a step's pairs are put in joining
+// order across keys far apart. Both ways hear the same, in the same order.
 TEST(GridTriggers, ADenseCrowdOfLongJoinedAndNewTriggersGivesTheSameContactsAsBox2DSensors) {
     std::vector<std::string> journals[2];
     int touching[2] = {0, 0};
