@@ -108,8 +108,10 @@ public:
         game::HordeDrill::TopUp(scene, *zombie, at, enemies, random);
         size_t flying = 0;
         for (const char* tag : {"Bolt", "ball", "Fire", "Spiner"}) flying += scene.FindAllWithTag(tag).size();
-        for (; flying < kProjectiles; ++flying)
+        for (; flying < kProjectiles; ++flying) {
             scene.Clone(*bolt, game::HordeDrill::Around(random, at, 1.0f, 12.0f), random.Range(0.0f, 360.0f));
+            ++boltsBorn;
+        }
     }
     void Frame() {
         game::HordeDrill::KeepGoing(*hub);  // a battle that never ends
@@ -134,6 +136,7 @@ public:
     engine::Scene scene;
     game::GameManager* hub{};
     engine::SceneObject *player{}, *zombie{}, *bolt{};
+    size_t boltsBorn = 0;                           // by TopUp, to keep 300 in the air
     std::vector<engine::SystemHandle> keptSystems;  // last, so the systems leave first
 };
 
@@ -142,6 +145,7 @@ void ArsenalFrames(benchmark::State& state, int warmUpFrames) {
     ArsenalBattle battle;
     battle.WarmUp(n, warmUpFrames);
     const int killedBefore = battle.hub->CurrentKilled;
+    const size_t boltsBefore = battle.boltsBorn;
     double contacts = 0.0;
     battle.physicsClock.seconds = 0.0;
     const double cpuBefore = ThreadSeconds();
@@ -160,6 +164,9 @@ void ArsenalFrames(benchmark::State& state, int warmUpFrames) {
     // A fixed number of frames from a fixed seed: the same on every build
     // that keeps the game's rules, so a faster frame can be checked for it.
     state.counters["kills/frame"] = static_cast<double>(battle.hub->CurrentKilled - killedBefore) / frames;
+    // Bolts that hit (or timed out) and were replaced: the denser the crowd
+    // around the soldier, the more of the 300 die at their first step.
+    state.counters["bolts born/frame"] = static_cast<double>(battle.boltsBorn - boltsBefore) / frames;
 }
 void BM_ArsenalFrame(benchmark::State& state) {
     ArsenalFrames(state, kWarmUpFrames);
@@ -188,8 +195,10 @@ void BM_ArsenalContacts(benchmark::State& state) {
     std::map<std::string, double> families;
     std::map<std::string, double> sources;
     double kills = 0.0;
+    double touching = 0.0;
     for (auto _ : state) {
         battle.DrillFrame(n);
+        touching += battle.physics.Stats().touching;
         battle.physics.ForEachPair([&](std::string_view ta, std::string_view tb, engine::PairSource source) {
             std::string a(ta), b(tb);
             if (b < a) std::swap(a, b);
@@ -212,6 +221,9 @@ void BM_ArsenalContacts(benchmark::State& state) {
         state.counters[ranked[i].second] = ranked[i].first / frames;
     for (const auto& [from, count] : sources) state.counters["all:" + from] = count / frames;
     state.counters["Enemy|weapon"] = kills / frames;
+    // Of the pairs, those really touching after the frame's last step: each
+    // is kept, sorted and compared with the step before, every step.
+    state.counters["touching"] = touching / frames;
 }
 BENCHMARK(BM_ArsenalContacts)->Apply(HordeSizes)->Iterations(10)->Unit(benchmark::kMillisecond);
 

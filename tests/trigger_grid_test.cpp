@@ -495,4 +495,45 @@ TEST(GridTriggers, AKinematicBodyOfGridTriggersHasNoBox2DBodyUntilItNeedsOne) {
     EXPECT_EQ(journals[0].size(), 10u);  // and one more enter and exit as Box2D moves it through
 }
 
+// A dense crowd: hundreds of pairs touch at every step, and the colliders'
+// joining order spans three bytes (half of them joined after seventy
+// thousand others came and went), so a step's pairs are put in joining
+// order across keys far apart. Both ways hear the same, in the same order.
+TEST(GridTriggers, ADenseCrowdOfLongJoinedAndNewTriggersGivesTheSameContactsAsBox2DSensors) {
+    std::vector<std::string> journals[2];
+    int touching[2] = {0, 0};
+    for (const bool gridOn : {true, false}) {
+        SCOPED_TRACE(gridOn ? "grid triggers" : "Box2D sensors");
+        SmallWorld small(gridOn);
+        engine::Random random(5);
+        std::vector<engine::SceneObject*> crowd;
+        auto join = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                const std::string name = "C" + std::to_string(crowd.size());
+                engine::SceneObject& o =
+                    small.Make(name.c_str(), {random.Range(-3.0f, 3.0f), random.Range(-3.0f, 3.0f)});
+                o.Add<engine::CircleCollider>().SetTrigger(true);
+                crowd.push_back(&o);
+            }
+        };
+        join(60);
+        engine::SceneObject& churn = small.Make("Churn", {50.0f, 50.0f});
+        auto& churning = churn.Add<engine::CircleCollider>();
+        churning.SetTrigger(true);
+        for (int i = 0; i < 70000; ++i) churning.SetEnabled(i % 2 != 0);  // each join takes a new place
+        join(60);
+        for (int f = 0; f < 40; ++f) {
+            for (engine::SceneObject* o : crowd)
+                o->Translate({random.Range(-0.4f, 0.4f), random.Range(-0.4f, 0.4f), 0.0f});
+            small.Run(1);
+            touching[gridOn ? 0 : 1] = std::max(touching[gridOn ? 0 : 1], small.world.Stats().touching);
+        }
+        journals[gridOn ? 0 : 1] = small.journal;
+    }
+    EXPECT_GT(touching[0], 200);
+    EXPECT_EQ(touching[0], touching[1]);
+    EXPECT_GT(journals[0].size(), 1000u);
+    EXPECT_EQ(journals[0], journals[1]);
+}
+
 }  // namespace

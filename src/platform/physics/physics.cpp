@@ -10,6 +10,7 @@
 #include <cmath>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -70,13 +71,20 @@ constexpr float kOverlapMargin = b2_linearSlop;
 // into cells.
 constexpr size_t kFlatQueries = 16;
 
+// Anchors kept for reuse at most: a wave of kills' worth.
+constexpr size_t kSpareAnchors = 1024;
+
 // How many turns ahead the walks over every body ask for their memory.
 constexpr size_t kPrefetchAhead = 8;
 
-// An object's transform sits in its first few cache lines.
+// An object's transform (its local pose and its parent) lies past its
+// names, in the two cache lines that start 64 and 128 bytes in; its first
+// line (the handle, the scene, the name) is not read here. Tens of
+// thousands of objects a step: a third less memory to bring in.
 void PrefetchObject(const SceneObject* o) {
     const char* at = reinterpret_cast<const char*>(o);
-    for (size_t line = 0; line < 192; line += 64) __builtin_prefetch(at + line);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + 128);
 }
 
 b2BodyType ToB2(BodyKind kind) {
@@ -135,42 +143,29 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
     return (static_cast<uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
 }
 
-// A trigger in the grid: its shape in its body's frame, and what Box2D would
-// have known of it as a fixture.
+// A trigger in the grid: its shape in its body's frame. The walks and the
+// queries read GridBox and GridShape; this is read for a pair that touches
+// and for shapes other than circles.
 struct GridCollider {
     Collider* collider;
     BodyAnchor* anchor;
     // The anchor's pose, kept here to spare a lookup per step.
     const b2Transform* xf;
-    // Whether Box2D would count it as moving: a bare trigger (as a sensor it
-    // has a dynamic body of its own) or one on a dynamic body.
-    bool moves;
     bool circle;
-    // What a query reads of every box it finds comes first, in one cache
-    // line with the round shape; the polygon is big and seldom read.
-    b2Filter filter;
     b2CircleShape round;
     b2PolygonShape box;
 
     const b2Shape& Shape() const { return circle ? static_cast<const b2Shape&>(round) : box; }
-    // A little wider than the shape: b2TestOverlap counts shapes a hair
-    // apart as touching, and the box must not be the stricter test.
-    b2AABB Box() const {
+    // The polygon's box, a little wider than the shape: b2TestOverlap counts
+    // shapes a hair apart as touching, and the box must not be the stricter
+    // test.
+    b2AABB PolygonBox() const {
         b2AABB aabb;
-        if (!circle) {
-            box.ComputeAABB(&aabb, *xf, 0);
-            aabb.lowerBound -= {kOverlapMargin, kOverlapMargin};
-            aabb.upperBound += {kOverlapMargin, kOverlapMargin};
-            return aabb;
-        }
-        // As b2CircleShape::ComputeAABB has it, without the virtual call.
-        const b2Vec2 p = b2Mul(*xf, round.m_p);
-        const float r = round.m_radius + kOverlapMargin;
-        aabb.lowerBound = {p.x - r, p.y - r};
-        aabb.upperBound = {p.x + r, p.y + r};
+        box.ComputeAABB(&aabb, *xf, 0);
+        aabb.lowerBound -= {kOverlapMargin, kOverlapMargin};
+        aabb.upperBound += {kOverlapMargin, kOverlapMargin};
         return aabb;
     }
-    bool Moves() const { return moves; }
 };
 
 // What every step reads of each grid collider to box it, dense and in slot
@@ -179,25 +174,43 @@ struct GridCollider {
 struct GridBox {
     const b2Transform* xf;  // GridCollider::xf
     b2Vec2 center;          // a circle's, in its body's frame
-    float radius;           // a circle's, widened by kOverlapMargin; 0 for a box
+    float radius;           // a circle's; 0 for a box
+    uint32_t body;          // its anchor's BodyAnchor::id
     uint16 category;        // its layer's bit
     bool enabled;           // its body is simulated
-    bool moves;             // GridCollider::moves
+    // Whether Box2D would count it as moving: a bare trigger (as a sensor it
+    // has a dynamic body of its own) or one on a dynamic body.
+    bool moves;
+    bool userBody;  // its anchor is a RigidBody's
+};
 
-    b2AABB Box(const GridCollider& g) const {
-        if (radius == 0.0f) return g.Box();
-        const b2Vec2 p = b2Mul(*xf, center);
-        return {{p.x - radius, p.y - radius}, {p.x + radius, p.y + radius}};
-    }
+// What a query reads of every box it finds, beside the box and in the same
+// order: enough to turn a pair away, or to test two circles exactly, without
+// a look at either collider, its anchor or its pose (the horde's thousands,
+// spread over the heap).
+struct GridShape {
+    b2Vec2 center;  // a circle's, in world space, as b2Mul of its pose gives it
+    float radius;   // a circle's; 0 for a box (tested through its GridCollider)
+    uint32_t body;  // BodyAnchor::id: two colliders of one body never touch
+    uint32_t slot;  // in the grid
+    bool moves;
+    bool userBody;
+};
+
+// Who a grid collider is, as a pair that touches records it, dense and in
+// slot order: a touching pair then costs no look at either collider.
+struct GridId {
+    Handle handle;        // the Collider's
+    uint32_t serial;      // Collider::serial_
+    uint32_t generation;  // Collider::generation_
 };
 
 // The grid of one layer's triggers: a collider looks only in the grids of the
 // layers it meets, so an enemy never even sees the other enemies.
 struct LayerGrid {
     TriggerGrid cells;
-    std::vector<b2AABB> boxes;    // this step's, of the colliders whose body is simulated
-    std::vector<uint32_t> slots;  // the grid slot of each box
-    std::vector<uint8_t> moves;   // each box's GridCollider::moves, dense for the queries
+    std::vector<b2AABB> boxes;      // this step's, of the colliders whose body is simulated
+    std::vector<GridShape> shapes;  // box for box
 };
 
 int LayerOfBits(uint16 category) {
@@ -213,22 +226,27 @@ struct GridPair {
     uint32_t generationB;
 };
 
-// Box2D's own rules for whether two fixtures may touch at all, and ours:
-// layers meet, one side moves, not one body, and not one thing moved by code.
-bool MayTouch(const BodyAnchor& a, bool aMoves, const b2Filter& fa, const BodyAnchor& b, bool bMoves,
-              const b2Filter& fb) {
-    if (!(fa.categoryBits & fb.maskBits) || !(fb.categoryBits & fa.maskBits)) return false;
-    if (&a == &b || (!aMoves && !bMoves)) return false;
-    if (a.rb || b.rb) return true;
+// Two bare bodies: not one thing moved by code (one object, or an object
+// and its descendants).
+bool BareApart(const BodyAnchor& a, const BodyAnchor& b) {
     return a.object != b.object && !a.object->IsChildOf(*b.object) && !b.object->IsChildOf(*a.object);
+}
+
+// Box2D's own rules for whether two fixtures may touch at all, and ours, for
+// colliders whose layers meet: one side moves, not one body, and not one
+// thing moved by code. The two bodies' anchors are read only when neither
+// is a RigidBody's.
+template <class AnchorOf>
+bool MayTouch(const GridShape& x, const GridShape& y, AnchorOf anchorOf) {
+    if (x.body == y.body || (!x.moves && !y.moves)) return false;
+    return x.userBody || y.userBody || BareApart(anchorOf(x), anchorOf(y));
 }
 
 // One side of a contact, taken before any hook runs: hooks may move colliders.
 struct Side {
-    Ref<Component> collider;
     Ref<SceneObject> object;
     Ref<SceneObject> bodyObject;  // the RigidBody's object when it is another one
-    std::string tag;
+    Contact seen;                 // what the other side hears of this one
 };
 
 void Send(Scene& scene, ContactKind kind, SceneObject& to, const Contact& c) {
@@ -262,6 +280,10 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     // grid, without walking every enemy's body to find them.
     std::vector<BodyAnchor*> boxAnchors;
     std::unordered_map<const SceneObject*, std::array<BodyAnchor*, 2>> bare;  // [solid, trigger]
+    // Anchors that left, kept for the next to come (a horde's kills and
+    // births), their lists' room included.
+    std::vector<std::unique_ptr<BodyAnchor>> spareAnchors;
+    std::vector<Collider*> leaving;  // RigidBody::Leave's list
     std::vector<PendingContact> pending;
     std::vector<PendingContact> dispatching;
     bool stepping = false;  // contacts ending outside the step are fixtures leaving: not reported
@@ -272,6 +294,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     bool gridOn = true;
     std::vector<GridCollider> grid;  // Collider::gridSlot_ indexes it
     std::vector<GridBox> gridBoxes;  // and this, slot for slot
+    std::vector<GridId> gridIds;     // and this
     std::array<LayerGrid, CollisionLayers::kMaxLayers> layerGrids;
     std::vector<GridPair> overlaps;      // this step's, sorted by key
     std::vector<GridPair> lastOverlaps;  // the step before's
@@ -342,20 +365,38 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
         return queries;
     }
 
-    // Tests one candidate pair of the grid's step exactly.
-    void Consider(Collider& a, const b2Shape& sa, const b2Transform& xa, Collider& b, const b2Shape& sb,
-                  const b2Transform& xb) {
+    static GridId IdOf(const Collider& c) { return {c.GetHandle(), c.serial_, c.generation_}; }
+
+    // Tests one candidate pair of the grid's step exactly: x a grid
+    // collider or one of Box2D's (`fixture`, its shape and pose), y a grid
+    // collider. Two circles (nearly every pair: enemies, bolts, loot) are
+    // tested from their dense centres; the colliders are read only for a
+    // pair that touches.
+    void Consider(const GridShape& x, const b2Fixture* fixture, const GridShape& y) {
         ++gridCandidates;
-        if (keepPairs) gridPairs.emplace_back(a.Tag(), b.Tag());
-        const bool circles = sa.GetType() == b2Shape::e_circle && sb.GetType() == b2Shape::e_circle;
-        if (circles ? !CirclesOverlap(static_cast<const b2CircleShape&>(sa), xa,
-                                      static_cast<const b2CircleShape&>(sb), xb)
-                    : !b2TestOverlap(&sa, 0, &sb, 0, xa, xb))
-            return;
-        Collider* lo = &a;
-        Collider* hi = &b;
-        if (hi->serial_ < lo->serial_) std::swap(lo, hi);
-        overlaps.push_back({PairKey(lo->serial_, hi->serial_), lo, hi, lo->generation_, hi->generation_});
+        bool touch;
+        if (x.radius != 0.0f && y.radius != 0.0f) {
+            touch = CirclesOverlapAt(x.center, x.radius, y.center, y.radius);
+        } else {
+            const GridCollider& gy = grid[y.slot];
+            if (fixture) {
+                touch = b2TestOverlap(fixture->GetShape(), 0, &gy.Shape(), 0,
+                                      fixture->GetBody()->GetTransform(), *gy.xf);
+            } else {
+                const GridCollider& gx = grid[x.slot];
+                touch = b2TestOverlap(&gx.Shape(), 0, &gy.Shape(), 0, *gx.xf, *gy.xf);
+            }
+        }
+        if (keepPairs) {
+            const Collider* a = fixture ? ColliderOf(const_cast<b2Fixture*>(fixture)) : grid[x.slot].collider;
+            gridPairs.emplace_back(a->Tag(), grid[y.slot].collider->Tag());
+        }
+        if (!touch) return;
+        GridId lo = fixture ? IdOf(*ColliderOf(const_cast<b2Fixture*>(fixture))) : gridIds[x.slot];
+        GridId hi = gridIds[y.slot];
+        if (hi.serial < lo.serial) std::swap(lo, hi);
+        overlaps.push_back({PairKey(lo.serial, hi.serial), Ref<Collider>::FromHandle(lo.handle),
+                            Ref<Collider>::FromHandle(hi.handle), lo.generation, hi.generation});
     }
 
     void BeginContact(b2Contact* contact) override {
@@ -502,7 +543,13 @@ void PhysicsWorld::KeepPairs(bool keep) {
 }
 
 BodyAnchor& PhysicsWorld::AddAnchor(SceneObject& object, RigidBody* rb, bool trigger) {
-    auto anchor = std::make_unique<BodyAnchor>();
+    std::unique_ptr<BodyAnchor> anchor;
+    if (impl_->spareAnchors.empty()) {
+        anchor = std::make_unique<BodyAnchor>();
+    } else {
+        anchor = std::move(impl_->spareAnchors.back());
+        impl_->spareAnchors.pop_back();
+    }
     BodyAnchor& a = *anchor;
     a.world = this;
     a.id = impl_->nextBodyId++;
@@ -595,7 +642,14 @@ void PhysicsWorld::RemoveAnchor(BodyAnchor& a) {
         list[i]->index = i;
     }
     poses.pop_back();
-    list.pop_back();  // frees a
+    std::unique_ptr<BodyAnchor> gone = std::move(list.back());
+    list.pop_back();
+    if (impl_->spareAnchors.size() < kSpareAnchors) {
+        std::vector<Collider*> room = std::move(gone->gridRiders);  // empty: its colliders have left
+        *gone = BodyAnchor{};
+        gone->gridRiders = std::move(room);
+        impl_->spareAnchors.push_back(std::move(gone));
+    }
 }
 
 BodyAnchor& PhysicsWorld::BareAnchor(SceneObject& object, bool trigger) {
@@ -611,7 +665,7 @@ void PhysicsWorld::Attach(Collider& c) {
     RigidBody* rb = nullptr;
     for (SceneObject* o = &owner; o && !rb; o = o->Parent()) {
         for (const auto& comp : o->Components()) {
-            auto* r = dynamic_cast<RigidBody*>(comp.get());
+            auto* r = ComponentCast<RigidBody>(comp.get());
             if (r && r->anchor_ && r->anchor_->world == this) {
                 rb = r;
                 break;
@@ -657,6 +711,7 @@ void PhysicsWorld::Attach(Collider& c) {
     def.filter.maskBits = impl_->layers.Mask(layer);
 
     c.serial_ = impl_->nextSerial++;
+    ++c.generation_;
     // Triggers that code moves go to the grid; a dynamic body's stay with it
     // in Box2D, unless their layer keeps them in the grid.
     const bool dynamic = rb && rb->kind_ == BodyKind::Dynamic;
@@ -664,9 +719,10 @@ void PhysicsWorld::Attach(Collider& c) {
         c.gridSlot_ = static_cast<int>(impl_->grid.size());
         const bool moves = !rb || dynamic;
         const b2Transform* xf = a.body ? &a.body->GetTransform() : &a.xf;
-        impl_->grid.push_back({&c, &a, xf, moves, shape.circle, def.filter, circle, box});
-        impl_->gridBoxes.push_back({xf, circle.m_p, shape.circle ? circle.m_radius + kOverlapMargin : 0.0f,
-                                    def.filter.categoryBits, a.Enabled(), moves});
+        impl_->grid.push_back({&c, &a, xf, shape.circle, circle, box});
+        impl_->gridBoxes.push_back({xf, circle.m_p, shape.circle ? circle.m_radius : 0.0f, a.id,
+                                    def.filter.categoryBits, a.Enabled(), moves, rb != nullptr});
+        impl_->gridIds.push_back(Impl::IdOf(c));
         a.gridRiders.push_back(&c);
     } else {
         if (!a.body) GiveBody(a);
@@ -675,7 +731,6 @@ void PhysicsWorld::Attach(Collider& c) {
     }
     c.anchor_ = &a;
     c.world_ = this;
-    ++c.generation_;
     ++a.fixtures;
     if (rb) rb->ApplyMass();
 }
@@ -700,14 +755,17 @@ void PhysicsWorld::Detach(Collider& c) {
 void PhysicsWorld::RemoveFromGrid(Collider& c) {
     auto& grid = impl_->grid;
     auto& boxes = impl_->gridBoxes;
+    auto& ids = impl_->gridIds;
     const auto slot = static_cast<size_t>(c.gridSlot_);
     if (slot + 1 != grid.size()) {
         grid[slot] = grid.back();
         boxes[slot] = boxes.back();
+        ids[slot] = ids.back();
         grid[slot].collider->gridSlot_ = static_cast<int>(slot);
     }
     grid.pop_back();
     boxes.pop_back();
+    ids.pop_back();
     auto& riders = c.anchor_->gridRiders;
     riders.erase(std::find(riders.begin(), riders.end(), &c));
     c.gridSlot_ = -1;
@@ -725,7 +783,9 @@ void PhysicsWorld::Reidentify(BodyAnchor& a) {
         for (b2Fixture* f = a.body->GetFixtureList(); f; f = f->GetNext()) renew(*ColliderOf(f));
     for (Collider* c : a.gridRiders) {
         renew(*c);
-        impl_->gridBoxes[static_cast<size_t>(c->gridSlot_)].enabled = a.Enabled();
+        const auto slot = static_cast<size_t>(c->gridSlot_);
+        impl_->gridBoxes[slot].enabled = a.Enabled();
+        impl_->gridIds[slot] = Impl::IdOf(*c);
     }
 }
 
@@ -734,12 +794,12 @@ void PhysicsWorld::Reidentify(BodyAnchor& a) {
 void PhysicsWorld::Adopt(BodyAnchor& a, SceneObject& o, bool top) {
     if (!top) {
         for (const auto& comp : o.Components()) {
-            auto* r = dynamic_cast<RigidBody*>(comp.get());
+            auto* r = ComponentCast<RigidBody>(comp.get());
             if (r && r->anchor_) return;
         }
     }
     for (const auto& comp : o.Components()) {
-        auto* c = dynamic_cast<Collider*>(comp.get());
+        auto* c = ComponentCast<Collider>(comp.get());
         if (c && c->InWorld() && c->anchor_ != &a) {
             Detach(*c);
             Attach(*c);
@@ -869,8 +929,7 @@ void PhysicsWorld::FindGridContacts() {
     w.turnedAway.clear();
     for (LayerGrid& lg : w.layerGrids) {
         lg.boxes.clear();
-        lg.slots.clear();
-        lg.moves.clear();
+        lg.shapes.clear();
     }
     uint16 present = 0;  // layers with grid colliders
     const size_t count = w.gridBoxes.size();
@@ -879,9 +938,16 @@ void PhysicsWorld::FindGridContacts() {
         const GridBox& g = w.gridBoxes[slot];
         if (!g.enabled) continue;
         LayerGrid& lg = w.layerGrids[static_cast<size_t>(LayerOfBits(g.category))];
-        lg.boxes.push_back(g.Box(w.grid[slot]));
-        lg.slots.push_back(slot);
-        lg.moves.push_back(g.moves);
+        b2Vec2 center{0.0f, 0.0f};
+        if (g.radius != 0.0f) {
+            // As b2CircleShape::ComputeAABB has it, without the virtual call.
+            center = b2Mul(*g.xf, g.center);
+            const float r = g.radius + kOverlapMargin;
+            lg.boxes.push_back({{center.x - r, center.y - r}, {center.x + r, center.y + r}});
+        } else {
+            lg.boxes.push_back(w.grid[slot].PolygonBox());
+        }
+        lg.shapes.push_back({center, g.radius, g.body, slot, g.moves, g.userBody});
         present |= g.category;
     }
     if (present) {
@@ -897,35 +963,33 @@ void PhysicsWorld::FindGridContacts() {
             else
                 lg.cells.Build(lg.boxes);
         }
-        auto consider = [&w](const GridCollider& x, const GridCollider& y) {
-            if (!MayTouch(*x.anchor, x.Moves(), x.filter, *y.anchor, y.Moves(), y.filter)) return;
-            w.Consider(*x.collider, x.Shape(), *x.xf, *y.collider, y.Shape(), *y.xf);
+        auto anchorOf = [&w](const GridShape& g) -> const BodyAnchor& { return *w.grid[g.slot].anchor; };
+        auto consider = [&](const GridShape& x, const GridShape& y) {
+            if (MayTouch(x, y, anchorOf)) w.Consider(x, nullptr, y);
         };
         // Grid against grid, each pair once. Two layers that meet: the
         // smaller crowd looks in the bigger one's grid (a few weapons among
         // thousands of enemies, not the other way round), the lower layer's
-        // collider first either way.
+        // collider first either way. The layers of every pair here meet
+        // both ways (the matrix is symmetric), which is all of Box2D's
+        // filter there is to test.
         for (int l = 0; l < CollisionLayers::kMaxLayers; ++l) {
             const LayerGrid& low = w.layerGrids[static_cast<size_t>(l)];
             if (low.boxes.empty()) continue;
             uint32_t higher = static_cast<uint32_t>(w.layers.Mask(l) & present) & ~((2u << l) - 1);
             for (; higher; higher &= higher - 1) {
-                const LayerGrid& high = w.layerGrids[static_cast<size_t>(std::countr_zero(higher))];
-                // Two things moved by code meet only if one of them moves: the
-                // dense flags say so without a look at either collider.
+                const int h = std::countr_zero(higher);
+                if (!w.layers.Meets(h, l)) continue;
+                const LayerGrid& high = w.layerGrids[static_cast<size_t>(h)];
                 if (low.boxes.size() <= high.boxes.size()) {
                     for (uint32_t i = 0; i < low.boxes.size(); ++i) {
-                        const bool moves = low.moves[i] != 0;
-                        high.cells.Query(low.boxes[i], [&](uint32_t j) {
-                            if (moves || high.moves[j]) consider(w.grid[low.slots[i]], w.grid[high.slots[j]]);
-                        });
+                        const GridShape& x = low.shapes[i];
+                        high.cells.Query(low.boxes[i], [&](uint32_t j) { consider(x, high.shapes[j]); });
                     }
                 } else {
                     for (uint32_t j = 0; j < high.boxes.size(); ++j) {
-                        const bool moves = high.moves[j] != 0;
-                        low.cells.Query(high.boxes[j], [&](uint32_t i) {
-                            if (moves || low.moves[i]) consider(w.grid[low.slots[i]], w.grid[high.slots[j]]);
-                        });
+                        const GridShape& y = high.shapes[j];
+                        low.cells.Query(high.boxes[j], [&](uint32_t i) { consider(low.shapes[i], y); });
                     }
                 }
             }
@@ -936,13 +1000,12 @@ void PhysicsWorld::FindGridContacts() {
             const LayerGrid& own = w.layerGrids[static_cast<size_t>(l)];
             if (own.boxes.empty() || !(w.layers.Mask(l) & (1u << l))) continue;
             for (uint32_t i = 0; i < own.boxes.size(); ++i) {
-                const GridCollider& gi = w.grid[own.slots[i]];
+                const GridShape& x = own.shapes[i];
                 const b2AABB& box = own.boxes[i];
                 const bool wide = own.cells.IsWide(i);
                 auto same = [&](uint32_t j) {
                     if (j <= i && (wide || !own.cells.IsWide(j))) return;
-                    if (!own.moves[i] && !own.moves[j]) return;
-                    consider(gi, w.grid[own.slots[j]]);
+                    consider(x, own.shapes[j]);
                 };
                 if (!wide) own.cells.Query(box, same, false);
                 for (uint32_t j : own.cells.WideBoxes())
@@ -959,15 +1022,25 @@ void PhysicsWorld::FindGridContacts() {
                 const b2Filter& filter = f->GetFilterData();
                 uint32_t layers = filter.maskBits & present;
                 if (!layers) continue;
+                const b2Shape& shape = *f->GetShape();
+                const b2Transform& xf = body->GetTransform();
                 b2AABB box;
-                f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
-                Collider& c = *ColliderOf(const_cast<b2Fixture*>(f));
+                shape.ComputeAABB(&box, xf, 0);
+                GridShape x{{0.0f, 0.0f}, 0.0f, a.id, 0, moves, a.rb != nullptr};
+                if (shape.GetType() == b2Shape::e_circle) {
+                    const auto& round = static_cast<const b2CircleShape&>(shape);
+                    x.center = b2Mul(xf, round.m_p);
+                    x.radius = round.m_radius;
+                }
                 for (; layers; layers &= layers - 1) {
-                    const LayerGrid& lg = w.layerGrids[static_cast<size_t>(std::countr_zero(layers))];
+                    const auto l = static_cast<size_t>(std::countr_zero(layers));
+                    if (!(w.layers.Mask(static_cast<int>(l)) & filter.categoryBits)) continue;
+                    const LayerGrid& lg = w.layerGrids[l];
                     lg.cells.Query(box, [&](uint32_t j) {
-                        const GridCollider& g = w.grid[lg.slots[j]];
-                        if (!MayTouch(a, moves, filter, *g.anchor, g.Moves(), g.filter)) return;
-                        w.Consider(c, *f->GetShape(), body->GetTransform(), *g.collider, g.Shape(), *g.xf);
+                        const GridShape& y = lg.shapes[j];
+                        if (x.body == y.body || (!moves && !y.moves)) return;
+                        if (!a.rb && !y.userBody && !BareApart(a, anchorOf(y))) return;
+                        w.Consider(x, f, y);
                     });
                 }
             }
@@ -1010,28 +1083,39 @@ void PhysicsWorld::Dispatch(Scene& scene) {
     list.clear();  // left over if a hook threw last time
     std::swap(list, impl_->pending);
 
-    auto sideOf = [](Collider& c) {
-        Side s{&c, &c.Owner(), nullptr, c.Tag()};
+    auto sideOf = [](Collider& c, Vec2 normal, Vec2 point) {
+        Side s{&c.Owner(), nullptr, {&c, &c.Owner(), c.Tag(), normal, point}};
         if (c.anchor_->rb && &c.anchor_->rb->Owner() != &c.Owner()) s.bodyObject = &c.anchor_->rb->Owner();
         return s;
     };
-    auto deliver = [&scene](ContactKind kind, const Side& to, const Side& other, Vec2 normal, Vec2 point) {
-        const Contact contact{other.collider, other.object, other.tag, normal, point};
+    auto deliver = [&scene](ContactKind kind, const Side& to, const Contact& contact) {
         if (SceneObject* o = to.object.Get()) Send(scene, kind, *o, contact);
         if (SceneObject* o = to.bodyObject.Get()) Send(scene, kind, *o, contact);
     };
 
-    for (const PendingContact& e : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        // A big horde's contacts name colliders all over the heap: ask for
+        // those of a contact a few ahead (a hook may destroy one meanwhile;
+        // asking for memory is harmless even then).
+        if (i + kPrefetchAhead < list.size()) {
+            const PendingContact& ahead = list[i + kPrefetchAhead];
+            for (const Collider* c : {ahead.a.Get(), ahead.b.Get()}) {
+                if (!c) continue;
+                __builtin_prefetch(c);
+                __builtin_prefetch(&c->generation_);
+            }
+        }
+        const PendingContact& e = list[i];
         Collider* a = e.a.Get();
         Collider* b = e.b.Get();
         // The side that joined later first: most often the one gone since
         // (a bolt destroyed by its first hit, the rest of its pairs to drop).
         if (!Live(b, e.generationB) || !Live(a, e.generationA)) continue;
-        const Side sa = sideOf(*a);
-        const Side sb = sideOf(*b);
         // Box2D's normal points from a to b; each side gets it pointing away from the other.
-        deliver(e.kind, sa, sb, -e.normal, e.point);
-        deliver(e.kind, sb, sa, e.normal, e.point);
+        const Side sa = sideOf(*a, e.normal, e.point);
+        const Side sb = sideOf(*b, -e.normal, e.point);
+        deliver(e.kind, sa, sb.seen);
+        deliver(e.kind, sb, sa.seen);
     }
     list.clear();
 }
@@ -1079,20 +1163,22 @@ void RigidBody::Leave(bool rehome) {
     if (!anchor_) return;
     PullState();
     PhysicsWorld* world = anchor_->world;
-    std::vector<Collider*> riders;
-    if (anchor_->body)
-        for (b2Fixture* f = anchor_->body->GetFixtureList(); f; f = f->GetNext())
-            riders.push_back(ColliderOf(f));
-    const std::vector<Collider*> gridRiders = anchor_->gridRiders;
-    for (Collider* c : gridRiders) world->RemoveFromGrid(*c);
-    riders.insert(riders.end(), gridRiders.begin(), gridRiders.end());
-    for (Collider* c : riders) c->Forget();
     BodyAnchor* a = anchor_;
+    // A list kept by the world: every enemy killed leaves through here.
+    std::vector<Collider*> riders = std::move(world->impl_->leaving);
+    riders.clear();
+    if (a->body)
+        for (b2Fixture* f = a->body->GetFixtureList(); f; f = f->GetNext()) riders.push_back(ColliderOf(f));
+    const size_t firstInGrid = riders.size();
+    riders.insert(riders.end(), a->gridRiders.begin(), a->gridRiders.end());
+    for (size_t i = firstInGrid; i < riders.size(); ++i) world->RemoveFromGrid(*riders[i]);
+    for (Collider* c : riders) c->Forget();
     anchor_ = nullptr;
     world->RemoveAnchor(*a);
-    if (!rehome) return;
-    for (Collider* c : riders)
-        if (c->WantsFixture()) world->Attach(*c);
+    if (rehome)
+        for (Collider* c : riders)
+            if (c->WantsFixture()) world->Attach(*c);
+    world->impl_->leaving = std::move(riders);
 }
 
 // A body that is its pose alone keeps its state here: it is at rest, so its

@@ -61,11 +61,16 @@ private:
 // b2TestOverlap for two circles, without its general distance search: for
 // two single points that search takes one step, and this is that step, the
 // same sums in the same order, so it gives the same answer to the last bit.
+// The same test from the two centres already in world space (b2Mul of the
+// circle's centre by its pose, as Box2D computes it).
+inline bool CirclesOverlapAt(b2Vec2 pa, float ra, b2Vec2 pb, float rb) {
+    const float d = b2Distance(pa, pb);
+    if (d < b2_epsilon) return true;  // too close to measure: Box2D counts it as touching
+    return b2Max(0.0f, d - ra - rb) < 10.0f * b2_epsilon;
+}
 inline bool CirclesOverlap(const b2CircleShape& a, const b2Transform& xa, const b2CircleShape& b,
                            const b2Transform& xb) {
-    const float d = b2Distance(b2Mul(xa, a.m_p), b2Mul(xb, b.m_p));
-    if (d < b2_epsilon) return true;  // too close to measure: Box2D counts it as touching
-    return b2Max(0.0f, d - a.m_radius - b.m_radius) < 10.0f * b2_epsilon;
+    return CirclesOverlapAt(b2Mul(xa, a.m_p), a.m_radius, b2Mul(xb, b.m_p), b.m_radius);
 }
 
 inline bool Overlap(const b2AABB& a, const b2AABB& b) {
