@@ -705,22 +705,24 @@ TEST_F(Render, ATiledDrawingIsTheGridOfItsWholeTilesAtAnyScroll) {
     }
 }
 
-// A tinted copy drawn again is blended from a copy baked with its tint, by
+// A tinted copy drawn again is drawn from a copy baked with its tint, by
 // SDL's own arithmetic: the picture is the one SDL's blitter drew the first
-// time, to the last bit, whole, clipped or half off the screen.
+// time, to the last bit, whole, clipped or half off the screen; for art with
+// every alpha, for small art (icons, a button's corners) and for opaque art
+// copied over with a tinted colour (a button's middle).
 TEST_F(Render, TintedCopiesDrawnAgainAreTheSamePictureAsSdlsBlend) {
-    std::vector<uint8_t> ground, art;
+    std::vector<uint8_t> ground;
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
+        for (int x = 0; x < 64; ++x)
             ground.insert(ground.end(), {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(255 - y * 4),
                                          static_cast<uint8_t>(x * y / 16), 255});
-            // Every alpha from clear to opaque, and colours that round differently.
-            art.insert(art.end(), {static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * 3 + 7),
-                                   static_cast<uint8_t>(200 - x * y / 21),
-                                   static_cast<uint8_t>(x * 4 + (x > 60 ? 3 : 0))});
-        }
     const Texture& back = assets->AddTexture("ground", 64, 64, ground.data());
-    const Texture& tinted = assets->AddTexture("art", 64, 64, art.data());
+    struct Art {
+        const char* name;
+        int size;  // output pixels a side
+        bool opaque;
+    };
+    const Art arts[] = {{"every alpha", 64, false}, {"small", 20, false}, {"opaque", 64, true}};
     struct Case {
         const char* name;
         Color tint;
@@ -729,28 +731,42 @@ TEST_F(Render, TintedCopiesDrawnAgainAreTheSamePictureAsSdlsBlend) {
                           {"colour only", {1.0f, 0.5f, 0.2f, 1.0f}},
                           {"alpha only", {1, 1, 1, 0.6f}},
                           {"dark", {0.3f, 0.3f, 0.3f, 0.9f}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Overlay layer;
-        layer.draw = [&](Painter& p) {
-            p.DrawTexture(back, {0, 0, 1080, 1920}, {0, 0, 1, 1});  // stretched: under every pixel
-            p.DrawTexture(tinted, {200, 200, 640, 640}, {0, 0, 1, 1}, c.tint);   // 64 x 64 output pixels: 1:1
-            p.DrawTexture(tinted, {700, 1500, 640, 640}, {0, 0, 1, 1}, c.tint);  // half off the screen
-            p.PushClip({200, 900, 250, 640});
-            p.DrawTexture(tinted, {200, 900, 640, 640}, {0, 0, 1, 1}, c.tint);  // clipped
-            p.PopClip();
-        };
-        renderer->AddLayer(layer);
-        const PixelImage bySdl = Frame();  // first seen: SDL blends it
-        const size_t before = renderer->CacheStats().composed;
-        Frame();
-        const PixelImage baked = Frame();
-        EXPECT_EQ(renderer->CacheStats().composed, before + 1)
-            << "not baked";  // the three placements share one bake
-        renderer->RemoveLayer(layer);
-        int differing = 0;
-        for (size_t i = 0; i < baked.pixels.size(); ++i) differing += !(baked.pixels[i] == bySdl.pixels[i]);
-        EXPECT_EQ(differing, 0);
+    for (const Art& a : arts) {
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < a.size; ++y)
+            for (int x = 0; x < a.size; ++x)
+                // Every alpha from clear to opaque, and colours that round differently.
+                pixels.insert(pixels.end(),
+                              {static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * 3 + 7),
+                               static_cast<uint8_t>(200 - x * y / 21),
+                               static_cast<uint8_t>(a.opaque ? 255 : x * 4 + (x > 60 ? 3 : 0))});
+        const Texture& tinted =
+            assets->AddTexture(std::string("art ") + a.name, a.size, a.size, pixels.data());
+        const float side = 10.0f * static_cast<float>(a.size);  // canvas units: 1:1 on the output
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(a.name) + ", " + c.name);
+            Overlay layer;
+            layer.draw = [&](Painter& p) {
+                p.DrawTexture(back, {0, 0, 1080, 1920}, {0, 0, 1, 1});  // stretched: under every pixel
+                p.DrawTexture(tinted, {200, 200, side, side}, {0, 0, 1, 1}, c.tint);
+                p.DrawTexture(tinted, {1080 - side / 2, 1500, side, side}, {0, 0, 1, 1}, c.tint);  // half off
+                p.PushClip({200, 900, side / 3, side});
+                p.DrawTexture(tinted, {200, 900, side, side}, {0, 0, 1, 1}, c.tint);  // clipped
+                p.PopClip();
+            };
+            renderer->AddLayer(layer);
+            const PixelImage bySdl = Frame();  // first seen: SDL draws it
+            const size_t before = renderer->CacheStats().composed;
+            Frame();
+            const PixelImage baked = Frame();
+            EXPECT_EQ(renderer->CacheStats().composed, before + 1)
+                << "not baked";  // the three placements share one bake
+            renderer->RemoveLayer(layer);
+            int differing = 0;
+            for (size_t i = 0; i < baked.pixels.size(); ++i)
+                differing += !(baked.pixels[i] == bySdl.pixels[i]);
+            EXPECT_EQ(differing, 0);
+        }
     }
 }
 
