@@ -550,6 +550,67 @@ TEST_F(Render, AScreenThatMovesEverywhereIsDrawnWholeThenComparedAgain) {
     scene.RemoveSystem(*whole);
 }
 
+TEST_F(Render, EditsAnywhereInAListOfDrawsAreRedrawn) {
+    // A row of squares, edited at its head, in its middle, at its tail, with
+    // twins (the same square twice) and growing or shrinking: redrawn in
+    // parts, every frame is the one drawn in full.
+    struct Square {
+        float x, y;
+        Color colour;
+    };
+    const Color red{0.9f, 0.1f, 0.1f, 1}, teal{0.1f, 0.7f, 0.6f, 0.8f}, gold{0.95f, 0.7f, 0.2f, 1};
+    std::vector<Square> squares;
+    for (int i = 0; i < 12; ++i)
+        squares.push_back(
+            {40.0f + 80.0f * static_cast<float>(i % 6), 200.0f + 300.0f * static_cast<float>(i / 6), red});
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"unchanged", [] {}},
+        {"the middle one moves", [&] { squares[6].x += 30; }},
+        {"the first one turns teal", [&] { squares.front().colour = teal; }},
+        {"the last one goes", [&] { squares.pop_back(); }},
+        {"one is added at the end",
+         [&] {
+             squares.push_back({700, 1500, gold});
+         }},
+        {"one is added at the start",
+         [&] {
+             squares.insert(squares.begin(), {500, 1200, gold});
+         }},
+        {"a twin of the third, right after it", [&] { squares.insert(squares.begin() + 3, squares[2]); }},
+        {"the twin goes", [&] { squares.erase(squares.begin() + 3); }},
+        {"head and tail change together",
+         [&] {
+             squares.front().y += 40;
+             squares.back().colour = teal;
+         }},
+        {"all but one go", [&] { squares.resize(1); }},
+    };
+    auto whole = Renderer::Headless(*assets, 108, 192);
+    const engine::SystemHandle wholeSystem = scene.AddSystem(*whole);
+    renderer->SetPartialRedraw(true);
+    const auto draw = [&](Painter& p) {
+        for (const Square& q : squares) p.FillRect({q.x, q.y, 60, 60}, q.colour);
+    };
+    const int a = renderer->AddOverlay(draw), b = whole->AddOverlay(draw);
+    scene.RunFrame(0.02);
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.apply();
+        scene.RunFrame(0.02);
+        const PixelImage mine = renderer->ReadPixels(), full = whole->ReadPixels();
+        int differing = 0;
+        for (size_t i = 0; i < mine.pixels.size(); ++i) differing += !(mine.pixels[i] == full.pixels[i]);
+        EXPECT_EQ(differing, 0);
+    }
+    renderer->RemoveOverlay(a);
+    whole->RemoveOverlay(b);
+    scene.RemoveSystem(*whole);
+}
+
 TEST_F(Render, CoveredAndScrollingDrawsMatchFullDraws) {
     // A pattern scrolling by fractions of a pixel, and a bar that fills behind
     // an opaque panel until the panel goes: redrawn in parts (or not at all),
@@ -644,22 +705,24 @@ TEST_F(Render, ATiledDrawingIsTheGridOfItsWholeTilesAtAnyScroll) {
     }
 }
 
-// A tinted copy drawn again is blended from a copy baked with its tint, by
+// A tinted copy drawn again is drawn from a copy baked with its tint, by
 // SDL's own arithmetic: the picture is the one SDL's blitter drew the first
-// time, to the last bit, whole, clipped or half off the screen.
+// time, to the last bit, whole, clipped or half off the screen; for art with
+// every alpha, for small art (icons, a button's corners) and for opaque art
+// copied over with a tinted colour (a button's middle).
 TEST_F(Render, TintedCopiesDrawnAgainAreTheSamePictureAsSdlsBlend) {
-    std::vector<uint8_t> ground, art;
+    std::vector<uint8_t> ground;
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
+        for (int x = 0; x < 64; ++x)
             ground.insert(ground.end(), {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(255 - y * 4),
                                          static_cast<uint8_t>(x * y / 16), 255});
-            // Every alpha from clear to opaque, and colours that round differently.
-            art.insert(art.end(), {static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * 3 + 7),
-                                   static_cast<uint8_t>(200 - x * y / 21),
-                                   static_cast<uint8_t>(x * 4 + (x > 60 ? 3 : 0))});
-        }
     const Texture& back = assets->AddTexture("ground", 64, 64, ground.data());
-    const Texture& tinted = assets->AddTexture("art", 64, 64, art.data());
+    struct Art {
+        const char* name;
+        int size;  // output pixels a side
+        bool opaque;
+    };
+    const Art arts[] = {{"every alpha", 64, false}, {"small", 20, false}, {"opaque", 64, true}};
     struct Case {
         const char* name;
         Color tint;
@@ -668,28 +731,42 @@ TEST_F(Render, TintedCopiesDrawnAgainAreTheSamePictureAsSdlsBlend) {
                           {"colour only", {1.0f, 0.5f, 0.2f, 1.0f}},
                           {"alpha only", {1, 1, 1, 0.6f}},
                           {"dark", {0.3f, 0.3f, 0.3f, 0.9f}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Overlay layer;
-        layer.draw = [&](Painter& p) {
-            p.DrawTexture(back, {0, 0, 1080, 1920}, {0, 0, 1, 1});  // stretched: under every pixel
-            p.DrawTexture(tinted, {200, 200, 640, 640}, {0, 0, 1, 1}, c.tint);   // 64 x 64 output pixels: 1:1
-            p.DrawTexture(tinted, {700, 1500, 640, 640}, {0, 0, 1, 1}, c.tint);  // half off the screen
-            p.PushClip({200, 900, 250, 640});
-            p.DrawTexture(tinted, {200, 900, 640, 640}, {0, 0, 1, 1}, c.tint);  // clipped
-            p.PopClip();
-        };
-        renderer->AddLayer(layer);
-        const PixelImage bySdl = Frame();  // first seen: SDL blends it
-        const size_t before = renderer->CacheStats().composed;
-        Frame();
-        const PixelImage baked = Frame();
-        EXPECT_EQ(renderer->CacheStats().composed, before + 1)
-            << "not baked";  // the three placements share one bake
-        renderer->RemoveLayer(layer);
-        int differing = 0;
-        for (size_t i = 0; i < baked.pixels.size(); ++i) differing += !(baked.pixels[i] == bySdl.pixels[i]);
-        EXPECT_EQ(differing, 0);
+    for (const Art& a : arts) {
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < a.size; ++y)
+            for (int x = 0; x < a.size; ++x)
+                // Every alpha from clear to opaque, and colours that round differently.
+                pixels.insert(pixels.end(),
+                              {static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * 3 + 7),
+                               static_cast<uint8_t>(200 - x * y / 21),
+                               static_cast<uint8_t>(a.opaque ? 255 : x * 4 + (x > 60 ? 3 : 0))});
+        const Texture& tinted =
+            assets->AddTexture(std::string("art ") + a.name, a.size, a.size, pixels.data());
+        const float side = 10.0f * static_cast<float>(a.size);  // canvas units: 1:1 on the output
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(a.name) + ", " + c.name);
+            Overlay layer;
+            layer.draw = [&](Painter& p) {
+                p.DrawTexture(back, {0, 0, 1080, 1920}, {0, 0, 1, 1});  // stretched: under every pixel
+                p.DrawTexture(tinted, {200, 200, side, side}, {0, 0, 1, 1}, c.tint);
+                p.DrawTexture(tinted, {1080 - side / 2, 1500, side, side}, {0, 0, 1, 1}, c.tint);  // half off
+                p.PushClip({200, 900, side / 3, side});
+                p.DrawTexture(tinted, {200, 900, side, side}, {0, 0, 1, 1}, c.tint);  // clipped
+                p.PopClip();
+            };
+            renderer->AddLayer(layer);
+            const PixelImage bySdl = Frame();  // first seen: SDL draws it
+            const size_t before = renderer->CacheStats().composed;
+            Frame();
+            const PixelImage baked = Frame();
+            EXPECT_EQ(renderer->CacheStats().composed, before + 1)
+                << "not baked";  // the three placements share one bake
+            renderer->RemoveLayer(layer);
+            int differing = 0;
+            for (size_t i = 0; i < baked.pixels.size(); ++i)
+                differing += !(baked.pixels[i] == bySdl.pixels[i]);
+            EXPECT_EQ(differing, 0);
+        }
     }
 }
 
@@ -967,6 +1044,78 @@ TEST_F(Render, UnchangedLabelsComeFromTheCache) {
     Frame();
     EXPECT_EQ(renderer->LastFrameStats().textRendered, 1);
     EXPECT_EQ(renderer->LastFrameStats().textCached, 1);
+    renderer->RemoveLayer(layer);
+}
+
+// A frame drawn like the last one finds its labels and scaled copies by
+// their place in the frame. Whatever changes between frames (order, text,
+// colour, size, art dropped while not drawn), each picture is the one a
+// fresh renderer draws, and only new labels are rasterised.
+TEST_F(Render, LabelsAndCopiesFoundByTheirPlaceInTheFrameStayRight) {
+    struct Item {
+        std::string text;  // empty: a scaled sprite instead
+        Color colour;
+        float width;  // of the label's rectangle or of the sprite
+    };
+    struct Step {
+        const char* what;
+        std::vector<Item> items;
+        int idle = 0;  // frames drawn with nothing first, so the caches drop what is unused
+        int rendered;  // labels rasterised in the step's frame
+    };
+    const Color white = Color::White(), gold{0.95f, 0.65f, 0.2f, 1};
+    const std::vector<Step> steps = {
+        {"first", {{"Title", white, 1080}, {"Score 10", white, 1080}, {"", white, 300}}, 0, 2},
+        {"the same", {{"Title", white, 1080}, {"Score 10", white, 1080}, {"", white, 300}}, 0, 0},
+        {"order swapped", {{"Score 10", white, 1080}, {"", white, 300}, {"Title", white, 1080}}, 0, 0},
+        {"a new colour", {{"Score 10", gold, 1080}, {"", white, 300}, {"Title", white, 1080}}, 0, 1},
+        {"a narrower rectangle breaks the line",
+         {{"Score 10", gold, 90}, {"", white, 420}, {"Title", white, 1080}},
+         0,
+         1},
+        {"after everything was dropped",
+         {{"Score 10", gold, 90}, {"", white, 420}, {"Title", white, 1080}},
+         400,
+         2},
+    };
+    const Sprite& art = *assets->GetSprite("halves");
+    const std::vector<Item>* drawing = nullptr;
+    Overlay layer;
+    layer.draw = [&](Painter& p) {
+        if (!drawing) return;
+        float y = 0;
+        for (const Item& item : *drawing) {
+            if (item.text.empty()) {
+                p.DrawSprite(art, {40, y, item.width, 150}, item.colour);
+            } else {
+                TextStyle style;
+                style.color = item.colour;
+                p.DrawText(item.text, {0, y, item.width, 150}, style);
+            }
+            y += 300;
+        }
+    };
+    renderer->AddLayer(layer);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        drawing = nullptr;
+        for (int i = 0; i < step.idle; ++i) Frame();
+        drawing = &step.items;
+        const PixelImage mine = Frame();
+        EXPECT_EQ(renderer->LastFrameStats().textRendered, step.rendered);
+
+        Scene other;
+        auto fresh = Renderer::Headless(*assets, 108, 192);
+        const engine::SystemHandle freshSystem = other.AddSystem(*fresh);
+        fresh->AddLayer(layer);
+        other.RunFrame(0.02);
+        const PixelImage expected = fresh->ReadPixels();
+        int differing = 0;
+        for (size_t i = 0; i < mine.pixels.size(); ++i) differing += !(mine.pixels[i] == expected.pixels[i]);
+        EXPECT_EQ(differing, 0);
+        fresh->RemoveLayer(layer);
+        other.RemoveSystem(*fresh);
+    }
     renderer->RemoveLayer(layer);
 }
 

@@ -220,92 +220,132 @@ TextMetrics Painter::MeasureText(std::string_view text, const TextStyle& style, 
     return font.Measure(text, style.size, style.bold, style.wrap ? wrapWidth : 0.0f, style.lineSpacing);
 }
 
+namespace {
+// Rasterises a label's lines into one block of `ink` (software) or white,
+// for `entry` of the label cache.
+template <class Im>  // Renderer::Impl, which only the painter may name
+void RenderLabel(Im& im, RenderCache::CachedText& entry, const std::vector<std::string>& lines,
+                 TTF_Font* face, int skip, int align, SDL_Color ink) {
+    std::vector<SDL_Surface*> rendered;
+    int width = 0;
+    for (const std::string& l : lines) {
+        SDL_Surface* s =
+            l.empty() ? nullptr : TTF_RenderUTF8_Blended(face, l.c_str(), SDL_Color{255, 255, 255, 255});
+        if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+            s = conv;
+        }
+        rendered.push_back(s);
+        if (s) width = std::max(width, s->w);
+    }
+    const int height = (static_cast<int>(lines.size()) - 1) * skip + TTF_FontHeight(face);
+    SDL_Surface* block = width > 0 && height > 0
+                             ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)
+                             : nullptr;
+    if (block) {
+        const Uint32 rgb = im.software ? (Uint32(ink.r) << 16) | (Uint32(ink.g) << 8) | ink.b : 0x00FFFFFFu;
+        SDL_FillRect(block, nullptr, rgb);
+        // White glyphs, so lines merge by taking the larger coverage (lines may overlap).
+        for (size_t i = 0; i < rendered.size(); ++i) {
+            SDL_Surface* s = rendered[i];
+            if (!s) continue;
+            const int x0 = align == 0 ? 0 : align == 1 ? (width - s->w) / 2 : width - s->w;
+            const int y0 = static_cast<int>(i) * skip;
+            for (int y = 0; y < s->h && y0 + y < height; ++y) {
+                const auto* from =
+                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+                auto* to =
+                    reinterpret_cast<Uint32*>(static_cast<Uint8*>(block->pixels) + (y0 + y) * block->pitch);
+                for (int x = 0; x < s->w; ++x) {
+                    const Uint32 a = std::max(from[x] >> 24, to[x0 + x] >> 24);
+                    to[x0 + x] = (a << 24) | rgb;
+                }
+            }
+        }
+        entry.texture = SDL_CreateTextureFromSurface(im.sdl, block);
+        if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        entry.width = width;
+        entry.height = height;
+        if (entry.texture) {
+            entry.bytes =
+                static_cast<size_t>(width) * static_cast<size_t>(height) * 4 * (im.software ? 2 : 1);
+            im.cache.textBytes += entry.bytes;
+        }
+        if (entry.texture && im.software) im.cache.runs.try_emplace(entry.texture, *block);
+        SDL_FreeSurface(block);
+    }
+    for (SDL_Surface* s : rendered) SDL_FreeSurface(s);
+}
+}  // namespace
+
 void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle& style) {
     if (text.empty() || style.color.a <= 0.0f || style.size <= 0.0f) return;
     Renderer::Impl& im = *renderer_.impl_;
     const Font& font = style.font ? *style.font : *GetAssets().GetFont();
     const CanvasMapping& m = Mapping();
-    // Lines break at canvas size, so layout never depends on the window;
-    // the pixels are drawn at output size, so text stays sharp.
-    const std::vector<std::string> lines =
-        font.BreakLines(text, style.size, style.bold, style.wrap ? rect.width : 0.0f);
-    const int px = std::max(1, static_cast<int>(std::lround(style.size * m.scale)));
-    TTF_Font* face = AssetMedia::Face(font, px, style.bold);
-    if (!face) return;
     const int align = static_cast<int>(style.alignment) % 3;  // 0 left, 1 centre, 2 right
-    const int skip = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(face) * style.lineSpacing)));
-
-    std::string& key = im.cache.textKey;
-    key.clear();
-    key += font.Name();
-    key += '\x1f';
-    key += std::to_string(px) + (style.bold ? "b" : "r") + std::to_string(align) + ":" + std::to_string(skip);
     // Software: the colour is baked in, so the label blits without modulation.
     const SDL_Color ink{ToByte(style.color.r), ToByte(style.color.g), ToByte(style.color.b), 255};
-    if (im.software) key += "#" + std::to_string((ink.r << 16) | (ink.g << 8) | ink.b);
-    for (const std::string& l : lines) {
-        key += '\x1e';
-        key += l;
-    }
-    auto [it, fresh] = im.cache.text.try_emplace(key);
-    RenderCache::CachedText& entry = it->second;
-    entry.lastUsed = im.cache.frames;
-    if (fresh) {
-        ++renderer_.stats_.textRendered;
-        std::vector<SDL_Surface*> rendered;
-        int width = 0;
-        for (const std::string& l : lines) {
-            SDL_Surface* s =
-                l.empty() ? nullptr : TTF_RenderUTF8_Blended(face, l.c_str(), SDL_Color{255, 255, 255, 255});
-            if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-                SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-                SDL_FreeSurface(s);
-                s = conv;
-            }
-            rendered.push_back(s);
-            if (s) width = std::max(width, s->w);
-        }
-        const int height = (static_cast<int>(lines.size()) - 1) * skip + TTF_FontHeight(face);
-        SDL_Surface* block = width > 0 && height > 0 ? SDL_CreateRGBSurfaceWithFormat(
-                                                           0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)
-                                                     : nullptr;
-        if (block) {
-            const Uint32 rgb =
-                im.software ? (Uint32(ink.r) << 16) | (Uint32(ink.g) << 8) | ink.b : 0x00FFFFFFu;
-            SDL_FillRect(block, nullptr, rgb);
-            // White glyphs, so lines merge by taking the larger coverage (lines may overlap).
-            for (size_t i = 0; i < rendered.size(); ++i) {
-                SDL_Surface* s = rendered[i];
-                if (!s) continue;
-                const int x0 = align == 0 ? 0 : align == 1 ? (width - s->w) / 2 : width - s->w;
-                const int y0 = static_cast<int>(i) * skip;
-                for (int y = 0; y < s->h && y0 + y < height; ++y) {
-                    const auto* from =
-                        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-                    auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(block->pixels) +
-                                                         (y0 + y) * block->pitch);
-                    for (int x = 0; x < s->w; ++x) {
-                        const Uint32 a = std::max(from[x] >> 24, to[x0 + x] >> 24);
-                        to[x0 + x] = (a << 24) | rgb;
-                    }
-                }
-            }
-            entry.texture = SDL_CreateTextureFromSurface(im.sdl, block);
-            if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-            entry.width = width;
-            entry.height = height;
-            if (entry.texture) {
-                entry.bytes =
-                    static_cast<size_t>(width) * static_cast<size_t>(height) * 4 * (im.software ? 2 : 1);
-                im.cache.textBytes += entry.bytes;
-            }
-            if (entry.texture && im.software) im.cache.runs.try_emplace(entry.texture, *block);
-            SDL_FreeSurface(block);
-        }
-        for (SDL_Surface* s : rendered) SDL_FreeSurface(s);
+    const float wrapWidth = style.wrap ? rect.width : 0.0f;
+
+    // The label drawn at this place in the last frame, if it is this one.
+    RenderCache& cache = im.cache;
+    if (cache.labelFrame != cache.frames) cache.labelFrame = cache.frames, cache.nextLabel = 0;
+    const size_t ask = cache.nextLabel++;
+    RenderCache::AskedLabel* asked = ask < cache.askedLabels.size() ? &cache.askedLabels[ask] : nullptr;
+    const bool same =
+        asked && asked->entry && asked->drops == cache.textDrops && asked->font == &font &&
+        asked->size == style.size && asked->scale == m.scale && asked->bold == style.bold &&
+        asked->wrapWidth == wrapWidth && asked->lineSpacing == style.lineSpacing && asked->align == align &&
+        (!im.software || (asked->ink.r == ink.r && asked->ink.g == ink.g && asked->ink.b == ink.b)) &&
+        asked->text == text;
+    RenderCache::CachedText* found = same ? asked->entry : nullptr;
+    bool fresh = false;
+    if (found) {
+        found->lastUsed = cache.frames;
     } else {
-        ++renderer_.stats_.textCached;
+        // Lines break at canvas size, so layout never depends on the window;
+        // the pixels are drawn at output size, so text stays sharp.
+        const std::vector<std::string> lines = font.BreakLines(text, style.size, style.bold, wrapWidth);
+        const int px = std::max(1, static_cast<int>(std::lround(style.size * m.scale)));
+        TTF_Font* face = AssetMedia::Face(font, px, style.bold);
+        if (!face) return;
+        const int skip =
+            std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(face) * style.lineSpacing)));
+
+        std::string& key = cache.textKey;
+        key.clear();
+        key += font.Name();
+        key += '\x1f';
+        key += std::to_string(px) + (style.bold ? "b" : "r") + std::to_string(align) + ":" +
+               std::to_string(skip);
+        if (im.software) key += "#" + std::to_string((ink.r << 16) | (ink.g << 8) | ink.b);
+        for (const std::string& l : lines) {
+            key += '\x1e';
+            key += l;
+        }
+        auto [it, made] = cache.text.try_emplace(key);
+        fresh = made;
+        found = &it->second;
+        found->lastUsed = cache.frames;
+        if (fresh) RenderLabel(im, *found, lines, face, skip, align, ink);
+        if (ask < RenderCache::kAskedLabelsKept) {
+            if (ask >= cache.askedLabels.size()) cache.askedLabels.resize(ask + 1);
+            RenderCache::AskedLabel& keep = cache.askedLabels[ask];
+            keep.text.assign(text);
+            keep.font = &font;
+            keep.size = style.size, keep.scale = m.scale, keep.wrapWidth = wrapWidth;
+            keep.lineSpacing = style.lineSpacing, keep.bold = style.bold, keep.align = align, keep.ink = ink;
+            keep.entry = found;
+            keep.drops = cache.textDrops;
+        }
     }
+    const RenderCache::CachedText& entry = *found;
+    if (fresh)
+        ++renderer_.stats_.textRendered;
+    else
+        ++renderer_.stats_.textCached;
     if (!entry.texture) return;
 
     const Rect out = m.ToWindow(rect);

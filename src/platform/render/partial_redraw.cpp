@@ -120,10 +120,20 @@ std::optional<std::vector<SDL_Rect>> PartialRedraw::Changes(int width, int heigh
     // A key that is here n times and was there m times: past the first m
     // of this frame (in drawing order) they are new, past the first n of
     // the last frame they are gone. Commands that touch nothing take no part.
-    const auto sortedKeys = [](const std::vector<uint64_t>& from,
-                               std::vector<std::pair<uint64_t, uint32_t>>& out) {
+    // Most of a frame is the last one's at the same places (a menu whose
+    // rain moves): the common head and tail pair off at once, and only the
+    // commands between them are sorted. Equal keys draw the same in the same
+    // place, so which of them pair off changes nothing.
+    const size_t shorter = std::min(keys_.size(), lastKeys_.size());
+    size_t head = 0, tail = 0;
+    while (head < shorter && keys_[head] == lastKeys_[head]) ++head;
+    while (tail < shorter - head && keys_[keys_.size() - 1 - tail] == lastKeys_[lastKeys_.size() - 1 - tail])
+        ++tail;
+    const auto sortedKeys = [head, tail](const std::vector<uint64_t>& from,
+                                         std::vector<std::pair<uint64_t, uint32_t>>& out) {
         out.clear();
-        for (size_t i = 0; i < from.size(); ++i) out.emplace_back(from[i], static_cast<uint32_t>(i));
+        for (size_t i = head; i + tail < from.size(); ++i)
+            out.emplace_back(from[i], static_cast<uint32_t>(i));
         std::sort(out.begin(), out.end());
     };
     sortedKeys(keys_, sortedNow_);

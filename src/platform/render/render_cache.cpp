@@ -160,6 +160,7 @@ void RenderCache::Forget(SDL_Texture* texture) {
         if (it->first.source == texture) {
             DestroyScaled(it->second.texture);
             scaledBytes -= it->second.bytes;
+            ++scaledDrops;
             it = scaled.erase(it);
         } else {
             ++it;
@@ -188,9 +189,22 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     const ScaledKey key{texture, src, w, h, angle};
     // A horde draws the same copy many times over in a row.
     if (last.copy && last.key == key && last.copy->lastUsed == frames) return last.copy;
+    if (askFrame != frames) askFrame = frames, nextAsk = 0;
+    const size_t ask = nextAsk++;
+    if (ask < asked.size() && asked[ask].copy && asked[ask].drops == scaledDrops && asked[ask].key == key) {
+        asked[ask].copy->lastUsed = frames;
+        last = {key, asked[ask].copy};
+        return asked[ask].copy;
+    }
+    const auto remember = [&](Scaled* copy) {
+        if (ask >= kAskedKept) return;
+        if (ask >= asked.size()) asked.resize(ask + 1);
+        asked[ask] = {key, copy, scaledDrops};
+    };
     if (auto it = scaled.find(key); it != scaled.end()) {
         it->second.lastUsed = frames;
         last = {key, &it->second};
+        remember(&it->second);
         return &it->second;
     }
     auto pixels = sourcePixels.find(texture);
@@ -246,9 +260,10 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
         ++turnedCount[texture];
     ++textureGeneration;
     scaledBytes += made.bytes;
-    const Scaled* result = &scaled.emplace(key, made).first->second;
+    Scaled* result = &scaled.emplace(key, made).first->second;
     TrimScaled();
     last = {key, result};
+    remember(result);
     return result;
 }
 
@@ -321,6 +336,7 @@ RenderCache::ScaledMap::iterator RenderCache::DropScaled(ScaledMap::iterator it)
     } else if (--turnedCount[it->first.source] <= 0) {
         turnedCount.erase(it->first.source);
     }
+    ++scaledDrops;
     return scaled.erase(it);
 }
 
@@ -458,6 +474,7 @@ std::unordered_map<std::string, RenderCache::CachedText>::iterator RenderCache::
     std::unordered_map<std::string, CachedText>::iterator it) {
     DestroyScaled(it->second.texture);  // with its software twin
     textBytes -= it->second.bytes;
+    ++textDrops;
     freedBytes += it->second.bytes;
     return text.erase(it);
 }

@@ -96,6 +96,25 @@ public:
 
     std::unordered_map<uint64_t, CachedTexture> textures;  // key: handle index * 4 + flips
     std::unordered_map<std::string, CachedText> text;
+    // The labels drawn in the last frame, in the order they were drawn, with
+    // what chose their cache entry: a label drawn as before is found without
+    // breaking its lines and building its key again. Any label dropped since
+    // makes them all stale.
+    struct AskedLabel {
+        std::string text;
+        const void* font = nullptr;
+        float size = 0.0f, scale = 0.0f, wrapWidth = 0.0f, lineSpacing = 0.0f;
+        bool bold = false;
+        int align = 0;
+        SDL_Color ink{};
+        CachedText* entry = nullptr;
+        uint64_t drops = 0;
+    };
+    static constexpr size_t kAskedLabelsKept = 1024;
+    std::vector<AskedLabel> askedLabels;
+    size_t nextLabel = 0;
+    uint64_t labelFrame = 0;
+    uint64_t textDrops = 0;  // labels taken out of `text` so far
     size_t textBytes = 0;    // of all labels in `text`
     size_t scaledBytes = 0;  // of all copies in `scaled`
     std::string textKey;     // scratch for building a label's key
@@ -154,6 +173,20 @@ private:
         const Scaled* copy = nullptr;
     };
     LastCopy last;  // the copy handed out last, found again without a lookup
+    // The copies handed out in the last frame, in the order they were asked
+    // for: a screen drawn as before (an idle menu) asks for the same ones in
+    // the same order, and finds each without a lookup. Any copy dropped
+    // since makes them all stale.
+    struct Asked {
+        ScaledKey key{};
+        Scaled* copy = nullptr;
+        uint64_t drops = 0;
+    };
+    static constexpr size_t kAskedKept = 4096;
+    std::vector<Asked> asked;
+    size_t nextAsk = 0;
+    uint64_t askFrame = 0;
+    uint64_t scaledDrops = 0;  // copies taken out of `scaled` so far
     // Per source: the frame it last had no size to spare.
     std::unordered_map<SDL_Texture*, uint64_t> fullSince;
     std::unordered_map<SDL_Texture*, SDL_Surface*> sourcePixels;  // per uploaded texture, for scaling

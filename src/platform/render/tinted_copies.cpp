@@ -22,7 +22,9 @@ bool Whole(float v) {
 
 bool TintedCopies::Tinted(const DrawCommand& c) {
     const bool white = c.color.r == 255 && c.color.g == 255 && c.color.b == 255 && c.color.a == 255;
-    return c.kind == DrawCommand::Kind::Copy && c.texture && c.blend && !white &&
+    // Copied over (no blend), SDL tints the colour only; with a faded
+    // alpha it would carry that alpha into output that keeps one.
+    return c.kind == DrawCommand::Kind::Copy && c.texture && (c.blend || c.color.a == 255) && !white &&
            c.src.w * c.src.h >= kMinPixels && c.dst.w == static_cast<float>(c.src.w) &&
            c.dst.h == static_cast<float>(c.src.h) && Whole(c.dst.x) && Whole(c.dst.y);
 }
@@ -57,13 +59,13 @@ void TintedCopies::Prepare(const CommandList& list, size_t from, RenderCache& ca
             if (id == identities_.end()) continue;
             identity = id->second;
         }
-        Baked& b = baked_[{c.texture, Pack(c.color)}];
+        Baked& b = baked_[{c.texture, Pack(c.color), c.blend}];
         if (b.identity != identity) {
             bytes_ -= std::min(bytes_, BytesOf(b));
             b = {};
             b.identity = identity;
         } else if (!b.ready && b.seen != frame_ && bytes_ < kBudgetBytes &&
-                   Bake(b, c.texture, c.color, sdl)) {
+                   Bake(b, c.texture, c.color, c.blend, sdl)) {
             b.ready = true;
             bytes_ += BytesOf(b);
         }
@@ -76,7 +78,7 @@ void TintedCopies::Prepare(const CommandList& list, size_t from, RenderCache& ca
     });
 }
 
-bool TintedCopies::Bake(Baked& b, SDL_Texture* texture, SDL_Color tint, SDL_Renderer* sdl) {
+bool TintedCopies::Bake(Baked& b, SDL_Texture* texture, SDL_Color tint, bool blend, SDL_Renderer* sdl) {
     int w = 0, h = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return false;
     // The texture's own pixels, copied as they are into a target and read back.
@@ -104,6 +106,7 @@ bool TintedCopies::Bake(Baked& b, SDL_Texture* texture, SDL_Color tint, SDL_Rend
     SDL_SetTextureAlphaMod(texture, a);
     SDL_DestroyTexture(target);
     if (!ok) return false;
+    b.blend = blend;
     b.width = w;
     b.height = h;
     b.colour.resize(pixels.size());
@@ -118,10 +121,10 @@ bool TintedCopies::Bake(Baked& b, SDL_Texture* texture, SDL_Color tint, SDL_Rend
             uint32_t sa = (p >> 24) * tint.a / 255;
             uint32_t sr = ((p >> 16) & 0xFF) * tint.r / 255, sg = ((p >> 8) & 0xFF) * tint.g / 255,
                      sb = (p & 0xFF) * tint.b / 255;
-            if (sa < 255) sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
+            if (blend && sa < 255) sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
             b.colour[i] = sr << 16 | sg << 8 | sb;
             b.alpha[i] = static_cast<uint8_t>(sa);
-            if (sa) {
+            if (sa || !blend) {  // copied over, a clear pixel is written too
                 b.first[static_cast<size_t>(y)] = std::min(b.first[static_cast<size_t>(y)], x);
                 b.last[static_cast<size_t>(y)] = x;
             }
@@ -131,7 +134,7 @@ bool TintedCopies::Bake(Baked& b, SDL_Texture* texture, SDL_Color tint, SDL_Rend
 
 const TintedCopies::Baked* TintedCopies::Find(const DrawCommand& c, const SDL_Surface* out) const {
     if (!out || !IsRgb32(*out->format)) return nullptr;
-    const auto it = baked_.find({c.texture, Pack(c.color)});
+    const auto it = baked_.find({c.texture, Pack(c.color), c.blend});
     if (it == baked_.end() || !it->second.ready || it->second.seen != frame_) return nullptr;
     const Baked& b = it->second;
     if (c.src.x < 0 || c.src.y < 0 || c.src.x + c.src.w > b.width || c.src.y + c.src.h > b.height)
@@ -160,7 +163,16 @@ bool TintedCopies::Blit(const DrawCommand& c, SDL_Surface* out, const SDL_Rect& 
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
         const size_t i = static_cast<size_t>(sy) * static_cast<size_t>(b.width) +
                          static_cast<size_t>(c.src.x + (x0 - whole.x));
-        BlendBakedRow(row + x0, b.colour.data() + i, b.alpha.data() + i, x1 - x0 + 1, alphaOut);
+        if (b.blend) {
+            BlendBakedRow(row + x0, b.colour.data() + i, b.alpha.data() + i, x1 - x0 + 1, alphaOut);
+            continue;
+        }
+        // SDL's tinted copy: the tinted colour, with the source's alpha on
+        // output that keeps one.
+        for (int x = x0; x <= x1; ++x) {
+            const size_t at = i + static_cast<size_t>(x - x0);
+            row[x] = b.colour[at] | (alphaOut ? static_cast<uint32_t>(b.alpha[at]) << 24 : 0u);
+        }
     }
     if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
     return true;

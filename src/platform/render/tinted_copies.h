@@ -23,8 +23,10 @@ class TintedCopies {
 public:
     // Bytes of baked pixels kept at most; past it nothing more is baked.
     static constexpr size_t kBudgetBytes = size_t{16} << 20;
-    // Smaller copies cost SDL little: baking them would not pay.
-    static constexpr int kMinPixels = 64 * 64;
+    // Smaller copies cost SDL little: baking them would not pay. (An idle
+    // menu draws a dozen small tinted icons and button pieces at every
+    // redraw: past this size SDL's per-pixel blitter costs more than a bake.)
+    static constexpr int kMinPixels = 16 * 16;
 
     // After recording a frame: bakes the tinted copies among commands
     // [from, end) of `list` (the UI's) that were drawn in an earlier frame
@@ -36,7 +38,8 @@ public:
     // Blends `c` onto `out` inside `clip`; false when it is not Ready.
     bool Blit(const DrawCommand& c, SDL_Surface* out, const SDL_Rect& clip) const;
 
-    // Whether SDL's software renderer blends `c` as a tinted copy, 1:1.
+    // Whether SDL's software renderer draws `c` as a tinted copy, 1:1:
+    // blended, or opaque (a tinted colour without alpha, copied over).
     static bool Tinted(const DrawCommand& c);
     size_t Bytes() const { return bytes_; }
     size_t Count() const {
@@ -48,12 +51,13 @@ private:
     struct Key {
         SDL_Texture* texture = nullptr;
         uint32_t colour = 0;
+        bool blend = true;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         size_t operator()(const Key& k) const {
             Hasher h;
-            h.Add(k.texture), h.Add(k.colour);
+            h.Add(k.texture), h.Add(k.colour), h.Add(k.blend);
             return static_cast<size_t>(h.h);
         }
     };
@@ -61,12 +65,13 @@ private:
         uint64_t identity = 0;  // which texture lives at that address
         uint64_t seen = 0;      // the frame it was last drawn in
         bool ready = false;     // baked (else seen once so far)
+        bool blend = true;      // blended over the output, else copied over it
         int width = 0, height = 0;
-        std::vector<uint32_t> colour;  // premultiplied, 0x00RRGGBB
+        std::vector<uint32_t> colour;  // 0x00RRGGBB, premultiplied when blended
         std::vector<uint8_t> alpha;    // after the tint
         std::vector<int> first, last;  // per row: the visible pixels' span, first > last when none
     };
-    bool Bake(Baked& b, SDL_Texture* texture, SDL_Color tint, SDL_Renderer* sdl);
+    bool Bake(Baked& b, SDL_Texture* texture, SDL_Color tint, bool blend, SDL_Renderer* sdl);
     const Baked* Find(const DrawCommand& c, const SDL_Surface* out) const;
     static size_t BytesOf(const Baked& b) { return b.colour.size() * 5; }
 
