@@ -77,14 +77,9 @@ constexpr size_t kSpareAnchors = 1024;
 // How many turns ahead the walks over every body ask for their memory.
 constexpr size_t kPrefetchAhead = 8;
 
-// An object's transform (its local pose and its parent) lies past its
-// names, in the two cache lines that start 64 and 128 bytes in; its first
-// line (the handle, the scene, the name) is not read here. Tens of
-// thousands of objects a step: a third less memory to bring in.
+// An object's transform and flags: the lines SceneObject::Prefetch asks for.
 void PrefetchObject(const SceneObject* o) {
-    const char* at = reinterpret_cast<const char*>(o);
-    __builtin_prefetch(at + 64);
-    __builtin_prefetch(at + 128);
+    o->Prefetch();
 }
 
 b2BodyType ToB2(BodyKind kind) {
