@@ -291,13 +291,12 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
 
     // The label drawn at this place in the last frame, if it is this one.
     RenderCache& cache = im.cache;
-    if (cache.labelFrame != cache.frames) cache.labelFrame = cache.frames, cache.nextLabel = 0;
-    const size_t ask = cache.nextLabel++;
-    RenderCache::AskedLabel* asked = ask < cache.askedLabels.size() ? &cache.askedLabels[ask] : nullptr;
+    const size_t ask = cache.askedLabels.Next(cache.frames);
+    const RenderCache::AskedLabel* asked = cache.askedLabels.At(ask, cache.textDrops);
     const bool same =
-        asked && asked->entry && asked->drops == cache.textDrops && asked->font == &font &&
-        asked->size == style.size && asked->scale == m.scale && asked->bold == style.bold &&
-        asked->wrapWidth == wrapWidth && asked->lineSpacing == style.lineSpacing && asked->align == align &&
+        asked && asked->entry && asked->font == &font && asked->size == style.size &&
+        asked->scale == m.scale && asked->bold == style.bold && asked->wrapWidth == wrapWidth &&
+        asked->lineSpacing == style.lineSpacing && asked->align == align &&
         (!im.software || (asked->ink.r == ink.r && asked->ink.g == ink.g && asked->ink.b == ink.b)) &&
         asked->text == text;
     RenderCache::CachedText* found = same ? asked->entry : nullptr;
@@ -330,15 +329,14 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const TextStyle&
         found = &it->second;
         found->lastUsed = cache.frames;
         if (fresh) RenderLabel(im, *found, lines, face, skip, align, ink);
-        if (ask < RenderCache::kAskedLabelsKept) {
-            if (ask >= cache.askedLabels.size()) cache.askedLabels.resize(ask + 1);
-            RenderCache::AskedLabel& keep = cache.askedLabels[ask];
-            keep.text.assign(text);
-            keep.font = &font;
-            keep.size = style.size, keep.scale = m.scale, keep.wrapWidth = wrapWidth;
-            keep.lineSpacing = style.lineSpacing, keep.bold = style.bold, keep.align = align, keep.ink = ink;
-            keep.entry = found;
-            keep.drops = cache.textDrops;
+        if (RenderCache::AskedLabel* keep = cache.askedLabels.Keep(ask)) {
+            keep->text.assign(text);
+            keep->font = &font;
+            keep->size = style.size, keep->scale = m.scale, keep->wrapWidth = wrapWidth;
+            keep->lineSpacing = style.lineSpacing, keep->bold = style.bold, keep->align = align,
+            keep->ink = ink;
+            keep->entry = found;
+            keep->drops = cache.textDrops;
         }
     }
     const RenderCache::CachedText& entry = *found;

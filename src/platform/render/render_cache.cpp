@@ -189,17 +189,14 @@ const RenderCache::Scaled* RenderCache::PreScaled(SDL_Texture* texture, const SD
     const ScaledKey key{texture, src, w, h, angle};
     // A horde draws the same copy many times over in a row.
     if (last.copy && last.key == key && last.copy->lastUsed == frames) return last.copy;
-    if (askFrame != frames) askFrame = frames, nextAsk = 0;
-    const size_t ask = nextAsk++;
-    if (ask < asked.size() && asked[ask].copy && asked[ask].drops == scaledDrops && asked[ask].key == key) {
-        asked[ask].copy->lastUsed = frames;
-        last = {key, asked[ask].copy};
-        return asked[ask].copy;
+    const size_t ask = asked.Next(frames);
+    if (const Asked* before = asked.At(ask, scaledDrops); before && before->copy && before->key == key) {
+        before->copy->lastUsed = frames;
+        last = {key, before->copy};
+        return before->copy;
     }
     const auto remember = [&](Scaled* copy) {
-        if (ask >= kAskedKept) return;
-        if (ask >= asked.size()) asked.resize(ask + 1);
-        asked[ask] = {key, copy, scaledDrops};
+        if (Asked* keep = asked.Keep(ask)) *keep = {key, copy, scaledDrops};
     };
     if (auto it = scaled.find(key); it != scaled.end()) {
         it->second.lastUsed = frames;

@@ -20,6 +20,36 @@
 
 namespace engine {
 
+// What a frame asked the cache for, in the order it asked: a screen drawn as
+// the last one (an idle menu) asks for the same things in the same order and
+// finds each at its place, without a lookup. Each `Entry` keeps what chose
+// it and `drops`, the cache's count of entries dropped when it was kept: any
+// entry dropped since makes them all stale, so nothing freed is handed out.
+template <class Entry, size_t kKept>
+class AskedInOrder {
+public:
+    // This ask's place in frame `frame`, counted from 0 in each new frame.
+    size_t Next(uint64_t frame) {
+        if (frame_ != frame) frame_ = frame, next_ = 0;
+        return next_++;
+    }
+    // What was asked at `place` in the last frame, unless entries were dropped since.
+    Entry* At(size_t place, uint64_t drops) {
+        return place < entries_.size() && entries_[place].drops == drops ? &entries_[place] : nullptr;
+    }
+    // Where to keep what was asked at `place` for the next frame; null past kKept.
+    Entry* Keep(size_t place) {
+        if (place >= kKept) return nullptr;
+        if (place >= entries_.size()) entries_.resize(place + 1);
+        return &entries_[place];
+    }
+
+private:
+    std::vector<Entry> entries_;
+    size_t next_ = 0;
+    uint64_t frame_ = 0;
+};
+
 class RenderCache {
 public:
     struct CachedTexture {
@@ -96,10 +126,9 @@ public:
 
     std::unordered_map<uint64_t, CachedTexture> textures;  // key: handle index * 4 + flips
     std::unordered_map<std::string, CachedText> text;
-    // The labels drawn in the last frame, in the order they were drawn, with
-    // what chose their cache entry: a label drawn as before is found without
-    // breaking its lines and building its key again. Any label dropped since
-    // makes them all stale.
+    // The labels drawn in the last frame, with what chose their cache entry:
+    // a label drawn as before is found without breaking its lines and
+    // building its key again.
     struct AskedLabel {
         std::string text;
         const void* font = nullptr;
@@ -110,10 +139,7 @@ public:
         CachedText* entry = nullptr;
         uint64_t drops = 0;
     };
-    static constexpr size_t kAskedLabelsKept = 1024;
-    std::vector<AskedLabel> askedLabels;
-    size_t nextLabel = 0;
-    uint64_t labelFrame = 0;
+    AskedInOrder<AskedLabel, 1024> askedLabels;
     uint64_t textDrops = 0;  // labels taken out of `text` so far
     size_t textBytes = 0;    // of all labels in `text`
     size_t scaledBytes = 0;  // of all copies in `scaled`
@@ -173,19 +199,13 @@ private:
         const Scaled* copy = nullptr;
     };
     LastCopy last;  // the copy handed out last, found again without a lookup
-    // The copies handed out in the last frame, in the order they were asked
-    // for: a screen drawn as before (an idle menu) asks for the same ones in
-    // the same order, and finds each without a lookup. Any copy dropped
-    // since makes them all stale.
+    // The copies handed out in the last frame, found again without a lookup.
     struct Asked {
         ScaledKey key{};
         Scaled* copy = nullptr;
         uint64_t drops = 0;
     };
-    static constexpr size_t kAskedKept = 4096;
-    std::vector<Asked> asked;
-    size_t nextAsk = 0;
-    uint64_t askFrame = 0;
+    AskedInOrder<Asked, 4096> asked;
     uint64_t scaledDrops = 0;  // copies taken out of `scaled` so far
     // Per source: the frame it last had no size to spare.
     std::unordered_map<SDL_Texture*, uint64_t> fullSince;
