@@ -6,8 +6,6 @@ namespace engine {
 
 namespace {
 
-bool wideRows = true;
-
 void BlendPlain(uint32_t* row, const uint32_t* colour, const uint8_t* alpha, int n, bool alphaOut) {
     for (int x = 0; x < n; ++x) {
         const uint32_t sa = alpha[x];
@@ -57,19 +55,23 @@ __attribute__((target("avx2"))) void BlendAvx2(uint32_t* row, const uint32_t* co
 }
 #endif
 
+using BakedRow = void (*)(uint32_t*, const uint32_t*, const uint8_t*, int, bool);
+#ifdef HF_PIXELS_AVX2
+constexpr BakedRow kWideRow = BlendAvx2;
+#else
+constexpr BakedRow kWideRow = BlendPlain;
+#endif
+PixelLoop<BakedRow> blendRow{BlendPlain, kWideRow};
+
 }  // namespace
 
 void SetWideBakedRows(bool wide) {
-    wideRows = wide;
+    blendRow.SetWide(wide);
 }
 
 void BlendBakedRow(uint32_t* row, const uint32_t* colour, const uint8_t* alpha, int n, bool alphaOut) {
     if (n <= 0) return;
-#ifdef HF_PIXELS_AVX2
-    static const bool avx2 = HasAvx2();
-    if (avx2 && wideRows) return BlendAvx2(row, colour, alpha, n, alphaOut);
-#endif
-    BlendPlain(row, colour, alpha, n, alphaOut);
+    blendRow.Chosen()(row, colour, alpha, n, alphaOut);
 }
 
 }  // namespace engine

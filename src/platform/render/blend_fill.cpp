@@ -58,12 +58,12 @@ constexpr FillRow kWideFill = FillRowAvx2;
 #else
 constexpr FillRow kWideFill = FillRowPlain;
 #endif
-FillRow fillRow = HasAvx2() ? kWideFill : FillRowPlain;
+PixelLoop<FillRow> fillRow{FillRowPlain, kWideFill};
 
 }  // namespace
 
 void SetWideBlendFill(bool wide) {
-    fillRow = wide && HasAvx2() ? kWideFill : FillRowPlain;
+    fillRow.SetWide(wide);
 }
 
 bool CanBlendFillOnto(const SDL_PixelFormat& f) {
@@ -85,7 +85,7 @@ bool BlendFill(SDL_Surface& dst, const SDL_FRect& rect, SDL_Color color, const S
     t.add[2] = uint32_t{color.r} * color.a / 255;
     t.add[3] = color.a;
     t.alphaMask = dst.format->Amask;
-    const FillRow fill = fillRow;
+    const FillRow fill = fillRow.Chosen();
     for (int y = area.y; y < area.y + area.h; ++y)
         fill(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst.pixels) + y * dst.pitch) + area.x, area.w,
              t);

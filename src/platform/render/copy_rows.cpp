@@ -13,7 +13,6 @@ namespace engine {
 namespace {
 
 bool rowCopies = true;
-bool wideBlending = true;
 
 // A row of pixels with only the bits of `keep`, four pixels at a time where
 // the processor can (for these short rows that beats memcpy too).
@@ -117,6 +116,14 @@ bool ForEachRow(const RowPixels& from, const SDL_Rect& src, SDL_Surface& dst, in
     return true;
 }
 
+using BlendRow = void (*)(Uint32*, const Uint32*, int);
+#ifdef HF_PIXELS_AVX2
+constexpr BlendRow kWideBlend = BlendRowAvx2;
+#else
+constexpr BlendRow kWideBlend = BlendRowPlain;
+#endif
+PixelLoop<BlendRow> blendRow{BlendRowPlain, kWideBlend};
+
 }  // namespace
 
 void SetRowCopies(bool on) {
@@ -128,7 +135,7 @@ bool RowCopies() {
 }
 
 void SetWideRowBlending(bool wide) {
-    wideBlending = wide;
+    blendRow.SetWide(wide);
 }
 
 bool CanCopyRowsOnto(const SDL_PixelFormat& format) {
@@ -145,11 +152,7 @@ bool CopyOpaqueRows(const RowPixels& from, const SDL_Rect& src, SDL_Surface& dst
 
 bool BlendRows(const RowPixels& from, const SDL_Rect& src, SDL_Surface& dst, int x, int y,
                const SDL_Rect& clip) {
-#ifdef HF_PIXELS_AVX2
-    static const bool avx2 = HasAvx2();
-    if (avx2 && wideBlending) return ForEachRow(from, src, dst, x, y, clip, BlendRowAvx2);
-#endif
-    return ForEachRow(from, src, dst, x, y, clip, BlendRowPlain);
+    return ForEachRow(from, src, dst, x, y, clip, blendRow.Chosen());
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
-// What the software output's own pixel loops (span_image, blend_fill) share:
-// the pixel layout they write and whether the processor runs their
-// eight-pixels-at-a-time forms.
+// What the software output's own pixel loops (span_image, blend_fill,
+// copy_rows, baked_rows) share: the pixel layout they write, and the choice
+// between their eight-pixels-at-a-time and one-at-a-time forms.
 #pragma once
 
 #include <SDL.h>
@@ -35,5 +35,20 @@ inline bool HasAvx2() {
     return false;
 #endif
 }
+
+// A pixel loop in its two forms: eight pixels at a time where the processor
+// runs AVX2, else one at a time. `wide` is the plain form again in builds
+// without AVX2 (the browser). Tests turn the wide form off to check the
+// other one too; both forms draw the same pixels.
+template <class Loop>
+class PixelLoop {
+public:
+    PixelLoop(Loop plain, Loop wide) : plain_(plain), wide_(HasAvx2() ? wide : plain), chosen_(wide_) {}
+    Loop Chosen() const { return chosen_; }
+    void SetWide(bool wide) { chosen_ = wide ? wide_ : plain_; }
+
+private:
+    Loop plain_, wide_, chosen_;
+};
 
 }  // namespace engine

@@ -73,12 +73,12 @@ constexpr OverRun kWideOver = OverAvx2;
 #else
 constexpr OverRun kWideOver = OverPlain;
 #endif
-OverRun overRun = HasAvx2() ? kWideOver : OverPlain;
+PixelLoop<OverRun> overRun{OverPlain, kWideOver};
 
 }  // namespace
 
 void SpanImage::SetWideBlending(bool wide) {
-    overRun = wide && HasAvx2() ? kWideOver : OverPlain;
+    overRun.SetWide(wide);
 }
 
 SpanImage::SpanImage(const SDL_Surface& argb) {
@@ -134,7 +134,7 @@ bool SpanImage::Blit(const SDL_Rect& src, SDL_Surface& dst, int x, int y, const 
     const int sx0 = part.x + (area.x - x), sx1 = sx0 + area.w;
     const int sy0 = part.y + (area.y - y);
     const int dx = area.x - sx0;  // destination column of image column 0
-    const OverRun draw = overRun;
+    const OverRun draw = overRun.Chosen();
     for (int row = 0; row < area.h; ++row) {
         const size_t sy = static_cast<size_t>(sy0 + row);
         auto* line =
