@@ -56,12 +56,7 @@ __attribute__((target("avx2"))) void BlendAvx2(uint32_t* row, const uint32_t* co
 #endif
 
 using BakedRow = void (*)(uint32_t*, const uint32_t*, const uint8_t*, int, bool);
-#ifdef HF_PIXELS_AVX2
-constexpr BakedRow kWideRow = BlendAvx2;
-#else
-constexpr BakedRow kWideRow = BlendPlain;
-#endif
-PixelLoop<BakedRow> blendRow{BlendPlain, kWideRow};
+PixelLoop<BakedRow> blendRow{BlendPlain, HF_AVX2_OR(BlendAvx2, BlendPlain)};
 
 }  // namespace
 

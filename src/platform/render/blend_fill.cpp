@@ -53,12 +53,7 @@ __attribute__((target("avx2"))) void FillRowAvx2(uint32_t* row, int n, const Tin
 #endif
 
 using FillRow = void (*)(uint32_t*, int, const Tint&);
-#ifdef HF_PIXELS_AVX2
-constexpr FillRow kWideFill = FillRowAvx2;
-#else
-constexpr FillRow kWideFill = FillRowPlain;
-#endif
-PixelLoop<FillRow> fillRow{FillRowPlain, kWideFill};
+PixelLoop<FillRow> fillRow{FillRowPlain, HF_AVX2_OR(FillRowAvx2, FillRowPlain)};
 
 }  // namespace
 

@@ -117,12 +117,7 @@ bool ForEachRow(const RowPixels& from, const SDL_Rect& src, SDL_Surface& dst, in
 }
 
 using BlendRow = void (*)(Uint32*, const Uint32*, int);
-#ifdef HF_PIXELS_AVX2
-constexpr BlendRow kWideBlend = BlendRowAvx2;
-#else
-constexpr BlendRow kWideBlend = BlendRowPlain;
-#endif
-PixelLoop<BlendRow> blendRow{BlendRowPlain, kWideBlend};
+PixelLoop<BlendRow> blendRow{BlendRowPlain, HF_AVX2_OR(BlendRowAvx2, BlendRowPlain)};
 
 }  // namespace
 

@@ -8,6 +8,10 @@
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
 #include <immintrin.h>
 #define HF_PIXELS_AVX2 1
+// The eight-at-a-time form of a loop where it is built, else its plain form.
+#define HF_AVX2_OR(wide, plain) wide
+#else
+#define HF_AVX2_OR(wide, plain) plain
 #endif
 
 namespace engine {
@@ -37,9 +41,9 @@ inline bool HasAvx2() {
 }
 
 // A pixel loop in its two forms: eight pixels at a time where the processor
-// runs AVX2, else one at a time. `wide` is the plain form again in builds
-// without AVX2 (the browser). Tests turn the wide form off to check the
-// other one too; both forms draw the same pixels.
+// runs AVX2, else one at a time (`wide` names the plain form again where
+// AVX2 is not built, as in the browser: HF_AVX2_OR). Tests turn the wide
+// form off to check the other one too; both forms draw the same pixels.
 template <class Loop>
 class PixelLoop {
 public:

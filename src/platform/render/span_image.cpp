@@ -68,12 +68,7 @@ __attribute__((target("avx2"))) void OverAvx2(uint32_t* to, const uint32_t* from
 #endif
 
 using OverRun = void (*)(uint32_t*, const uint32_t*, int);
-#ifdef HF_PIXELS_AVX2
-constexpr OverRun kWideOver = OverAvx2;
-#else
-constexpr OverRun kWideOver = OverPlain;
-#endif
-PixelLoop<OverRun> overRun{OverPlain, kWideOver};
+PixelLoop<OverRun> overRun{OverPlain, HF_AVX2_OR(OverAvx2, OverPlain)};
 
 }  // namespace
 
