@@ -37,6 +37,7 @@
 #include "platform/core/field_copy.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/small_list.h"
 
 namespace engine {
 
@@ -487,14 +488,7 @@ void SendToAll(SceneObject& to, Hook hook) {
     // others' hooks do nothing), picked without reading the others.
     const auto& components = to.Components();
     const size_t n = components.size();
-    constexpr size_t kOnStack = 8;
-    Component* hearing[kOnStack];
-    std::vector<Component*> onHeap;
-    Component** list = hearing;
-    if (n > kOnStack) {
-        onHeap.resize(n);
-        list = onHeap.data();
-    }
+    SmallList<Component*, 8> list(n);
     size_t count = 0;
     for (size_t i = 0; i < n; ++i)
         if (to.MayHearContacts(i)) list[count++] = components[i].get();
@@ -505,13 +499,7 @@ void SendToAll(SceneObject& to, Hook hook) {
     }
     // Handles taken first: a hook may add or destroy components. Most objects
     // have a handful, so they fit on the stack (thousands of contacts a frame).
-    Ref<Component> onStack[kOnStack];
-    std::vector<Ref<Component>> refsOnHeap;
-    Ref<Component>* refs = onStack;
-    if (count > kOnStack) {
-        refsOnHeap.resize(count);
-        refs = refsOnHeap.data();
-    }
+    SmallList<Ref<Component>, 8> refs(count);
     for (size_t i = 0; i < count; ++i) refs[i] = list[i];
     for (size_t i = 0; i < count; ++i)
         if (Component* c = refs[i].Get()) hook(*c);

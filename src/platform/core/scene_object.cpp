@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/core/scene.h"
+#include "platform/core/small_list.h"
 
 namespace engine {
 
@@ -41,15 +42,8 @@ void SceneObject::RefreshActive(bool parentActive) {
     if (changed && live_ && scene_->constructing_ == 0) {
         // Snapshot: a hook may add components to this object. Most objects
         // have a handful, and every object destroyed comes through here.
-        constexpr size_t kOnStack = 8;
         const size_t n = components_.size();
-        Component* onStack[kOnStack];
-        std::vector<Component*> onHeap;
-        Component** list = onStack;
-        if (n > kOnStack) {
-            onHeap.resize(n);
-            list = onHeap.data();
-        }
+        SmallList<Component*, 8> list(n);
         for (size_t i = 0; i < n; ++i) list[i] = components_[i].get();
         for (size_t i = 0; i < n; ++i) {
             if (now)
